@@ -1,0 +1,18 @@
+# Checks for the Debian packages the build needs and names them when missing.
+set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev")
+
+find_package(Threads REQUIRED)
+
+if(ZOR_BUILD_TESTS)
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR "GoogleTest was not found (Debian packages libgtest-dev and libgmock-dev).\n${ZOR_APT_HINT}")
+  endif()
+endif()
+
+if(ZOR_BUILD_BENCH)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(FATAL_ERROR "Google Benchmark was not found (Debian package libbenchmark-dev).\n${ZOR_APT_HINT}")
+  endif()
+endif()

@@ -46,7 +46,7 @@ struct Entry {
 };
 
 // The other registers in a fixed order: the settings of every port first,
-// then vendor-specific words of each port from 0x400 on.
+// then vendor-specific words of each port from 0x800 on.
 Entry other_entry(size_t index, Prng &prng)
 {
     if (index < settings.size() * ports) {
@@ -59,7 +59,7 @@ Entry other_entry(size_t index, Prng &prng)
     unsigned port = static_cast<unsigned>(index % ports);
     unsigned word = static_cast<unsigned>(index / ports);
     uint32_t value = prng.next32() & 0x00FF00FF;
-    return {static_cast<uint16_t>(port * port_stride + 0x400 + 4 * word), value};
+    return {static_cast<uint16_t>(port * port_stride + 0x800 + 4 * word), value};
 }
 
 void put_entry(std::vector<uint8_t> &out, Entry e)

@@ -3,7 +3,6 @@
 // The stream is made as with CRC checking disabled, so it carries no CRC
 // register write.
 #include <array>
-#include <cstring>
 
 #include "fwgen.h"
 #include "prng.h"
@@ -150,11 +149,17 @@ bool digits_at(std::string_view s, std::initializer_list<size_t> positions)
     return true;
 }
 
-// Fills a buffer of the final size, so nothing reallocates while 28 MB are written.
+// Fills a buffer of the final size, so nothing reallocates while 28 MB are
+// written; an image that would not come out at exactly that size is dropped.
 class Writer {
 public:
     explicit Writer(size_t size) : out_(size) {}
-    void byte(uint8_t b) { out_.at(pos_++) = b; }
+    void byte(uint8_t b)
+    {
+        if (pos_ < out_.size())
+            out_[pos_] = b;
+        ++pos_;
+    }
     void be16(uint16_t v)
     {
         byte(static_cast<uint8_t>(v >> 8));

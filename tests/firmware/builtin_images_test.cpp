@@ -33,6 +33,8 @@ const BuiltinCase builtin_cases[] = {
      PlxExpect{0x01020200, 11}},
 };
 
+void PrintTo(const BuiltinCase &c, std::ostream *os) { *os << c.file; }
+
 class BuiltinImage : public testing::TestWithParam<BuiltinCase> {
 protected:
     Bytes embedded() const

@@ -10,7 +10,7 @@ namespace {
 
 struct Builtin {
     std::string_view file;
-    std::variant<BitstreamSpec, JedecSpec, PlxSpec> spec;
+    std::variant<BitstreamSpec, JedecSpec, PlxSpec> desc;
 };
 
 const std::array<Builtin, 5> &builtins()
@@ -79,7 +79,7 @@ std::vector<uint8_t> make_builtin(std::string_view file)
 {
     for (const Builtin &b : builtins())
         if (b.file == file)
-            return std::visit([](const auto &s) { return make(s); }, b.spec);
+            return std::visit([](const auto &s) { return make(s); }, b.desc);
     return {};
 }
 

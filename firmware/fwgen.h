@@ -65,14 +65,14 @@ constexpr uint32_t bitstream_idcode = 0x03687093;
 constexpr size_t bitstream_sync_offset = 154;
 
 // Why the description cannot be built, or an empty view when it can.
-std::string_view invalid_reason(const BitstreamSpec &spec);
-std::string_view invalid_reason(const JedecSpec &spec);
-std::string_view invalid_reason(const PlxSpec &spec);
+std::string_view invalid_reason(const BitstreamSpec &desc);
+std::string_view invalid_reason(const JedecSpec &desc);
+std::string_view invalid_reason(const PlxSpec &desc);
 
 // The image, or an empty vector when invalid_reason() is not empty.
-std::vector<uint8_t> make_bitstream(const BitstreamSpec &spec);
-std::vector<uint8_t> make_jedec(const JedecSpec &spec);
-std::vector<uint8_t> make_plx(const PlxSpec &spec);
+std::vector<uint8_t> make_bitstream(const BitstreamSpec &desc);
+std::vector<uint8_t> make_jedec(const JedecSpec &desc);
+std::vector<uint8_t> make_plx(const PlxSpec &desc);
 
 struct BuiltinImage {
     std::string_view file; // e.g. "ic1_top_2_6_22_1.bit"

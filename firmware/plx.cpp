@@ -72,26 +72,26 @@ void put_entry(std::vector<uint8_t> &out, Entry e)
 
 } // namespace
 
-std::string_view invalid_reason(const PlxSpec &spec)
+std::string_view invalid_reason(const PlxSpec &desc)
 {
-    if (spec.count == 0 || spec.count % entry_size != 0 || spec.count > max_count)
+    if (desc.count == 0 || desc.count % entry_size != 0 || desc.count > max_count)
         return "the byte count must be a multiple of 6 from 6 to 32760";
     return {};
 }
 
-std::vector<uint8_t> make_plx(const PlxSpec &spec)
+std::vector<uint8_t> make_plx(const PlxSpec &desc)
 {
-    if (!invalid_reason(spec).empty())
+    if (!invalid_reason(desc).empty())
         return {};
-    std::vector<uint8_t> out = {signature, format_byte, static_cast<uint8_t>(spec.count),
-                                static_cast<uint8_t>(spec.count >> 8)};
-    const size_t entries = spec.count / entry_size;
+    std::vector<uint8_t> out = {signature, format_byte, static_cast<uint8_t>(desc.count),
+                                static_cast<uint8_t>(desc.count >> 8)};
+    const size_t entries = desc.count / entry_size;
     // The version entry sits in the middle: a reader has to walk the entries.
     const size_t version_at = entries / 2;
-    Prng prng(seed_of("plx eeprom", spec.version));
+    Prng prng(seed_of("plx eeprom", desc.version));
     for (size_t i = 0, other = 0; i < entries; ++i) {
         if (i == version_at)
-            put_entry(out, {plx_version_register, spec.version});
+            put_entry(out, {plx_version_register, desc.version});
         else
             put_entry(out, other_entry(other++, prng));
     }

@@ -12,7 +12,7 @@ namespace {
 // Images of other versions and sizes, as tests and virtual boards with
 // older firmware ask for them.
 struct BitCase {
-    zorfw::BitstreamSpec spec;
+    zorfw::BitstreamSpec desc;
     unsigned date;
 };
 const BitCase bit_cases[] = {
@@ -24,16 +24,16 @@ const BitCase bit_cases[] = {
 TEST(GeneratedBitstream, HasTheStructureOfTheBuiltinOneAtAnyVersionAndSize)
 {
     for (const BitCase &c : bit_cases) {
-        SCOPED_TRACE(c.spec.size);
-        std::vector<uint8_t> image = zorfw::make_bitstream(c.spec);
-        ASSERT_EQ(image.size(), c.spec.size);
-        expect_bitstream(image, {c.spec.version, c.date});
-        EXPECT_TRUE(image == zorfw::make_bitstream(c.spec)) << "same description, same bytes";
+        SCOPED_TRACE(c.desc.size);
+        std::vector<uint8_t> image = zorfw::make_bitstream(c.desc);
+        ASSERT_EQ(image.size(), c.desc.size);
+        expect_bitstream(image, {c.desc.version, c.date});
+        EXPECT_TRUE(image == zorfw::make_bitstream(c.desc)) << "same description, same bytes";
     }
 }
 
 struct JedCase {
-    zorfw::JedecSpec spec;
+    zorfw::JedecSpec desc;
     uint32_t version;
 };
 const JedCase jed_cases[] = {
@@ -46,32 +46,32 @@ const JedCase jed_cases[] = {
 TEST(GeneratedJedec, HasTheStructureOfTheBuiltinOnesAtAnyVersionAndRowCount)
 {
     for (const JedCase &c : jed_cases) {
-        SCOPED_TRACE(c.spec.version + " " + std::to_string(c.spec.rows));
-        std::vector<uint8_t> image = zorfw::make_jedec(c.spec);
+        SCOPED_TRACE(c.desc.version + " " + std::to_string(c.desc.rows));
+        std::vector<uint8_t> image = zorfw::make_jedec(c.desc);
         ASSERT_FALSE(image.empty());
-        if (c.spec.size != 0) {
-            EXPECT_EQ(image.size(), c.spec.size);
+        if (c.desc.size != 0) {
+            EXPECT_EQ(image.size(), c.desc.size);
         }
-        expect_jedec(image, {c.version, c.spec.package, c.spec.rows});
-        EXPECT_TRUE(image == zorfw::make_jedec(c.spec));
+        expect_jedec(image, {c.version, c.desc.package, c.desc.rows});
+        EXPECT_TRUE(image == zorfw::make_jedec(c.desc));
     }
 }
 
 TEST(GeneratedJedec, ReachesEveryRequestedSizeExactly)
 {
-    zorfw::JedecSpec spec{"288", 332, 20, 0, "ironwood"};
-    size_t natural = zorfw::make_jedec(spec).size();
+    zorfw::JedecSpec desc{"288", 332, 20, 0, "ironwood"};
+    size_t natural = zorfw::make_jedec(desc).size();
     // One user-flash row is 130 bytes; every remainder must be padded.
     for (size_t size = natural - 16 * 130 + 137; size < natural - 16 * 130 + 137 + 262; ++size) {
-        spec.size = size;
-        ASSERT_EQ(zorfw::make_jedec(spec).size(), size);
+        desc.size = size;
+        ASSERT_EQ(zorfw::make_jedec(desc).size(), size);
     }
-    spec.size = natural - 16 * 130 + 136;
-    EXPECT_TRUE(zorfw::make_jedec(spec).empty()) << "no room for one user-flash row and the padding";
+    desc.size = natural - 16 * 130 + 136;
+    EXPECT_TRUE(zorfw::make_jedec(desc).empty()) << "no room for one user-flash row and the padding";
 }
 
 struct PlxCase {
-    zorfw::PlxSpec spec;
+    zorfw::PlxSpec desc;
 };
 const PlxCase plx_cases[] = {
     {{0x01010402, 60}},
@@ -82,11 +82,11 @@ const PlxCase plx_cases[] = {
 TEST(GeneratedPlx, HasTheVersionEntryAmongPlausibleOnesAtAnyCount)
 {
     for (const PlxCase &c : plx_cases) {
-        SCOPED_TRACE(c.spec.count);
-        std::vector<uint8_t> image = zorfw::make_plx(c.spec);
-        ASSERT_EQ(image.size(), c.spec.count + 4);
-        expect_plx(image, {c.spec.version, c.spec.count / 6});
-        EXPECT_TRUE(image == zorfw::make_plx(c.spec));
+        SCOPED_TRACE(c.desc.count);
+        std::vector<uint8_t> image = zorfw::make_plx(c.desc);
+        ASSERT_EQ(image.size(), c.desc.count + 4);
+        expect_plx(image, {c.desc.version, c.desc.count / 6});
+        EXPECT_TRUE(image == zorfw::make_plx(c.desc));
     }
 }
 

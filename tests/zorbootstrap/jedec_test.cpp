@@ -226,3 +226,28 @@ TEST(JedecReference, AgreesOnRandomTexts)
         ASSERT_EQ(got.bytes, want.bytes) << "round " << round;
     }
 }
+
+// Long runs of fuses broken by blanks at any place, so that whole bytes,
+// bytes split across blanks and the end of the capacity all occur.
+TEST(JedecReference, AgreesOnLongRunsOfFuses)
+{
+    static constexpr char blanks[] = {'\r', '\n', ' ', '\t'};
+    std::mt19937 gen(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = "NOTE*\r\nL0000000\r\n";
+        const size_t runs = gen() % 40;
+        for (size_t r = 0; r < runs; ++r) {
+            text.append(gen() % 3, blanks[gen() % 4]);
+            const size_t length = gen() % 200;
+            for (size_t i = 0; i < length; ++i)
+                text += (gen() & 1) ? '1' : '0';
+        }
+        if (round % 5 != 0)
+            text += round % 2 ? "*" : "x0101";
+        const size_t allocated = round % 4 == 0 ? gen() % 600 : text.size();
+        Conversion want = reference(text, allocated);
+        Conversion got = convert(text, allocated);
+        ASSERT_EQ(got.filled, want.filled) << "round " << round;
+        ASSERT_EQ(got.bytes, want.bytes) << "round " << round;
+    }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bootstrap.h"
+#include "builtin_images.h"
 
 namespace {
 
@@ -251,3 +252,37 @@ TEST(JedecReference, AgreesOnLongRunsOfFuses)
         ASSERT_EQ(got.bytes, want.bytes) << "round " << round;
     }
 }
+
+struct BuiltInJedec {
+    const char *name;
+    const unsigned char *start;
+    const unsigned char *end;
+    unsigned int converted;
+};
+
+void PrintTo(const BuiltInJedec &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BuiltInJedecFile : public testing::TestWithParam<BuiltInJedec> {};
+
+// The catalogue converts into a buffer as large as the text.
+TEST_P(BuiltInJedecFile, ConvertsToItsRowsOf16Bytes)
+{
+    const BuiltInJedec &c = GetParam();
+    std::string_view text(reinterpret_cast<const char *>(c.start), fw_image_size(c.start, c.end));
+    Conversion got = convert(text);
+    EXPECT_EQ(got.filled, c.converted);
+    Conversion want = reference(text, text.size());
+    EXPECT_EQ(got.bytes, want.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, BuiltInJedecFile,
+    testing::Values(
+        BuiltInJedec{"ironwood_288", fw_ironwood_288_jed_start, fw_ironwood_288_jed_end, 110864u},
+        BuiltInJedec{"sdi3g_129", fw_sdi3g_129_jed_start, fw_sdi3g_129_jed_end, 109904u}),
+    [](const testing::TestParamInfo<BuiltInJedec> &param_info) {
+        return std::string(param_info.param.name);
+    });

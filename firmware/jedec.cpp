@@ -109,8 +109,10 @@ std::string padding_note(size_t length)
     if (length == 0)
         return {};
     std::string line = "NOTE";
-    if (length > 7)
-        line += " " + std::string(length - 8, '-');
+    if (length > 7) {
+        line += ' ';
+        line.append(length - 8, '-');
+    }
     return line + "*\r\n";
 }
 
@@ -134,11 +136,13 @@ std::vector<uint8_t> assemble(const JedecDesc &desc, size_t ufm_rows, size_t pad
     append_rows(text, config);
     text += "*\r\n";
     text += "NOTE USER FLASH DATA*\r\n";
-    text += "L" + digits(size_t{desc.rows} * fuses_per_row, 10, 7) + "\r\n";
+    text += 'L';
+    text += digits(size_t{desc.rows} * fuses_per_row, 10, 7) + "\r\n";
     append_rows(text, ufm);
     text += "*\r\n";
     text += padding_note(pad);
-    text += "C" + digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
+    text += 'C';
+    text += digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
     text += "\x03";
     size_t sum = 0;
     for (char c : text)

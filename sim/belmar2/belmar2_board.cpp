@@ -26,11 +26,16 @@ bool valid_csr(uint32_t offset) { return offset < kCsrSpaceSize && (offset & 3) 
 Belmar2Board::Belmar2Board(std::string dir) : dir_(std::move(dir)) {}
 
 std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string &error) {
-    std::unique_ptr<Belmar2Board> board(new Belmar2Board(dir));
     Settings settings;
     error = load_settings(dir + "/" + kSettingsFile, settings);
     if (!error.empty())
         return nullptr;
+    return open(dir, settings, error);
+}
+
+std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const Settings &settings,
+                                                 std::string &error) {
+    std::unique_ptr<Belmar2Board> board(new Belmar2Board(dir));
     board->apply(settings);
     error = board->open_files();
     if (!error.empty())
@@ -92,7 +97,7 @@ std::string Belmar2Board::set(std::string_view key, std::string_view value) {
     std::string err = set_setting(s, key, value);
     if (!err.empty())
         return err;
-    err = save_settings(dir_ + "/" + kSettingsFile, s);
+    err = update_settings_file(dir_ + "/" + kSettingsFile, key, value);
     if (!err.empty())
         return err;
     apply(s);
@@ -116,9 +121,7 @@ void Belmar2Board::power_cycle() {
 void Belmar2Board::lose_power() {
     // The cut ends the process as it would end the machine; what the chips
     // hold stays as written.  The fault is one shot.
-    Settings s = ctx_.settings;
-    s.power_loss_after = OptionalCount{};
-    save_settings(dir_ + "/" + kSettingsFile, s);
+    update_settings_file(dir_ + "/" + kSettingsFile, "power_loss_after", "");
     ctx_.vs->powered = 0;
     kill(getpid(), SIGKILL);
     _exit(137);

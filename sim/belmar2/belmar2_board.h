@@ -9,7 +9,8 @@
 //   state.img              what a power cycle clears: chip and controller
 //                          registers, the versions found at power-up, the
 //                          plain board registers
-//   belmar2.conf           settings and faults (settings.h)
+//   board.conf             settings and faults (settings.h), beside the
+//                          driver core's keys
 // Every file is mapped shared, so each write is in the file when it is made.
 // Register accesses are answered from the mappings without allocating or
 // calling the system.
@@ -42,7 +43,13 @@ public:
     // Opens the board kept in `dir`, creating its files when absent, and
     // powers it up when it has no power (new, or after a power loss).
     // Returns null with a reason in `error`.
+    static std::unique_ptr<Belmar2Board> open(const std::string &dir, const Settings &settings,
+                                              std::string &error);
+    // The same with the settings read from the directory's board.conf.
     static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string &error);
+
+    // Takes settings read again from board.conf.
+    void reconfigure(const Settings &settings) { apply(settings); }
 
     // Register access.  Returns 0 or KU_ERROR_PARAMETER for an offset outside
     // the register space or not on a 32-bit boundary.
@@ -67,7 +74,7 @@ public:
     uint32_t module_version(size_t module) const;
 
     const Settings &settings() const { return ctx_.settings; }
-    // Changes a setting and saves the settings file.  Setting `seed`
+    // Changes a setting and writes it to board.conf.  Setting `seed`
     // restarts the fault generator; setting `power_loss_after` restarts the
     // request count.  Returns an empty string or the reason.
     std::string set(std::string_view key, std::string_view value);

@@ -30,6 +30,8 @@ void PlxSwitch::complete() {
         e.buffer = eeprom_word(e.pending_word);
         return;
     }
+    if (e.pending_command != plx::kEepromWrite)
+        return;
     uint32_t value = e.buffer;
     uint32_t drop_byte = 0;
     uint8_t drop_mask = 0;
@@ -74,8 +76,10 @@ void PlxSwitch::write(uint32_t offset, uint32_t value) {
             return;
         }
         if (command == plx::kEepromWrite) {
+            // The controller sends the write either way; the EEPROM takes it
+            // only after a write enable.
             if (e.write_enabled == 0)
-                return;
+                command = 0;
             e.write_enabled = 0;
         } else if (command != plx::kEepromRead) {
             return;

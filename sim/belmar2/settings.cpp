@@ -230,28 +230,24 @@ struct ParsedKey {
     std::string_view field;
 };
 
-bool split_key(std::string_view key, ParsedKey &out) {
+ParsedKey split_key(std::string_view key) {
     constexpr std::string_view flash = "flash";
     constexpr std::string_view cpld = "cpld_";
     if (key.size() > flash.size() + 2 && key.substr(0, flash.size()) == flash &&
         key[flash.size()] >= '0' && key[flash.size()] < '0' + static_cast<int>(kFlashChips) &&
         key[flash.size() + 1] == '.') {
-        out = {Scope::flash, static_cast<unsigned>(key[flash.size()] - '0'), key.substr(flash.size() + 2)};
-        return true;
+        return {Scope::flash, static_cast<unsigned>(key[flash.size()] - '0'), key.substr(flash.size() + 2)};
     }
     if (key.substr(0, cpld.size()) == cpld) {
         std::string_view rest = key.substr(cpld.size());
         for (unsigned i = 0; i < kCpldCount; i++) {
             std::string_view name = kCpldNames[i];
             if (rest.size() > name.size() + 1 && rest.substr(0, name.size()) == name && rest[name.size()] == '.') {
-                out = {Scope::cpld, i, rest.substr(name.size() + 1)};
-                return true;
+                return {Scope::cpld, i, rest.substr(name.size() + 1)};
             }
         }
-        return false;
     }
-    out = {Scope::board, 0, key};
-    return true;
+    return {Scope::board, 0, key};
 }
 
 unsigned scope_count(Scope scope) {
@@ -283,25 +279,47 @@ std::string key_name(const Entry &e, unsigned index) {
 std::span<const SettingInfo> setting_infos() { return kInfos; }
 
 std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
-    ParsedKey parsed;
-    if (split_key(key, parsed)) {
-        for (const Entry &e : kEntries) {
-            if (e.scope == parsed.scope && e.field == parsed.field) {
-                std::string err = e.set(settings, parsed.index, value, e.max);
-                return err.empty() ? err : std::string(key) + ": " + err;
-            }
+    ParsedKey parsed = split_key(key);
+    for (const Entry &e : kEntries) {
+        if (e.scope == parsed.scope && e.field == parsed.field) {
+            std::string err = e.set(settings, parsed.index, value, e.max);
+            return err.empty() ? err : std::string(key) + ": " + err;
         }
     }
     return "unknown key '" + std::string(key) + "'";
 }
 
-std::string load_settings(const std::string &path, Settings &settings) {
-    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
-        return {};
+bool is_board_key(std::string_view key) {
+    ParsedKey parsed = split_key(key);
+    if (parsed.scope != Scope::board)
+        return true;
+    for (const Entry &e : kEntries) {
+        if (e.scope == Scope::board && e.field == key)
+            return true;
+    }
+    return false;
+}
+
+std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs,
+                           Settings &settings) {
+    Settings result = settings;
+    for (const auto &[key, value] : pairs) {
+        if (!is_board_key(key))
+            continue;
+        std::string err = set_setting(result, key, value);
+        if (!err.empty())
+            return err;
+    }
+    settings = result;
+    return {};
+}
+
+std::string read_settings_file(const std::string &path,
+                               std::vector<std::pair<std::string, std::string>> &pairs) {
     std::ifstream in(path);
     if (!in)
         return path + ": cannot be read";
-    Settings loaded = settings;
+    pairs.clear();
     std::string line;
     for (unsigned number = 1; std::getline(in, line); number++) {
         std::string_view text = trim(line);
@@ -310,12 +328,19 @@ std::string load_settings(const std::string &path, Settings &settings) {
         size_t eq = text.find('=');
         if (eq == std::string_view::npos)
             return path + ":" + std::to_string(number) + ": not a key=value line";
-        std::string err = set_setting(loaded, trim(text.substr(0, eq)), trim(text.substr(eq + 1)));
-        if (!err.empty())
-            return path + ":" + std::to_string(number) + ": " + err;
+        pairs.emplace_back(trim(text.substr(0, eq)), trim(text.substr(eq + 1)));
     }
-    settings = loaded;
     return {};
+}
+
+std::string load_settings(const std::string &path, Settings &settings) {
+    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+        return {};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string err = read_settings_file(path, pairs);
+    if (err.empty())
+        err = apply_settings(pairs, settings);
+    return err.empty() ? err : path + ": " + err;
 }
 
 std::string format_settings(const Settings &settings) {
@@ -331,15 +356,42 @@ std::string format_settings(const Settings &settings) {
     return out;
 }
 
-std::string save_settings(const std::string &path, const Settings &settings) {
+std::string update_settings_file(const std::string &path, std::string_view key, std::string_view value) {
+    std::string text;
+    {
+        std::ifstream in(path);
+        if (in) {
+            std::ostringstream all;
+            all << in.rdbuf();
+            text = all.str();
+        }
+    }
+    std::string out;
+    bool done = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        std::string_view t = trim(line);
+        size_t eq = t.find('=');
+        if (!t.empty() && t.front() != '#' && eq != std::string_view::npos && trim(t.substr(0, eq)) == key) {
+            if (!done && !value.empty())
+                out += std::string(key) + "=" + std::string(value) + "\n";
+            done = true;
+            continue;
+        }
+        out += std::string(line) + "\n";
+    }
+    if (!done && !value.empty())
+        out += std::string(key) + "=" + std::string(value) + "\n";
+
     std::string tmp = path + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << "# Settings and faults of this virtual Belmar2 (zorsim set DIR BOARD KEY=VALUE).\n"
-            << "# Keys left out have their defaults.\n"
-            << format_settings(settings);
-        out.flush();
-        if (!out)
+        std::ofstream f(tmp, std::ios::trunc);
+        f << out;
+        f.flush();
+        if (!f)
             return tmp + ": cannot be written";
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {

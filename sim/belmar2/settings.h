@@ -1,20 +1,22 @@
 // Settings and faults of one virtual Belmar2, kept as key=value lines in
-// the text file belmar2.conf of the board's directory.  Every key, its
-// meaning and its default is one row of the table in settings.cpp; the
-// board reads the file when it is opened.
+// the board's board.conf beside the keys of the driver core.  Every key,
+// its meaning and its default is one row of the table in settings.cpp; the
+// board reads them whenever its node is opened.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "register_map.h"
 #include "state.h"
 
 namespace zorsim::belmar2 {
 
-inline constexpr const char *kSettingsFile = "belmar2.conf";
+inline constexpr const char *kSettingsFile = "board.conf";
 
 // A register value shown and read in hexadecimal.
 struct HexWord {
@@ -88,15 +90,31 @@ std::span<const SettingInfo> setting_infos();
 // key or value was refused (nothing changed then).
 std::string set_setting(Settings &settings, std::string_view key, std::string_view value);
 
-// Reads a settings file; a missing file gives the defaults.  Returns an
-// empty string or "file:line: reason".
+// True when the key belongs to this board (a key of the table, or one with
+// a chip prefix "flash<N>." or "cpld_<C>.", known or not); other keys are
+// the driver core's.
+bool is_board_key(std::string_view key);
+
+// Applies key=value pairs: keys of the board must be valid, other keys are
+// passed over.  Returns an empty string or the first reason; `settings`
+// changes only when all are valid.
+std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs,
+                           Settings &settings);
+
+// Reads the key=value lines of a settings file (blank lines and lines
+// starting with '#' skipped).  Returns an empty string or "file:line: reason".
+std::string read_settings_file(const std::string &path,
+                               std::vector<std::pair<std::string, std::string>> &pairs);
+
+// read_settings_file and apply_settings; a missing file gives the defaults.
 std::string load_settings(const std::string &path, Settings &settings);
 
-// Writes every key whose value differs from its default.  Replaces the
-// file in one rename.  Returns an empty string or the reason.
-std::string save_settings(const std::string &path, const Settings &settings);
+// Sets `key` to `value` in a settings file, replacing the key's line or
+// appending one, keeping every other line; an empty value removes the key.
+// Replaces the file in one rename.  Returns an empty string or the reason.
+std::string update_settings_file(const std::string &path, std::string_view key, std::string_view value);
 
-// The key=value lines that save_settings writes.
+// One key=value line per setting that differs from its default.
 std::string format_settings(const Settings &settings);
 
 // Names of the CPLDs as settings and reports use them.

@@ -250,6 +250,8 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     case xo2::kProgIncrNv: {
         ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
         uint32_t row = s.address;
+        if (row < xo2::kConfigRows)
+            s.address = row + 1;
         if (row >= xo2::kConfigRows || (faults().fail_row.enabled() && row == faults().fail_row.value))
             return false;
         uint32_t drop_byte = UINT32_MAX;
@@ -258,7 +260,6 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
         uint8_t *dst = rows() + row * xo2::kRowBytes;
         for (uint32_t k = 0; k < xo2::kRowBytes; k++)
             dst[k] |= k == drop_byte ? static_cast<uint8_t>(data[k] & ~drop_mask) : data[k];
-        s.address = row + 1;
         return true;
     }
     case xo2::kProgFeature:

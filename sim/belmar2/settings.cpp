@@ -290,8 +290,7 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
 }
 
 bool is_board_key(std::string_view key) {
-    ParsedKey parsed = split_key(key);
-    if (parsed.scope != Scope::board)
+    if (key.substr(0, 5) == "cpld_" || (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
         return true;
     for (const Entry &e : kEntries) {
         if (e.scope == Scope::board && e.field == key)

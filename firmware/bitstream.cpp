@@ -191,7 +191,7 @@ private:
 
 } // namespace
 
-std::string_view invalid_reason(const BitstreamSpec &desc)
+std::string_view invalid_reason(const BitstreamDesc &desc)
 {
     if (desc.date.size() != 10 || desc.date[4] != '/' || desc.date[7] != '/' ||
         !digits_at(desc.date, {0, 1, 2, 3, 5, 6, 8, 9}))
@@ -207,7 +207,7 @@ std::string_view invalid_reason(const BitstreamSpec &desc)
     return {};
 }
 
-std::vector<uint8_t> make_bitstream(const BitstreamSpec &desc)
+std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc)
 {
     Layout layout{};
     if (!invalid_reason(desc).empty() || !layout_of(desc.size, layout))

@@ -78,7 +78,7 @@ unsigned fuse_checksum(const std::vector<uint8_t> &config, const std::vector<uin
     return sum & 0xFFFFu;
 }
 
-std::vector<uint8_t> config_fuses(const JedecSpec &desc)
+std::vector<uint8_t> config_fuses(const JedecDesc &desc)
 {
     std::vector<uint8_t> fuses(size_t{desc.rows} * bytes_per_row);
     Prng prng(seed_of("machxo2 " + desc.design + " " + desc.version, desc.package));
@@ -92,7 +92,7 @@ std::vector<uint8_t> config_fuses(const JedecSpec &desc)
     return fuses;
 }
 
-std::vector<uint8_t> ufm_fuses(const JedecSpec &desc, size_t rows)
+std::vector<uint8_t> ufm_fuses(const JedecDesc &desc, size_t rows)
 {
     std::vector<uint8_t> fuses(rows * bytes_per_row);
     Prng prng(seed_of("machxo2 ufm " + desc.design, desc.package));
@@ -109,12 +109,14 @@ std::string padding_note(size_t length)
     if (length == 0)
         return {};
     std::string line = "NOTE";
-    if (length > 7)
-        line += " " + std::string(length - 8, '-');
+    if (length > 7) {
+        line += ' ';
+        line.append(length - 8, '-');
+    }
     return line + "*\r\n";
 }
 
-std::vector<uint8_t> assemble(const JedecSpec &desc, size_t ufm_rows, size_t pad)
+std::vector<uint8_t> assemble(const JedecDesc &desc, size_t ufm_rows, size_t pad)
 {
     const Package &pkg = *package_of(desc.package);
     std::vector<uint8_t> config = config_fuses(desc);
@@ -134,11 +136,13 @@ std::vector<uint8_t> assemble(const JedecSpec &desc, size_t ufm_rows, size_t pad
     append_rows(text, config);
     text += "*\r\n";
     text += "NOTE USER FLASH DATA*\r\n";
-    text += "L" + digits(size_t{desc.rows} * fuses_per_row, 10, 7) + "\r\n";
+    text += 'L';
+    text += digits(size_t{desc.rows} * fuses_per_row, 10, 7) + "\r\n";
     append_rows(text, ufm);
     text += "*\r\n";
     text += padding_note(pad);
-    text += "C" + digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
+    text += 'C';
+    text += digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
     text += "\x03";
     size_t sum = 0;
     for (char c : text)
@@ -154,7 +158,7 @@ struct Layout {
 
 // Without a size: the natural user flash and no padding. With one: user
 // flash rows, then a comment line of 7 to 136 bytes for the rest.
-bool layout_of(const JedecSpec &desc, Layout &layout)
+bool layout_of(const JedecDesc &desc, Layout &layout)
 {
     const size_t row_text = fuses_per_row + 2;
     if (desc.size == 0) {
@@ -180,7 +184,7 @@ bool printable_name(std::string_view name)
 
 } // namespace
 
-std::string_view invalid_reason(const JedecSpec &desc)
+std::string_view invalid_reason(const JedecDesc &desc)
 {
     if (desc.version.empty() || desc.version.size() > 4 ||
         desc.version.find_first_not_of("0123456789") != std::string::npos)
@@ -197,7 +201,7 @@ std::string_view invalid_reason(const JedecSpec &desc)
     return {};
 }
 
-std::vector<uint8_t> make_jedec(const JedecSpec &desc)
+std::vector<uint8_t> make_jedec(const JedecDesc &desc)
 {
     Layout layout{};
     if (!invalid_reason(desc).empty() || !layout_of(desc, layout))

@@ -72,14 +72,14 @@ void put_entry(std::vector<uint8_t> &out, Entry e)
 
 } // namespace
 
-std::string_view invalid_reason(const PlxSpec &desc)
+std::string_view invalid_reason(const PlxDesc &desc)
 {
     if (desc.count == 0 || desc.count % entry_size != 0 || desc.count > max_count)
         return "the byte count must be a multiple of 6 from 6 to 32760";
     return {};
 }
 
-std::vector<uint8_t> make_plx(const PlxSpec &desc)
+std::vector<uint8_t> make_plx(const PlxDesc &desc)
 {
     if (!invalid_reason(desc).empty())
         return {};

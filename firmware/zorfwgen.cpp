@@ -76,7 +76,7 @@ int finish(const std::map<std::string, std::string> &opt, std::string_view reaso
 
 int cmd_bit(std::map<std::string, std::string> opt)
 {
-    zorfw::BitstreamSpec desc;
+    zorfw::BitstreamDesc desc;
     if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
     if (opt.count("--size") && !number(opt["--size"], desc.size))
@@ -91,11 +91,11 @@ int cmd_bit(std::map<std::string, std::string> opt)
 
 int cmd_jed(std::map<std::string, std::string> opt)
 {
-    zorfw::JedecSpec desc;
+    zorfw::JedecDesc desc;
     if (opt.count("--package") && !number(opt["--package"], desc.package))
         return fail("the package must be a number");
     if (desc.package == 256)
-        desc = zorfw::JedecSpec{"129", 256, 6869, 0, "sdi3g"};
+        desc = zorfw::JedecDesc{"129", 256, 6869, 0, "sdi3g"};
     if (opt.count("--version"))
         desc.version = opt["--version"];
     if (opt.count("--rows") && !number(opt["--rows"], desc.rows))
@@ -110,7 +110,7 @@ int cmd_jed(std::map<std::string, std::string> opt)
 
 int cmd_plx(std::map<std::string, std::string> opt)
 {
-    zorfw::PlxSpec desc;
+    zorfw::PlxDesc desc;
     if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
     if (opt.count("--count") && !number(opt["--count"], desc.count))

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "board_context.h"
+#include "chip_context.h"
 #include "fpga_port.h"
 #include "machxo2.h"
 #include "mapped_file.h"
@@ -80,7 +80,7 @@ public:
     std::string set(std::string_view key, std::string_view value);
 
     const std::string &dir() const { return dir_; }
-    BoardContext &context() { return ctx_; }
+    ChipContext &context() { return ctx_; }
     SpiFlashBank &flash() { return flash_; }
     PlxSwitch &plx() { return plx_; }
     MachXO2 &cpld(unsigned index) { return cplds_[index]; }
@@ -111,7 +111,7 @@ private:
 
     std::string dir_;
     Files files_;
-    BoardContext ctx_;
+    ChipContext ctx_;
     SpiFlashBank flash_{ctx_};
     PlxSwitch plx_{ctx_};
     FpgaPort fpga_{ctx_};

@@ -10,20 +10,20 @@
 
 #include <cstdint>
 
-#include "board_context.h"
+#include "chip_context.h"
 
 namespace zorsim::belmar2 {
 
 class FpgaPort {
 public:
-    explicit FpgaPort(BoardContext &ctx) : ctx_(ctx) {}
+    explicit FpgaPort(ChipContext &ctx) : ctx_(ctx) {}
 
     static bool owns(uint32_t offset) { return offset - kFpgaCfgControl < 0x20; }
     uint32_t read(uint32_t offset);
     void write(uint32_t offset, uint32_t value);
 
 private:
-    BoardContext &ctx_;
+    ChipContext &ctx_;
 };
 
 } // namespace zorsim::belmar2

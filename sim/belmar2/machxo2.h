@@ -13,13 +13,13 @@
 
 #include <cstdint>
 
-#include "board_context.h"
+#include "chip_context.h"
 
 namespace zorsim::belmar2 {
 
 class MachXO2 {
 public:
-    MachXO2(BoardContext &ctx, unsigned index) : ctx_(ctx), index_(index) {}
+    MachXO2(ChipContext &ctx, unsigned index) : ctx_(ctx), index_(index) {}
 
     // `reg` is the offset inside the port (0 to 0x1FF).
     uint32_t read(uint32_t reg, uint32_t offset);
@@ -40,7 +40,7 @@ private:
     void execute();
     bool run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned datasize);
 
-    BoardContext &ctx_;
+    ChipContext &ctx_;
     unsigned index_;
 };
 

@@ -11,13 +11,13 @@
 
 #include <cstdint>
 
-#include "board_context.h"
+#include "chip_context.h"
 
 namespace zorsim::belmar2 {
 
 class PlxSwitch {
 public:
-    explicit PlxSwitch(BoardContext &ctx) : ctx_(ctx) {}
+    explicit PlxSwitch(ChipContext &ctx) : ctx_(ctx) {}
 
     static bool valid_offset(uint32_t offset) {
         return offset < plx::kRegisterSpace && (offset & 3) == 0;
@@ -37,7 +37,7 @@ private:
     bool busy() const;
     void complete();
 
-    BoardContext &ctx_;
+    ChipContext &ctx_;
 };
 
 } // namespace zorsim::belmar2

@@ -20,7 +20,7 @@ uint32_t cpld_version(const uint8_t *rows) {
 
 // The switch loads its EEPROM: signature 0x5A, byte count in bytes 2-3,
 // then 6-byte entries {register address, value}, little-endian.
-void load_plx(BoardContext &ctx, PowerUpVersions &v) {
+void load_plx(ChipContext &ctx, PowerUpVersions &v) {
     auto byte = [&ctx](uint32_t i) { return static_cast<uint8_t>(~ctx.eeprom[i]); };
     if (byte(0) != plx::kEepromSignature)
         return;

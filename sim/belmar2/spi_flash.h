@@ -24,13 +24,13 @@
 
 #include <cstdint>
 
-#include "board_context.h"
+#include "chip_context.h"
 
 namespace zorsim::belmar2 {
 
 class SpiFlashBank {
 public:
-    explicit SpiFlashBank(BoardContext &ctx) : ctx_(ctx) {}
+    explicit SpiFlashBank(ChipContext &ctx) : ctx_(ctx) {}
 
     // Offsets inside the controller's range [0x160000, 0x170000).
     static bool owns(uint32_t offset) { return offset - kFlashBase < 0x10000; }
@@ -66,7 +66,7 @@ private:
     void program_page(unsigned chip, uint32_t address);
     void read_into_window(unsigned chip, uint32_t address);
 
-    BoardContext &ctx_;
+    ChipContext &ctx_;
 };
 
 } // namespace zorsim::belmar2

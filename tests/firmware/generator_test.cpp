@@ -12,7 +12,7 @@ namespace {
 // Images of other versions and sizes, as tests and virtual boards with
 // older firmware ask for them.
 struct BitCase {
-    zorfw::BitstreamSpec desc;
+    zorfw::BitstreamDesc desc;
     unsigned date;
 };
 const BitCase bit_cases[] = {
@@ -33,7 +33,7 @@ TEST(GeneratedBitstream, HasTheStructureOfTheBuiltinOneAtAnyVersionAndSize)
 }
 
 struct JedCase {
-    zorfw::JedecSpec desc;
+    zorfw::JedecDesc desc;
     uint32_t version;
 };
 const JedCase jed_cases[] = {
@@ -59,7 +59,7 @@ TEST(GeneratedJedec, HasTheStructureOfTheBuiltinOnesAtAnyVersionAndRowCount)
 
 TEST(GeneratedJedec, ReachesEveryRequestedSizeExactly)
 {
-    zorfw::JedecSpec desc{"288", 332, 20, 0, "ironwood"};
+    zorfw::JedecDesc desc{"288", 332, 20, 0, "ironwood"};
     size_t natural = zorfw::make_jedec(desc).size();
     // One user-flash row is 130 bytes; every remainder must be padded.
     for (size_t size = natural - 16 * 130 + 137; size < natural - 16 * 130 + 137 + 262; ++size) {
@@ -71,7 +71,7 @@ TEST(GeneratedJedec, ReachesEveryRequestedSizeExactly)
 }
 
 struct PlxCase {
-    zorfw::PlxSpec desc;
+    zorfw::PlxDesc desc;
 };
 const PlxCase plx_cases[] = {
     {{0x01010402, 60}},
@@ -92,7 +92,7 @@ TEST(GeneratedPlx, HasTheVersionEntryAmongPlausibleOnesAtAnyCount)
 
 TEST(Generator, RefusesDescriptionsItCannotBuild)
 {
-    const zorfw::BitstreamSpec bad_bits[] = {
+    const zorfw::BitstreamDesc bad_bits[] = {
         {0x01020616, 28734920, "2016/09/05", "14:05:31"},
         {0x01020616, 1002, "2016/09/05", "14:05:31"},
         {0x01020616, 4098, "2016-09-05", "14:05:31"},
@@ -103,7 +103,7 @@ TEST(Generator, RefusesDescriptionsItCannotBuild)
         EXPECT_NE(zorfw::invalid_reason(s), "") << s.size << " " << s.date << " " << s.time;
         EXPECT_TRUE(zorfw::make_bitstream(s).empty());
     }
-    const zorfw::JedecSpec bad_jeds[] = {
+    const zorfw::JedecDesc bad_jeds[] = {
         {"", 332, 10, 0, "d"},    {"12345", 332, 10, 0, "d"}, {"2a8", 332, 10, 0, "d"},
         {"288", 324, 10, 0, "d"}, {"288", 332, 0, 0, "d"},    {"288", 332, 80000, 0, "d"},
         {"288", 332, 10, 100, "d"}, {"288", 332, 10, 0, ""},  {"288", 332, 10, 0, "a*b"},
@@ -113,8 +113,8 @@ TEST(Generator, RefusesDescriptionsItCannotBuild)
         EXPECT_TRUE(zorfw::make_jedec(s).empty());
     }
     for (unsigned count : {0u, 7u, 32766u, 65532u}) {
-        EXPECT_NE(zorfw::invalid_reason(zorfw::PlxSpec{1, count}), "") << count;
-        EXPECT_TRUE(zorfw::make_plx(zorfw::PlxSpec{1, count}).empty());
+        EXPECT_NE(zorfw::invalid_reason(zorfw::PlxDesc{1, count}), "") << count;
+        EXPECT_TRUE(zorfw::make_plx(zorfw::PlxDesc{1, count}).empty());
     }
 }
 

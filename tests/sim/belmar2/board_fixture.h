@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "belmar2_board.h"
-#include "register_map.h"
+#include "belmar2/belmar2_board.h"
+#include "belmar2/register_map.h"
 #include "vizovi.h"
 
 namespace zorsim::belmar2::testing {

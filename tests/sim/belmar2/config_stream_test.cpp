@@ -1,6 +1,6 @@
 // The FPGA's configuration stream walker and its direct configuration port.
 #include "board_fixture.h"
-#include "config_stream.h"
+#include "belmar2/config_stream.h"
 
 namespace zorsim::belmar2::testing {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "board_fixture.h"
 #include "fwgen.h"
-#include "preload.h"
+#include "belmar2/preload.h"
 
 namespace zorsim::belmar2::testing {
 namespace {
 
-std::vector<uint8_t> rows_of(const zorfw::JedecSpec &spec) {
+std::vector<uint8_t> rows_of(const zorfw::JedecDesc &spec) {
     std::vector<uint8_t> rows;
     EXPECT_TRUE(jedec_rows(zorfw::make_jedec(spec), rows));
     return rows;
@@ -65,17 +65,17 @@ TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
 }
 
 TEST_F(PowerUp, OlderImagesReportTheirVersions) {
-    zorfw::BitstreamSpec bit;
+    zorfw::BitstreamDesc bit;
     bit.version = zorfw::version_word(2, 5, 0, 6);
     bit.size = 4 * 1024 * 1024 + 2;
-    zorfw::JedecSpec main;
+    zorfw::JedecDesc main;
     main.version = "287";
-    zorfw::JedecSpec sdi3g;
+    zorfw::JedecDesc sdi3g;
     sdi3g.version = "128";
     sdi3g.package = 256;
     sdi3g.rows = 6869;
     sdi3g.design = "sdi3g";
-    zorfw::PlxSpec plx_spec;
+    zorfw::PlxDesc plx_spec;
     plx_spec.version = zorfw::version_word(1, 4, 2, 1);
     preload(zorfw::make_bitstream(bit), rows_of(main), rows_of(sdi3g), zorfw::make_plx(plx_spec));
     EXPECT_EQ(reported("pciversion"), 0x06020500u);
@@ -150,7 +150,7 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
             builtin_rows("sdi3g_129.jed"), zorfw::make_builtin("plx_1_4_3_1.bin"));
 
     // Rewrite the main CPLD and the EEPROM through their registers.
-    zorfw::JedecSpec older;
+    zorfw::JedecDesc older;
     older.version = "287";
     std::vector<uint8_t> rows = rows_of(older);
     xo2_write(kCpldPortMain, xo2::kEnableX, 0x080000);
@@ -165,7 +165,7 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     }
     xo2_write(kCpldPortMain, xo2::kProgramDone, 0);
     xo2_write(kCpldPortMain, xo2::kDisable, 0, {}, 2);
-    std::vector<uint8_t> plx_image = zorfw::make_plx(zorfw::PlxSpec{zorfw::version_word(1, 4, 2, 1), 1284});
+    std::vector<uint8_t> plx_image = zorfw::make_plx(zorfw::PlxDesc{zorfw::version_word(1, 4, 2, 1), 1284});
     for (size_t i = 0; i < plx_image.size(); i += 4)
         ASSERT_GE(eeprom_write(static_cast<uint32_t>(i / 4), uint32_t{plx_image[i]} | uint32_t{plx_image[i + 1]} << 8 |
                                                             uint32_t{plx_image[i + 2]} << 16 | uint32_t{plx_image[i + 3]} << 24),

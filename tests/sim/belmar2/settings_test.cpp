@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "board_fixture.h"
-#include "settings.h"
+#include "belmar2/settings.h"
 
 namespace zorsim::belmar2::testing {
 namespace {

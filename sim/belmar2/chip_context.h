@@ -10,7 +10,7 @@
 
 namespace zorsim::belmar2 {
 
-struct BoardContext {
+struct ChipContext {
     VolatileState *vs = nullptr;
     NvState *nv = nullptr;
     uint8_t *flash = nullptr;            // eight chips, stored inverted

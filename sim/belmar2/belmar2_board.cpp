@@ -86,11 +86,7 @@ std::string Belmar2Board::open_files() {
     return {};
 }
 
-void Belmar2Board::apply(const Settings &s) {
-    ctx_.apply_settings(s);
-    power_loss_at_ = s.power_loss_after.enabled() ? static_cast<uint64_t>(s.power_loss_after.value) + 1
-                                                  : UINT64_MAX;
-}
+void Belmar2Board::apply(const Settings &s) { ctx_.apply_settings(s); }
 
 std::string Belmar2Board::set(std::string_view key, std::string_view value) {
     Settings s = ctx_.settings;
@@ -103,8 +99,6 @@ std::string Belmar2Board::set(std::string_view key, std::string_view value) {
     apply(s);
     if (key == "seed")
         ctx_.vs->rng = s.seed;
-    if (key == "power_loss_after")
-        ctx_.vs->requests = 0;
     for (unsigned c = 0; c < kFlashChips; c++) {
         const OptionalCount &stuck = s.flash[c].wip_stuck;
         ctx_.vs->flash[c].stuck =
@@ -120,7 +114,7 @@ void Belmar2Board::power_cycle() {
 
 void Belmar2Board::lose_power() {
     // The cut ends the process as it would end the machine; what the chips
-    // hold stays as written.  The fault is one shot.
+    // hold stays as written.
     update_settings_file(dir_ + "/" + kSettingsFile, "power_loss_after", "");
     ctx_.vs->powered = 0;
     kill(getpid(), SIGKILL);

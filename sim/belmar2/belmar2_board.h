@@ -58,12 +58,10 @@ public:
     int plx_read(uint32_t offset, uint32_t &value);
     int plx_write(uint32_t offset, uint32_t value);
 
-    // Counts one driver request; the power fails here when a power-loss
-    // fault says so.
-    void note_request() {
-        if (++ctx_.vs->requests >= power_loss_at_)
-            lose_power();
-    }
+    // Cuts the power for good of this process: the process ends at once
+    // (SIGKILL), the chips keep what was written, and the board powers up
+    // at its next use.  Clears the power_loss_after key, which is one shot.
+    [[noreturn]] void lose_power();
 
     // Cuts the power and powers the board up again: volatile state cleared,
     // the FPGA, the CPLDs and the switch load from their chips.
@@ -75,8 +73,7 @@ public:
 
     const Settings &settings() const { return ctx_.settings; }
     // Changes a setting and writes it to board.conf.  Setting `seed`
-    // restarts the fault generator; setting `power_loss_after` restarts the
-    // request count.  Returns an empty string or the reason.
+    // restarts the fault generator.  Returns an empty string or the reason.
     std::string set(std::string_view key, std::string_view value);
 
     const std::string &dir() const { return dir_; }
@@ -106,7 +103,6 @@ private:
     explicit Belmar2Board(std::string dir);
     std::string open_files();
     void power_up();
-    [[noreturn]] void lose_power();
     void apply(const Settings &s);
 
     std::string dir_;
@@ -116,7 +112,6 @@ private:
     PlxSwitch plx_{ctx_};
     FpgaPort fpga_{ctx_};
     MachXO2 cplds_[kCpldCount] = {{ctx_, kCpldMain}, {ctx_, kCpldRal}, {ctx_, kCpldSdi3g}};
-    uint64_t power_loss_at_ = UINT64_MAX;
 };
 
 } // namespace zorsim::belmar2

@@ -188,7 +188,7 @@ constexpr Entry kEntries[] = {
     {Scope::board, "eeprom_stuck_busy", 1, set_board<&Settings::eeprom_stuck_busy>, get_board<&Settings::eeprom_stuck_busy>,
      {"eeprom_stuck_busy", "0|1", "fault: the EEPROM controller's busy bit never clears and it takes no command"}},
     {Scope::board, "power_loss_after", kU64 >> 1, set_board<&Settings::power_loss_after>, get_board<&Settings::power_loss_after>,
-     {"power_loss_after", "off|count", "fault: the power fails at the given driver request after power-up; the process using the board ends at once (SIGKILL), the chips keep what was written, the next use powers the board up again; one shot, the board clears the key when it fires"}},
+     {"power_loss_after", "off|count", "fault: the power fails when this many driver requests have been answered since the board was first opened in a process: the process ends at once (SIGKILL), the chips keep what was written, the next use powers the board up again; one shot, the board removes the key when it fires"}},
     {Scope::board, "seed", kU64, set_board<&Settings::seed>, get_board<&Settings::seed>,
      {"seed", "number", "seed of the random faults; the generator restarts from it at every power-up and when it is set"}},
     {Scope::board, "bit_drop", 1, set_board<&Settings::bit_drop>, get_board<&Settings::bit_drop>,

@@ -119,7 +119,6 @@ struct VolatileState {
     uint32_t layout;
     uint32_t powered;     // 0 after a power loss: the next open powers up
     uint32_t pad;
-    uint64_t requests;    // driver requests since power-up
     uint64_t rng;         // state of the seeded fault generator
     PowerUpVersions versions;
     FlashChipState flash[kFlashChips];
@@ -135,7 +134,6 @@ inline constexpr size_t kVolatileRegion = 128 * 1024;
 inline constexpr size_t kStateFileSize = kVolatileRegion + kCsrSpaceSize;
 static_assert(sizeof(VolatileState) <= kVolatileRegion, "volatile record fits its region");
 static_assert(sizeof(NvState) == 64, "nv record");
-static_assert(offsetof(VolatileState, requests) == 16, "request counter");
 
 // Chip array files.
 inline constexpr uint64_t kFlashFileSize = kFlashChipSize * kFlashChips;

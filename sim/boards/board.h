@@ -125,9 +125,12 @@ class Board {
             lose_power();
     }
 
-  private:
-    [[noreturn]] void lose_power();
+  protected:
+    // Ends the process for end_process_after().  A board may override it to
+    // leave its state as a power cut would; the override must not return.
+    [[noreturn]] virtual void lose_power();
 
+  private:
     BoardContext context_;
     uint64_t requests_seen_ = 0;
     uint64_t power_loss_countdown_ = 0;

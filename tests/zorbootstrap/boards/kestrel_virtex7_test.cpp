@@ -194,8 +194,11 @@ TEST_F(Virtex7Program, ChipWithAnotherIdentificationStopsBeforeAnything)
     capture();
     EXPECT_EQ(program(image), KU_ERROR_UNKNOWNFLASH);
     EXPECT_EQ(console(), header(5000) + "\n");
-    for (unsigned c = 0; c < 8; ++c)
+    for (unsigned c = 0; c < 8; ++c) {
+        EXPECT_EQ(count_requests(stats(), OXLINK_DEBUG_CSR_READ, command_register(c, 0x9F)), 1u)
+            << "every chip is identified: " << c;
         EXPECT_EQ(commands(c, write_enable), 0u) << c;
+    }
     EXPECT_FALSE(holds(image));
     EXPECT_EQ(board().image_byte(0), 0xFF);
 }

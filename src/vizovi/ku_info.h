@@ -35,25 +35,6 @@ static_assert(sizeof(ku_build_time_text) == 9, "build time text is \"hh:mm:ss\""
 
 namespace ku_info {
 
-// Status of the handle check every public service starts with.
-inline int check_handle(const ku_handle *ku)
-{
-    if (ku == nullptr)
-        return KU_ERROR_KUNULL;
-    if (ku->magic != KU_HANDLE_MAGIC)
-        return KU_ERROR_KUMAGIC;
-    return KU_OK;
-}
-
-// A request record at rest: zero, its own size, the idle tag.
-template <typename Record> Record make_record()
-{
-    Record r{};
-    r.base.cmd_size = sizeof(Record);
-    r.base.cmd_magic = OXLINK_IDLE_MAGIC;
-    return r;
-}
-
 // Copies a text field of a driver reply into a caller field of dst_size
 // bytes; the reply need not be terminated within its field.
 inline void copy_field(char *dst, size_t dst_size, const char *src, size_t src_size)

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "ku_info.h"
+#include "ku_internal.h"
 
 namespace {
 
@@ -140,10 +141,11 @@ extern "C" int ku_version_check_firmware(ku_handle *ku, char *current, int curre
     FixedText<128> current_text, recommended_text;
     current_text.add("---");
     recommended_text.add("---");
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
 
-    auto fw = ku_info::make_record<oxlink_firmware_check>();
+    oxlink_firmware_check fw;
+    ku_record_init(&fw);
     int res = ox_driver_call(ku, OXLINK_REQ_FIRMWARE_CHECK, &fw);
     if (res == KU_OK) {
         const ku_info::Numbers now = ku_info::current_numbers(fw);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ku_info.h"
+#include "ku_internal.h"
 
 int32_t dateortime(int date)
 {
@@ -14,14 +15,15 @@ int32_t dateortime(int date)
 extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize,
                                  int deviceid, int moduleid, int spare)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     if (pversion == nullptr)
         return KU_ERROR_PARAMETER;
     *pversion = ku_version{};
 
     // Module 0 is the library; module m >= 1 is the driver's module m-1.
-    auto rec = ku_info::make_record<oxlink_versions>();
+    oxlink_versions rec;
+    ku_record_init(&rec);
     rec.deviceid = static_cast<uint32_t>(deviceid);
     rec.moduleid = moduleid >= 1 ? static_cast<uint32_t>(moduleid - 1) : 0;
     if (int res = ox_driver_call(ku, OXLINK_REQ_VERSIONS, &rec); res != KU_OK)
@@ -51,7 +53,7 @@ extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versio
 
 extern "C" int ku_version_check(ku_handle *ku, int major, int minor, int patch, int fix)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     ku_version library{};
     if (int res = ku_version_status(ku, &library, sizeof library, 0, 0, 0); res != KU_OK)

@@ -1,0 +1,78 @@
+#include "boards/board.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace zorsim {
+
+Board::Board(const BoardContext &context) : context_(context) {}
+
+Board::~Board() = default;
+
+void Board::reconfigure(const Settings &settings) { context_.settings = settings; }
+
+int Board::csr_read(uint32_t, uint32_t &) { return KU_ERROR_NOTSUPPORTED; }
+int Board::csr_write(uint32_t, uint32_t) { return KU_ERROR_NOTSUPPORTED; }
+int Board::plx_read(uint32_t, uint32_t &) { return KU_ERROR_NOTSUPPORTED; }
+int Board::plx_write(uint32_t, uint32_t) { return KU_ERROR_NOTSUPPORTED; }
+
+int Board::debug_operation(oxlink_debug &record) {
+    switch (record.debug) {
+    case OXLINK_DEBUG_OPTION_SET:
+        return record.datacount <= sizeof(record.data) ? KU_OK : KU_ERROR_PARAMETER;
+    case OXLINK_DEBUG_OPTION_CLEAR:
+        return KU_OK;
+    default:
+        return KU_ERROR_NOTSUPPORTED;
+    }
+}
+
+int Board::query(uint32_t code, uint32_t, uint32_t &result) {
+    switch (code) {
+    case KU_QUERY_DRIVERVERSION:
+        result = settings().u32_or("driverversion", 0x00050000);
+        return KU_OK;
+    case KU_QUERY_SERIALNUMBER:
+        result = settings().u32_or("serial", 0);
+        return KU_OK;
+    default:
+        return KU_ERROR_NOTSUPPORTED;
+    }
+}
+
+int Board::versions(oxlink_versions &record) {
+    if (record.deviceid != 0 || record.moduleid != 0)
+        return KU_ERROR_PARAMETER;
+    record.devicecount = 1;
+    record.modulecount = 1;
+    record.version = 0x07050000; // 5.0.0.7
+    record.date = 0;
+    record.time = 0;
+    record.flags = 0;
+    std::memset(record.module, 0, sizeof(record.module));
+    std::memset(record.comment, 0, sizeof(record.comment));
+    std::memcpy(record.module, "zorsim", 6);
+    return KU_OK;
+}
+
+int Board::firmware_check(oxlink_firmware_check &) { return KU_ERROR_NOTSUPPORTED; }
+
+int Board::debug_text(oxlink_debugdump &record) {
+    record.size = 0;
+    return KU_OK;
+}
+
+int Board::trace_line(std::string_view) { return KU_OK; }
+
+int Board::jtag(oxlink_jtag &) { return KU_ERROR_NOTSUPPORTED; }
+
+int Board::request(uint32_t, std::span<std::byte>) { return KU_ERROR_NOTSUPPORTED; }
+
+void Board::end_process_after(uint64_t requests, int exit_status) {
+    power_loss_countdown_ = requests;
+    power_loss_status_ = exit_status;
+}
+
+void Board::lose_power() { _exit(power_loss_status_); }
+
+} // namespace zorsim

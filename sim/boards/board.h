@@ -1,0 +1,137 @@
+// The board interface of the simulated driver.
+//
+// The driver core (sim/driver) speaks the request protocol on the device
+// node: it checks every record's size and magic, keeps the open state,
+// pending requests, waits, cancels and mappings.  What a request does on
+// the hardware is the board's: the core calls exactly one virtual function
+// of the node's Board per request.  A board kind overrides only what its
+// hardware has; everything else keeps the defaults below.
+//
+// Lifetime: one Board per node directory, built on the first open of the
+// node in this process (see kinds.h) and kept while the process lives (or
+// until the test helpers forget the directory), so its state outlives
+// closing and reopening the node the way hardware does.  Every later open
+// re-reads board.conf and passes the settings to reconfigure().
+//
+// Threads: the core calls a board only under the node's lock, so a board
+// needs no locking of its own.  A call may block (a long flash job); other
+// requests on the node wait meanwhile.
+//
+// Statuses: every call returns the value the driver puts into cmd_reply:
+// KU_OK or a KU_ERROR_* code of vizovi.h.  Boards must not throw; should an
+// exception escape anyway, the core answers KU_ERROR_DRIVER_MALLOC.
+//
+// Records: calls that take a record get a private copy of exactly the wire
+// record (its size was checked by the core); the core copies back only the
+// bytes after the 16-byte header and sets cmd_reply itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/settings.h"
+#include "vizovi.h"
+
+namespace zorsim {
+
+// What a board is built from.
+struct BoardContext {
+    std::string dir;    // the node's directory; a board may keep state files here
+    std::string family; // device family, e.g. "belmar"
+    int number = 0;     // node number n of "/dev/<family><n>"
+    Settings settings;  // every key of board.conf
+};
+
+class Board {
+  public:
+    explicit Board(const BoardContext &context);
+    virtual ~Board();
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
+
+    // Called on every open of the node after the first, with board.conf as
+    // it is now.  The default keeps the settings for settings().
+    virtual void reconfigure(const Settings &settings);
+
+    // Board registers: debug operations 54 (write) and 55 (read).
+    // Default: KU_ERROR_NOTSUPPORTED.
+    virtual int csr_read(uint32_t offset, uint32_t &value);
+    virtual int csr_write(uint32_t offset, uint32_t value);
+
+    // PCIe-switch registers: debug operations 112 (write) and 113 (read).
+    // Default: KU_ERROR_NOTSUPPORTED.
+    virtual int plx_read(uint32_t offset, uint32_t &value);
+    virtual int plx_write(uint32_t offset, uint32_t value);
+
+    // Every other debug operation of request 18: 73 flash information,
+    // 85 set a debug option (text in data, datacount bytes), 87 clear the
+    // debug options, and any operation the core does not know.
+    // Default: 85 and 87 are accepted (KU_OK), 85 with a datacount above
+    // 1024 gives KU_ERROR_PARAMETER; everything else KU_ERROR_NOTSUPPORTED.
+    virtual int debug_operation(oxlink_debug &record);
+
+    // Query (request 74).  Default: 2 gives the driver version, 126 the
+    // serial number (both from board.conf); other codes KU_ERROR_NOTSUPPORTED.
+    virtual int query(uint32_t code, uint32_t param, uint32_t &result);
+
+    // Version listing (request 63): fill counts, version word, BCD date and
+    // time, flags, module name and comment for record.deviceid and
+    // record.moduleid.  Default: one device with one module "zorsim" of
+    // version 5.0.0.7; other indexes KU_ERROR_PARAMETER.
+    virtual int versions(oxlink_versions &record);
+
+    // Firmware check (request 96).  Default: KU_ERROR_NOTSUPPORTED.
+    virtual int firmware_check(oxlink_firmware_check &record);
+
+    // Debug text (request 38): deliver at most record.size (<= 512) bytes
+    // of text record.debugid into buffer and set size to the count.
+    // Default: an empty text (size 0), KU_OK.
+    virtual int debug_text(oxlink_debugdump &record);
+
+    // Trace line (request 39), already cut at its NUL and at 512 bytes.
+    // The core keeps the line for inspection.  Default: KU_OK.
+    virtual int trace_line(std::string_view line);
+
+    // JTAG programming (request 78).  data_addr and description are
+    // addresses in the calling process.  Default: KU_ERROR_NOTSUPPORTED.
+    virtual int jtag(oxlink_jtag &record);
+
+    // Any request code the core does not handle itself or route above
+    // (options 71 among them): the whole record, header included, exactly
+    // cmd_size bytes.  The board may change any byte after the header.
+    // Default: KU_ERROR_NOTSUPPORTED.
+    virtual int request(uint32_t code, std::span<std::byte> record);
+
+    const BoardContext &context() const { return context_; }
+    const Settings &settings() const { return context_.settings; }
+
+    // Power loss: the process ends at once (_exit with exit_status) when
+    // the requests-th request from now reaches the board, before it is
+    // answered.  0 turns it off.
+    void end_process_after(uint64_t requests, int exit_status);
+
+    // Number of requests that reached this board's node and passed the
+    // core's checks (refused records are not counted).
+    uint64_t requests_seen() const { return requests_seen_; }
+
+    // Called by the core for every accepted request, before the board's
+    // function; cheap on purpose.
+    void count_request() {
+        ++requests_seen_;
+        if (power_loss_countdown_ != 0 && --power_loss_countdown_ == 0)
+            lose_power();
+    }
+
+  private:
+    [[noreturn]] void lose_power();
+
+    BoardContext context_;
+    uint64_t requests_seen_ = 0;
+    uint64_t power_loss_countdown_ = 0;
+    int power_loss_status_ = 0;
+};
+
+} // namespace zorsim

@@ -1,0 +1,24 @@
+#include "boards/kinds.h"
+
+#include <array>
+
+#include "boards/minimal.h"
+
+namespace zorsim {
+
+namespace {
+
+constexpr std::array kBoardKinds = {
+    BoardKind{"minimal", &make_board<MinimalBoard>},
+};
+
+} // namespace
+
+const BoardKind *find_board_kind(std::string_view name) {
+    for (const BoardKind &kind : kBoardKinds)
+        if (kind.name == name)
+            return &kind;
+    return nullptr;
+}
+
+} // namespace zorsim

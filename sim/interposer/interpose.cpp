@@ -1,0 +1,224 @@
+// The system calls through which programs reach device nodes, presented to
+// them with the simulated nodes in place.  Every path and descriptor that
+// is not a simulated node goes to the next definition (the C library, or a
+// sanitizer runtime in between) unchanged.
+//
+// Linked into a test executable (zorsim_interpose) or preloaded
+// (libzorsim_preload.so).
+#undef _FORTIFY_SOURCE
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "driver/driver.h"
+
+#define ZORSIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+namespace driver = zorsim::driver;
+
+// The next definition of a symbol, looked up once.  Lookups racing on first
+// use find the same address, so a plain relaxed store is enough.
+template <class F> F next_symbol(std::atomic<F> &slot, const char *name) {
+    F f = slot.load(std::memory_order_relaxed);
+    if (!f) {
+        f = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+        slot.store(f, std::memory_order_relaxed);
+    }
+    return f;
+}
+
+#define NEXT(name, type)                                                                                             \
+    ([]() {                                                                                                          \
+        static std::atomic<type> slot{nullptr};                                                                      \
+        return next_symbol(slot, #name);                                                                             \
+    }())
+
+using OpenFn = int (*)(const char *, int, ...);
+using OpenatFn = int (*)(int, const char *, int, ...);
+using Open2Fn = int (*)(const char *, int);
+using CloseFn = int (*)(int);
+using IoctlFn = int (*)(int, unsigned long, ...);
+using PreadFn = ssize_t (*)(int, void *, size_t, off_t);
+using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
+using MmapFn = void *(*)(void *, size_t, int, int, int, off_t);
+using MunmapFn = int (*)(void *, size_t);
+
+// The C library declares paths non-null, yet a caller may pass null (the
+// real call then fails with EFAULT); hide the pointer from that assumption.
+const char *unchecked(const char *path) {
+    __asm__("" : "+r"(path));
+    return path;
+}
+
+bool needs_mode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The simulated open, or false when the path is not simulated.
+bool simulated_open(const char *path, int flags, int &result) {
+    driver::OpenOutcome outcome = driver::open_device(unchecked(path), flags);
+    if (!outcome.simulated)
+        return false;
+    result = outcome.fd;
+    if (result < 0)
+        errno = outcome.error;
+    return true;
+}
+
+} // namespace
+
+// Named by the linker option of zorsim_interpose so that this object is
+// always linked in.
+ZORSIM_EXPORT int zorsim_interposer_present(void) { return 1; }
+
+ZORSIM_EXPORT int open(const char *path, int flags, ...) {
+    mode_t mode = 0;
+    if (needs_mode(flags)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    int result;
+    if (simulated_open(path, flags, result))
+        return result;
+    return NEXT(open, OpenFn)(path, flags, mode);
+}
+
+ZORSIM_EXPORT int open64(const char *path, int flags, ...) {
+    mode_t mode = 0;
+    if (needs_mode(flags)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    int result;
+    if (simulated_open(path, flags, result))
+        return result;
+    return NEXT(open64, OpenFn)(path, flags, mode);
+}
+
+ZORSIM_EXPORT int __open_2(const char *path, int flags) {
+    int result;
+    if (simulated_open(path, flags, result))
+        return result;
+    return NEXT(__open_2, Open2Fn)(path, flags);
+}
+
+ZORSIM_EXPORT int __open64_2(const char *path, int flags) {
+    int result;
+    if (simulated_open(path, flags, result))
+        return result;
+    return NEXT(__open64_2, Open2Fn)(path, flags);
+}
+
+// Only absolute paths name device nodes; a path relative to a directory
+// descriptor goes to the real system.
+ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...) {
+    mode_t mode = 0;
+    if (needs_mode(flags)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    int result;
+    if (const char *p = unchecked(path); p && p[0] == '/' && simulated_open(p, flags, result))
+        return result;
+    return NEXT(openat, OpenatFn)(dirfd, path, flags, mode);
+}
+
+ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...) {
+    mode_t mode = 0;
+    if (needs_mode(flags)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    int result;
+    if (const char *p = unchecked(path); p && p[0] == '/' && simulated_open(p, flags, result))
+        return result;
+    return NEXT(openat64, OpenatFn)(dirfd, path, flags, mode);
+}
+
+ZORSIM_EXPORT int close(int fd) {
+    driver::close_device(fd);
+    return NEXT(close, CloseFn)(fd);
+}
+
+ZORSIM_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    int result;
+    if (driver::ioctl_device(fd, request, argument, result))
+        return result;
+    return NEXT(ioctl, IoctlFn)(fd, request, argument);
+}
+
+ZORSIM_EXPORT ssize_t pread(int fd, void *buffer, size_t count, off_t offset) {
+    ssize_t result;
+    if (driver::pread_device(fd, buffer, count, offset, result))
+        return result;
+    return NEXT(pread, PreadFn)(fd, buffer, count, offset);
+}
+
+ZORSIM_EXPORT ssize_t pread64(int fd, void *buffer, size_t count, off_t offset) {
+    ssize_t result;
+    if (driver::pread_device(fd, buffer, count, offset, result))
+        return result;
+    return NEXT(pread64, PreadFn)(fd, buffer, count, offset);
+}
+
+ZORSIM_EXPORT ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset) {
+    ssize_t result;
+    if (driver::pwrite_device(fd, buffer, count, offset, result))
+        return result;
+    return NEXT(pwrite, PwriteFn)(fd, buffer, count, offset);
+}
+
+ZORSIM_EXPORT ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset) {
+    ssize_t result;
+    if (driver::pwrite_device(fd, buffer, count, offset, result))
+        return result;
+    return NEXT(pwrite64, PwriteFn)(fd, buffer, count, offset);
+}
+
+namespace {
+
+void *map(MmapFn next, void *address, size_t length, int protection, int flags, int fd, off_t offset) {
+    void *result;
+    if (driver::mmap_device(fd, address, length, protection, flags, offset, next, result))
+        return result;
+    result = next(address, length, protection, flags, fd, offset);
+    // A fixed mapping replaces whatever node memory was mapped there.
+    if (result != MAP_FAILED && (flags & MAP_FIXED))
+        driver::note_unmapped(result, length);
+    return result;
+}
+
+} // namespace
+
+ZORSIM_EXPORT void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+    return map(NEXT(mmap, MmapFn), address, length, protection, flags, fd, offset);
+}
+
+ZORSIM_EXPORT void *mmap64(void *address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+    return map(NEXT(mmap64, MmapFn), address, length, protection, flags, fd, offset);
+}
+
+ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept {
+    int result = NEXT(munmap, MunmapFn)(address, length);
+    if (result == 0)
+        driver::note_unmapped(address, length);
+    return result;
+}

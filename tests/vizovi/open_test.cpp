@@ -82,7 +82,7 @@ TEST_P(NodeSearch, OpensTheCardAtItsIndexAcrossFamilies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NodeSearch, testing::ValuesIn(search_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SimBoards, FailedOpensLeaveNoNodeOpen)
 {
@@ -208,10 +208,11 @@ TEST_F(SimBoards, AcceptsProgramNumbersAndChecksTheDriverVersion)
         ku_handle *ku = reinterpret_cast<ku_handle *>(1);
         EXPECT_EQ(ku_openex(&ku, c.setup, c.program, 0, 0, 0), c.status)
             << c.setup << " program " << c.program << " driver " << c.driverversion;
-        if (c.status == KU_OK)
+        if (c.status == KU_OK) {
             EXPECT_EQ(ku_close(ku), KU_OK);
-        else
+        } else {
             EXPECT_EQ(ku, nullptr);
+        }
     }
     for (const char *family : {"belmar", "rowan"}) {
         const zorsim::NodeStats s = sim_.stats(family, 0);

@@ -32,8 +32,9 @@ class OpenedBelmar2 : public SimBoards {
     }
     void TearDown() override
     {
-        if (ku_ != nullptr)
+        if (ku_ != nullptr) {
             EXPECT_EQ(ku_close(ku_), KU_OK);
+        }
     }
     virtual zorsim::testing::KeyValues settings() const { return {{"csr.0x10", "0x1234"}}; }
 

@@ -119,7 +119,12 @@ int bs_update_device_chip(bs_handle *pbs, ku_handle *ku, unsigned int chipindex)
 int bs_get_input(void);
 void bs_signal_handler(int signal);
 
-/* Progress display (progress.cpp). */
+/* Progress display (progress.cpp).  The bar's state is shared by the whole
+ * process: cells in the bar, blocks drawn last (-1: nothing drawn in this
+ * phase) and the phase name drawn last (the caller's pointer). */
+extern const int progress_width;
+extern int progress_blocks_old;
+extern const char *progress_name_old;
 void bs_progress(bs_handle *pbs, const char *name, size_t current, size_t maximum);
 void bs_progress_next(bs_handle *pbs, const char *name, size_t maximum);
 
@@ -151,7 +156,7 @@ extern const char belmar2_svf_powerup_version[];
 
 #ifdef __cplusplus
 /* Container checksum: CRC-32, polynomial 0x04C11DB7, MSB first, initial
- * value 0, no reflection, no final XOR (container.cpp).  C++ linkage so
+ * value 0, no reflection, no final XOR (crc32.cpp).  C++ linkage so
  * that it never collides with zlib's crc32. */
 constexpr uint32_t crc32mask = 0x04C11DB7u;
 uint32_t crc32(const unsigned char *data, size_t size);

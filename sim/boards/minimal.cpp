@@ -37,11 +37,11 @@ std::array<uint32_t, 4> dotted(std::string_view text) {
     return parts;
 }
 
-// A text as long as its field fills it without a terminator, as a driver may
-// send it; longer texts are cut.
-void copy_text(char *into, size_t size, std::string_view text) {
+// Longer texts are cut to the field and terminated; with unterminated set
+// (a fault), a text as long as the field fills it without a terminator.
+void copy_text(char *into, size_t size, std::string_view text, bool unterminated = false) {
     std::memset(into, 0, size);
-    std::memcpy(into, text.data(), std::min(text.size(), size));
+    std::memcpy(into, text.data(), std::min(text.size(), unterminated ? size : size - 1));
 }
 
 } // namespace
@@ -129,8 +129,10 @@ int MinimalBoard::versions(oxlink_versions &record) {
     record.date = number("date", 0, parse_bcd_date);
     record.time = number("time", 0, parse_bcd_time);
     record.flags = number("flags", 0, parse_u32);
-    copy_text(record.module, sizeof(record.module), field("name").value_or(driver_module ? "zorsim" : ""));
-    copy_text(record.comment, sizeof(record.comment), field("comment").value_or(""));
+    const bool unterminated = s.u32_or("versions.unterminated", 0) != 0;
+    copy_text(record.module, sizeof(record.module), field("name").value_or(driver_module ? "zorsim" : ""),
+              unterminated);
+    copy_text(record.comment, sizeof(record.comment), field("comment").value_or(""), unterminated);
     return KU_OK;
 }
 

@@ -148,7 +148,7 @@ TEST_F(InfoBoard, TextsFillingTheirFieldsAreCutAndTerminated)
 {
     const std::string name(32, 'n');
     const std::string comment(64, 'c');
-    open({{"module.0.name", name}, {"module.0.comment", comment}});
+    open({{"module.0.name", name}, {"module.0.comment", comment}, {"versions.unterminated", "1"}});
     ku_version v;
     std::memset(&v, 0x5A, sizeof v);
     ASSERT_EQ(ku_version_status(ku, &v, sizeof v, 0, 1, 0), KU_OK);

@@ -1,5 +1,6 @@
 // Firmware texts per card type and the driver/firmware consistency check.
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "info_board.h"
@@ -34,6 +35,8 @@ struct TextCase {
     const char *recommended;
     int status;
 };
+
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 
 // clang-format off
 const TextCase text_cases[] = {
@@ -122,6 +125,8 @@ struct VerifyCase {
     int status;
     const char *explanation;
 };
+
+void PrintTo(const VerifyCase &c, std::ostream *os) { *os << c.name; }
 
 // clang-format off
 const VerifyCase verify_cases[] = {

@@ -1,6 +1,7 @@
 // Version listing, the library's own entry and the version check.
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,12 @@ struct CheckCase {
     int major, minor, patch, fix;
     int expected;
 };
+
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << "driver " << c.driver_module << ", application " << c.major << "." << c.minor << "."
+        << c.patch << "." << c.fix;
+}
 
 class VersionCheck : public InfoBoard, public ::testing::WithParamInterface<CheckCase> {};
 

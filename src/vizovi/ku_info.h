@@ -21,38 +21,7 @@ inline constexpr int ku_library_patch = 0;
 inline constexpr int ku_library_fix = 7;
 inline constexpr const char *ku_library_module_name = "zeze-var";
 
-// Build stamp texts: "Mmm dd yyyy" and "hh:mm:ss", from the compiler unless
-// the build names a fixed date (reproducible builds).
-#if defined(ZOR_BUILD_DATE) && defined(ZOR_BUILD_TIME)
-inline constexpr const char ku_build_date_text[] = ZOR_BUILD_DATE;
-inline constexpr const char ku_build_time_text[] = ZOR_BUILD_TIME;
-#else
-inline constexpr const char ku_build_date_text[] = __DATE__;
-inline constexpr const char ku_build_time_text[] = __TIME__;
-#endif
-static_assert(sizeof(ku_build_date_text) == 12, "build date text is \"Mmm dd yyyy\"");
-static_assert(sizeof(ku_build_time_text) == 9, "build time text is \"hh:mm:ss\"");
-
 namespace ku_info {
-
-// Status of the handle check every public service starts with.
-inline int check_handle(const ku_handle *ku)
-{
-    if (ku == nullptr)
-        return KU_ERROR_KUNULL;
-    if (ku->magic != KU_HANDLE_MAGIC)
-        return KU_ERROR_KUMAGIC;
-    return KU_OK;
-}
-
-// A request record at rest: zero, its own size, the idle tag.
-template <typename Record> Record make_record()
-{
-    Record r{};
-    r.base.cmd_size = sizeof(Record);
-    r.base.cmd_magic = OXLINK_IDLE_MAGIC;
-    return r;
-}
 
 // Copies a text field of a driver reply into a caller field of dst_size
 // bytes; the reply need not be terminated within its field.

@@ -1,5 +1,6 @@
 // Driver debug text and debug options.
 #include "ku_info.h"
+#include "ku_internal.h"
 
 namespace {
 
@@ -8,13 +9,14 @@ constexpr size_t debugoption_max = sizeof(oxlink_debug::data) - 1; // leaves the
 
 int read_debugtext(ku_handle *ku, int debugid, char *buffer, int buffersize, int *pbuffercount)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     if (buffer == nullptr && buffersize > 0)
         return KU_ERROR_PARAMETER;
     int total = 0;
     while (total < buffersize) {
-        auto rec = ku_info::make_record<oxlink_debugdump>();
+        oxlink_debugdump rec;
+    ku_record_init(&rec);
         const int wanted = std::min(debugtext_piece, buffersize - total);
         rec.size = static_cast<uint32_t>(wanted);
         rec.debugid = static_cast<uint32_t>(debugid);
@@ -50,7 +52,7 @@ extern "C" int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffer
 
 extern "C" int ku_debugoption(ku_handle *ku, const char *option)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     if (option == nullptr)
         return KU_ERROR_PARAMETER;
@@ -61,7 +63,8 @@ extern "C" int ku_debugoption(ku_handle *ku, const char *option)
     if (text.size() > debugoption_max)
         return KU_ERROR_PARAMETER;
 
-    auto rec = ku_info::make_record<oxlink_debug>();
+    oxlink_debug rec;
+    ku_record_init(&rec);
     rec.debug = OXLINK_DEBUG_OPTION_SET;
     rec.datacount = static_cast<uint32_t>(text.size());
     std::memcpy(rec.data, text.data(), text.size());
@@ -70,7 +73,7 @@ extern "C" int ku_debugoption(ku_handle *ku, const char *option)
 
 extern "C" int ku_debugoption_clear(ku_handle *ku)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     return static_cast<int>(ox_debug_call(ku, OXLINK_DEBUG_OPTION_CLEAR, 0, 0, nullptr));
 }

@@ -2,10 +2,13 @@
 #include <array>
 
 #include "ku_info.h"
+#include "ku_internal.h"
 
 namespace {
 
-using ku_info::FixedText;
+// Both firmware texts are built in 128 bytes and never copied out beyond.
+constexpr int text_size = 128;
+using Text = ku_info::FixedText<text_size>;
 
 // One piece of a firmware text.  Word pieces name the board word of the
 // current value; the recommended value is the word right after it.
@@ -86,7 +89,7 @@ bool board_words_differ(const CardFormat &f, const oxlink_firmware_check &fw)
 
 int byte(uint32_t w, int shift) { return static_cast<int>((w >> shift) & 0xFF); }
 
-void add_piece(FixedText<128> &text, Piece piece, uint32_t w, const ku_info::Numbers &v)
+void add_piece(Text &text, Piece piece, uint32_t w, const ku_info::Numbers &v)
 {
     switch (piece) {
     case Piece::none:
@@ -112,7 +115,7 @@ void add_piece(FixedText<128> &text, Piece piece, uint32_t w, const ku_info::Num
     }
 }
 
-void format_text(FixedText<128> &text, const CardFormat &f, const oxlink_firmware_check &fw,
+void format_text(Text &text, const CardFormat &f, const oxlink_firmware_check &fw,
                  bool recommended)
 {
     const ku_info::Numbers v = recommended ? ku_info::recommended_numbers(fw)
@@ -126,10 +129,10 @@ void format_text(FixedText<128> &text, const CardFormat &f, const oxlink_firmwar
 }
 
 // Copies a text into a caller buffer: cut to size bytes, never more than
-// the 128 of the text, always terminated.
-void copy_capped(char *dst, int size, const FixedText<128> &text)
+// the text's 128, always terminated.
+void copy_capped(char *dst, int size, const Text &text)
 {
-    ku_info::copy_out(dst, size > 128 ? 128 : size, text.view());
+    ku_info::copy_out(dst, size > text_size ? text_size : size, text.view());
 }
 
 } // namespace
@@ -137,18 +140,19 @@ void copy_capped(char *dst, int size, const FixedText<128> &text)
 extern "C" int ku_version_check_firmware(ku_handle *ku, char *current, int current_size,
                                          char *recommended, int recommended_size)
 {
-    FixedText<128> current_text, recommended_text;
+    Text current_text, recommended_text;
     current_text.add("---");
     recommended_text.add("---");
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
 
-    auto fw = ku_info::make_record<oxlink_firmware_check>();
+    oxlink_firmware_check fw;
+    ku_record_init(&fw);
     int res = ox_driver_call(ku, OXLINK_REQ_FIRMWARE_CHECK, &fw);
     if (res == KU_OK) {
         const ku_info::Numbers now = ku_info::current_numbers(fw);
         const ku_info::Numbers want = ku_info::recommended_numbers(fw);
-        if (!(now == want))
+        if (now != want)
             res = KU_ERROR_FIRMWARE;
         if (const CardFormat *f = find_format(fw)) {
             if (board_words_differ(*f, fw))

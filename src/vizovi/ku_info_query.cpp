@@ -1,5 +1,6 @@
 // Queries: one number per query code.
 #include "ku_info.h"
+#include "ku_internal.h"
 
 namespace {
 
@@ -9,9 +10,10 @@ constexpr int query_asks_support = 26; // answers 1 after asking its parameter
 
 extern "C" int ku_query_generic(ku_handle *ku, int *presult, int command, int param)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
-    auto rec = ku_info::make_record<oxlink_query>();
+    oxlink_query rec;
+    ku_record_init(&rec);
     rec.query = static_cast<uint32_t>(command);
     rec.param = static_cast<uint32_t>(param);
     int res = ox_driver_call(ku, OXLINK_REQ_QUERY, &rec);
@@ -24,7 +26,7 @@ extern "C" int ku_query_generic(ku_handle *ku, int *presult, int command, int pa
 
 extern "C" int ku_query(ku_handle *ku, int cmd, int par, int *presult)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     int answer = 0;
     int res = KU_OK;

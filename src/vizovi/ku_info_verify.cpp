@@ -1,5 +1,6 @@
 // Driver and firmware consistency check with an explanation for the user.
 #include "ku_info.h"
+#include "ku_internal.h"
 
 namespace {
 
@@ -69,11 +70,13 @@ int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_info::FixedText
 
 extern "C" int ku_version_verify(ku_handle *ku, char *errorstring, int errorstringsize)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     ku_info::FixedText<256> why;
-    auto fw = ku_info::make_record<oxlink_firmware_check>();
-    auto query = ku_info::make_record<oxlink_query>();
+    oxlink_firmware_check fw;
+    ku_record_init(&fw);
+    oxlink_query query;
+    ku_record_init(&query);
     query.query = KU_QUERY_DRIVERVERSION;
 
     int res = ox_driver_call(ku, OXLINK_REQ_FIRMWARE_CHECK, &fw);

@@ -1,14 +1,16 @@
 // Trace lines: one formatted line per request to the driver, which keeps
 // them with its own debug output.
 #include "ku_info.h"
+#include "ku_internal.h"
 
 extern "C" int ku_trace(ku_handle *ku, const char *format, ...)
 {
-    if (int res = ku_info::check_handle(ku); res != KU_OK)
+    if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
     if (format == nullptr)
         return KU_ERROR_PARAMETER;
-    auto rec = ku_info::make_record<oxlink_debugdump>();
+    oxlink_debugdump rec;
+    ku_record_init(&rec);
     va_list args;
     va_start(args, format);
     // A longer line is cut to the record's 511 characters and terminator.

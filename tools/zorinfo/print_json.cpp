@@ -31,7 +31,9 @@ std::string quoted(std::string_view text)
             out += "\\t";
             break;
         default:
-            if (u < 0x20) {
+            // Control characters, and bytes above 0x7F as their Latin-1
+            // characters, so that the output is always valid JSON.
+            if (u < 0x20 || u > 0x7F) {
                 char esc[8];
                 std::snprintf(esc, sizeof esc, "\\u%04x", u);
                 out += esc;

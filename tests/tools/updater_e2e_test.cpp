@@ -2,6 +2,8 @@
 // boards behind the preloaded interposer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <csignal>
 #include <string>
@@ -105,6 +107,9 @@ struct RunCase {
     int status;
     bool reaches_board;
 };
+
+// Names the case in test listings.
+void PrintTo(const RunCase &c, std::ostream *os) { *os << c.what; }
 
 const std::string usage = " Options:\n"
                           " -a               : Update all cards without interaction.\n"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,9 @@ struct VerifyCase {
     int status;
     std::vector<std::string> findings;
 };
+
+// Names the case in test listings.
+void PrintTo(const VerifyCase &c, std::ostream *os) { *os << c.what; }
 
 std::vector<VerifyCase> verify_cases()
 {

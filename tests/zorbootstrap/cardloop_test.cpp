@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +61,9 @@ struct LoopCase {
     std::vector<int> reached; // card indexes whose open request reached the board
     std::string rest;         // input left unread
 };
+
+// Names the case in test listings.
+void PrintTo(const LoopCase &c, std::ostream *os) { *os << c.what; }
 
 bs_options opts(bool all = false, bool force = false, uint32_t serial = 0, int cardid = -1)
 {

@@ -10,6 +10,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_ARGS ?=
 CMAKE_ARGS ?=
+BENCH_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja \
 	-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -39,9 +40,12 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
+BENCH_BUILD = build-bench
 bench:
-	@$(MAKE) build BUILD=build-bench BUILD_TYPE=Release
-	@echo "no benchmarks yet"
+	@$(MAKE) build BUILD=$(BENCH_BUILD) BUILD_TYPE=Release \
+		CMAKE_ARGS="$(CMAKE_ARGS) -DZOR_BUILD_BENCH=ON -DZOR_BUILD_TESTS=OFF"
+	@for b in $$(find $(BENCH_BUILD)/bench -type f -name '*_bench' -perm -u+x | sort); do \
+		echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
 
 clean:
 	@rm -rf build build-*

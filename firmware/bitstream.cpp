@@ -3,7 +3,6 @@
 // The stream is made as with CRC checking disabled, so it carries no CRC
 // register write.
 #include <array>
-#include <cstring>
 
 #include "fwgen.h"
 #include "prng.h"
@@ -150,11 +149,17 @@ bool digits_at(std::string_view s, std::initializer_list<size_t> positions)
     return true;
 }
 
-// Fills a buffer of the final size, so nothing reallocates while 28 MB are written.
+// Fills a buffer of the final size, so nothing reallocates while 28 MB are
+// written; an image that would not come out at exactly that size is dropped.
 class Writer {
 public:
     explicit Writer(size_t size) : out_(size) {}
-    void byte(uint8_t b) { out_.at(pos_++) = b; }
+    void byte(uint8_t b)
+    {
+        if (pos_ < out_.size())
+            out_[pos_] = b;
+        ++pos_;
+    }
     void be16(uint16_t v)
     {
         byte(static_cast<uint8_t>(v >> 8));
@@ -186,36 +191,36 @@ private:
 
 } // namespace
 
-std::string_view invalid_reason(const BitstreamSpec &spec)
+std::string_view invalid_reason(const BitstreamDesc &desc)
 {
-    if (spec.date.size() != 10 || spec.date[4] != '/' || spec.date[7] != '/' ||
-        !digits_at(spec.date, {0, 1, 2, 3, 5, 6, 8, 9}))
+    if (desc.date.size() != 10 || desc.date[4] != '/' || desc.date[7] != '/' ||
+        !digits_at(desc.date, {0, 1, 2, 3, 5, 6, 8, 9}))
         return "the date must read YYYY/MM/DD";
-    if (spec.time.size() != 8 || spec.time[2] != ':' || spec.time[5] != ':' ||
-        !digits_at(spec.time, {0, 1, 3, 4, 6, 7}))
+    if (desc.time.size() != 8 || desc.time[2] != ':' || desc.time[5] != ':' ||
+        !digits_at(desc.time, {0, 1, 3, 4, 6, 7}))
         return "the time must read HH:MM:SS";
     Layout layout{};
-    if (spec.size % 4 != 2)
+    if (desc.size % 4 != 2)
         return "the size must be 2 more than a multiple of 4";
-    if (!layout_of(spec.size, layout))
+    if (!layout_of(desc.size, layout))
         return "the size is too small for one frame or too large for one frame-data packet";
     return {};
 }
 
-std::vector<uint8_t> make_bitstream(const BitstreamSpec &spec)
+std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc)
 {
     Layout layout{};
-    if (!invalid_reason(spec).empty() || !layout_of(spec.size, layout))
+    if (!invalid_reason(desc).empty() || !layout_of(desc.size, layout))
         return {};
-    Writer w(spec.size);
+    Writer w(desc.size);
     for (uint8_t b : preamble)
         w.byte(b);
     w.field('a', design_name);
     w.field('b', part_name);
-    w.field('c', spec.date);
-    w.field('d', spec.time);
+    w.field('c', desc.date);
+    w.field('d', desc.time);
     w.byte('e');
-    w.be32(static_cast<uint32_t>(spec.size - header_size));
+    w.be32(static_cast<uint32_t>(desc.size - header_size));
 
     for (int i = 0; i < 8; ++i)
         w.be32(dummy);
@@ -223,11 +228,11 @@ std::vector<uint8_t> make_bitstream(const BitstreamSpec &spec)
     w.be32(bus_width_detect);
     w.be32(dummy);
     w.be32(dummy);
-    for (uint32_t word : setup_words(spec.version))
+    for (uint32_t word : setup_words(desc.version))
         w.be32(word);
     w.be32(type2_write(static_cast<uint32_t>(layout.frame_data_words)));
     // Sparse ones, as in a real design's frames.
-    Prng prng(seed_of("virtex7 frames", spec.version));
+    Prng prng(seed_of("virtex7 frames", desc.version));
     for (size_t i = 0; i < layout.frame_data_words; ++i) {
         uint64_t r = prng.next();
         w.be32(static_cast<uint32_t>(r) & static_cast<uint32_t>(r >> 32));

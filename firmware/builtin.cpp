@@ -10,24 +10,24 @@ namespace {
 
 struct Builtin {
     std::string_view file;
-    std::variant<BitstreamSpec, JedecSpec, PlxSpec> spec;
+    std::variant<BitstreamDesc, JedecDesc, PlxDesc> desc;
 };
 
 const std::array<Builtin, 5> &builtins()
 {
     static const std::array<Builtin, 5> table = {{
-        {"ic1_top_2_6_22_1.bit", BitstreamSpec{0x01020616, 28734918, "2016/09/05", "14:05:31"}},
-        {"ironwood_288.jed", JedecSpec{"288", 332, 6929, 1471776, "ironwood"}},
-        {"sdi3g_129.jed", JedecSpec{"129", 256, 6869, 1467843, "sdi3g"}},
-        {"plx_1_4_3_1.bin", PlxSpec{0x01010403, 1284}},
-        {"plx_2_2_0_1.bin", PlxSpec{0x01020200, 66}},
+        {"ic1_top_2_6_22_1.bit", BitstreamDesc{0x01020616, 28734918, "2016/09/05", "14:05:31"}},
+        {"ironwood_288.jed", JedecDesc{"288", 332, 6929, 1471776, "ironwood"}},
+        {"sdi3g_129.jed", JedecDesc{"129", 256, 6869, 1467843, "sdi3g"}},
+        {"plx_1_4_3_1.bin", PlxDesc{0x01010403, 1284}},
+        {"plx_2_2_0_1.bin", PlxDesc{0x01020200, 66}},
     }};
     return table;
 }
 
-std::vector<uint8_t> make(const BitstreamSpec &s) { return make_bitstream(s); }
-std::vector<uint8_t> make(const JedecSpec &s) { return make_jedec(s); }
-std::vector<uint8_t> make(const PlxSpec &s) { return make_plx(s); }
+std::vector<uint8_t> make(const BitstreamDesc &s) { return make_bitstream(s); }
+std::vector<uint8_t> make(const JedecDesc &s) { return make_jedec(s); }
+std::vector<uint8_t> make(const PlxDesc &s) { return make_plx(s); }
 
 } // namespace
 
@@ -79,7 +79,7 @@ std::vector<uint8_t> make_builtin(std::string_view file)
 {
     for (const Builtin &b : builtins())
         if (b.file == file)
-            return std::visit([](const auto &s) { return make(s); }, b.spec);
+            return std::visit([](const auto &s) { return make(s); }, b.desc);
     return {};
 }
 

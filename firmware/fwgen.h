@@ -31,7 +31,7 @@ uint32_t jedec_version_word(std::string_view digits);
 // Virtex-7 .bit file: header with design name, part, date and time, then a
 // configuration stream whose sync word sits at byte 154. The design's version
 // word is written to the AXSS register. Defaults describe the built-in image.
-struct BitstreamSpec {
+struct BitstreamDesc {
     uint32_t version = 0x01020616;
     size_t size = 28734918;       // whole file; must be 2 more than a multiple of 4
     std::string date = "2016/09/05"; // YYYY/MM/DD
@@ -41,7 +41,7 @@ struct BitstreamSpec {
 // MachXO2-7000HC JEDEC fuse file. The version word sits in bytes 0 to 3 of
 // fuse row 0, most significant byte first. Defaults: the main CPLD design
 // with its natural size.
-struct JedecSpec {
+struct JedecDesc {
     std::string version = "288"; // one digit per version field
     unsigned package = 332;      // ball count: 332 or 256
     unsigned rows = 6929;        // configuration rows of 128 fuses
@@ -52,7 +52,7 @@ struct JedecSpec {
 // PLX EEPROM image: 0x5A, 0x00, the little-endian count of the bytes after
 // this 4-byte header, then 6-byte register entries {u16 address, u32 value},
 // little-endian. The entry for register 0x0FC carries the version word.
-struct PlxSpec {
+struct PlxDesc {
     uint32_t version = 0x01010403;
     unsigned count = 1284; // a multiple of 6, 6 to 32,760
 };
@@ -65,14 +65,14 @@ constexpr uint32_t bitstream_idcode = 0x03687093;
 constexpr size_t bitstream_sync_offset = 154;
 
 // Why the description cannot be built, or an empty view when it can.
-std::string_view invalid_reason(const BitstreamSpec &spec);
-std::string_view invalid_reason(const JedecSpec &spec);
-std::string_view invalid_reason(const PlxSpec &spec);
+std::string_view invalid_reason(const BitstreamDesc &desc);
+std::string_view invalid_reason(const JedecDesc &desc);
+std::string_view invalid_reason(const PlxDesc &desc);
 
 // The image, or an empty vector when invalid_reason() is not empty.
-std::vector<uint8_t> make_bitstream(const BitstreamSpec &spec);
-std::vector<uint8_t> make_jedec(const JedecSpec &spec);
-std::vector<uint8_t> make_plx(const PlxSpec &spec);
+std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc);
+std::vector<uint8_t> make_jedec(const JedecDesc &desc);
+std::vector<uint8_t> make_plx(const PlxDesc &desc);
 
 struct BuiltinImage {
     std::string_view file; // e.g. "ic1_top_2_6_22_1.bit"

@@ -78,24 +78,24 @@ unsigned fuse_checksum(const std::vector<uint8_t> &config, const std::vector<uin
     return sum & 0xFFFFu;
 }
 
-std::vector<uint8_t> config_fuses(const JedecSpec &spec)
+std::vector<uint8_t> config_fuses(const JedecDesc &desc)
 {
-    std::vector<uint8_t> fuses(size_t{spec.rows} * bytes_per_row);
-    Prng prng(seed_of("machxo2 " + spec.design + " " + spec.version, spec.package));
+    std::vector<uint8_t> fuses(size_t{desc.rows} * bytes_per_row);
+    Prng prng(seed_of("machxo2 " + desc.design + " " + desc.version, desc.package));
     for (uint8_t &b : fuses) {
         uint64_t r = prng.next();
         b = static_cast<uint8_t>(r & (r >> 8));
     }
-    uint32_t version = jedec_version_word(spec.version);
+    uint32_t version = jedec_version_word(desc.version);
     for (int i = 0; i < 4; ++i)
         fuses[static_cast<size_t>(i)] = static_cast<uint8_t>(version >> (24 - 8 * i));
     return fuses;
 }
 
-std::vector<uint8_t> ufm_fuses(const JedecSpec &spec, size_t rows)
+std::vector<uint8_t> ufm_fuses(const JedecDesc &desc, size_t rows)
 {
     std::vector<uint8_t> fuses(rows * bytes_per_row);
-    Prng prng(seed_of("machxo2 ufm " + spec.design, spec.package));
+    Prng prng(seed_of("machxo2 ufm " + desc.design, desc.package));
     for (uint8_t &b : fuses) {
         uint64_t r = prng.next();
         b = static_cast<uint8_t>(r & (r >> 8) & (r >> 16));
@@ -109,24 +109,26 @@ std::string padding_note(size_t length)
     if (length == 0)
         return {};
     std::string line = "NOTE";
-    if (length > 7)
-        line += " " + std::string(length - 8, '-');
+    if (length > 7) {
+        line += ' ';
+        line.append(length - 8, '-');
+    }
     return line + "*\r\n";
 }
 
-std::vector<uint8_t> assemble(const JedecSpec &spec, size_t ufm_rows, size_t pad)
+std::vector<uint8_t> assemble(const JedecDesc &desc, size_t ufm_rows, size_t pad)
 {
-    const Package &pkg = *package_of(spec.package);
-    std::vector<uint8_t> config = config_fuses(spec);
-    std::vector<uint8_t> ufm = ufm_fuses(spec, ufm_rows);
-    size_t fuse_count = (spec.rows + ufm_rows) * fuses_per_row;
+    const Package &pkg = *package_of(desc.package);
+    std::vector<uint8_t> config = config_fuses(desc);
+    std::vector<uint8_t> ufm = ufm_fuses(desc, ufm_rows);
+    size_t fuse_count = (desc.rows + ufm_rows) * fuses_per_row;
 
     std::string text = "\x02";
     text += "NOTE MachXO2 fuse map made by zorfwgen*\r\n";
-    text += "NOTE DESIGN NAME: " + spec.design + "*\r\n";
+    text += "NOTE DESIGN NAME: " + desc.design + "*\r\n";
     text += "NOTE DEVICE NAME: " + std::string(pkg.device) + "*\r\n";
     text += "NOTE PACKAGE: " + std::string(pkg.name) + "*\r\n";
-    text += "NOTE VERSION: " + spec.version + "*\r\n";
+    text += "NOTE VERSION: " + desc.version + "*\r\n";
     text += "QP" + digits(pkg.balls, 10, 1) + "*\r\n";
     text += "QF" + digits(fuse_count, 10, 7) + "*\r\n";
     text += "G0*\r\nF0*\r\n";
@@ -134,11 +136,13 @@ std::vector<uint8_t> assemble(const JedecSpec &spec, size_t ufm_rows, size_t pad
     append_rows(text, config);
     text += "*\r\n";
     text += "NOTE USER FLASH DATA*\r\n";
-    text += "L" + digits(size_t{spec.rows} * fuses_per_row, 10, 7) + "\r\n";
+    text += 'L';
+    text += digits(size_t{desc.rows} * fuses_per_row, 10, 7) + "\r\n";
     append_rows(text, ufm);
     text += "*\r\n";
     text += padding_note(pad);
-    text += "C" + digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
+    text += 'C';
+    text += digits(fuse_checksum(config, ufm), 16, 4) + "*\r\n";
     text += "\x03";
     size_t sum = 0;
     for (char c : text)
@@ -154,20 +158,20 @@ struct Layout {
 
 // Without a size: the natural user flash and no padding. With one: user
 // flash rows, then a comment line of 7 to 136 bytes for the rest.
-bool layout_of(const JedecSpec &spec, Layout &layout)
+bool layout_of(const JedecDesc &desc, Layout &layout)
 {
     const size_t row_text = fuses_per_row + 2;
-    if (spec.size == 0) {
+    if (desc.size == 0) {
         layout = {natural_ufm_rows, 0};
     } else {
-        size_t bare = assemble(spec, 0, 0).size();
-        if (spec.size < bare + row_text + 7)
+        size_t bare = assemble(desc, 0, 0).size();
+        if (desc.size < bare + row_text + 7)
             return false;
-        size_t rest = spec.size - bare;
+        size_t rest = desc.size - bare;
         layout.ufm_rows = (rest - 7) / row_text;
         layout.pad = rest - layout.ufm_rows * row_text;
     }
-    return (spec.rows + layout.ufm_rows) * fuses_per_row <= max_fuses;
+    return (desc.rows + layout.ufm_rows) * fuses_per_row <= max_fuses;
 }
 
 bool printable_name(std::string_view name)
@@ -180,29 +184,29 @@ bool printable_name(std::string_view name)
 
 } // namespace
 
-std::string_view invalid_reason(const JedecSpec &spec)
+std::string_view invalid_reason(const JedecDesc &desc)
 {
-    if (spec.version.empty() || spec.version.size() > 4 ||
-        spec.version.find_first_not_of("0123456789") != std::string::npos)
+    if (desc.version.empty() || desc.version.size() > 4 ||
+        desc.version.find_first_not_of("0123456789") != std::string::npos)
         return "the version must be 1 to 4 digits";
-    if (!package_of(spec.package))
+    if (!package_of(desc.package))
         return "the package must be 332 or 256";
-    if (spec.rows == 0 || size_t{spec.rows} * fuses_per_row > max_fuses)
+    if (desc.rows == 0 || size_t{desc.rows} * fuses_per_row > max_fuses)
         return "the row count must be 1 to 78124";
-    if (!printable_name(spec.design))
+    if (!printable_name(desc.design))
         return "the design name must be 1 to 64 printable characters without '*'";
     Layout layout{};
-    if (!layout_of(spec, layout))
+    if (!layout_of(desc, layout))
         return "the size is too small for the fuse rows, or the fuses exceed 7 digits";
     return {};
 }
 
-std::vector<uint8_t> make_jedec(const JedecSpec &spec)
+std::vector<uint8_t> make_jedec(const JedecDesc &desc)
 {
     Layout layout{};
-    if (!invalid_reason(spec).empty() || !layout_of(spec, layout))
+    if (!invalid_reason(desc).empty() || !layout_of(desc, layout))
         return {};
-    return assemble(spec, layout.ufm_rows, layout.pad);
+    return assemble(desc, layout.ufm_rows, layout.pad);
 }
 
 } // namespace zorfw

@@ -46,7 +46,7 @@ struct Entry {
 };
 
 // The other registers in a fixed order: the settings of every port first,
-// then vendor-specific words of each port from 0x400 on.
+// then vendor-specific words of each port from 0x800 on.
 Entry other_entry(size_t index, Prng &prng)
 {
     if (index < settings.size() * ports) {
@@ -59,7 +59,7 @@ Entry other_entry(size_t index, Prng &prng)
     unsigned port = static_cast<unsigned>(index % ports);
     unsigned word = static_cast<unsigned>(index / ports);
     uint32_t value = prng.next32() & 0x00FF00FF;
-    return {static_cast<uint16_t>(port * port_stride + 0x400 + 4 * word), value};
+    return {static_cast<uint16_t>(port * port_stride + 0x800 + 4 * word), value};
 }
 
 void put_entry(std::vector<uint8_t> &out, Entry e)
@@ -72,26 +72,26 @@ void put_entry(std::vector<uint8_t> &out, Entry e)
 
 } // namespace
 
-std::string_view invalid_reason(const PlxSpec &spec)
+std::string_view invalid_reason(const PlxDesc &desc)
 {
-    if (spec.count == 0 || spec.count % entry_size != 0 || spec.count > max_count)
+    if (desc.count == 0 || desc.count % entry_size != 0 || desc.count > max_count)
         return "the byte count must be a multiple of 6 from 6 to 32760";
     return {};
 }
 
-std::vector<uint8_t> make_plx(const PlxSpec &spec)
+std::vector<uint8_t> make_plx(const PlxDesc &desc)
 {
-    if (!invalid_reason(spec).empty())
+    if (!invalid_reason(desc).empty())
         return {};
-    std::vector<uint8_t> out = {signature, format_byte, static_cast<uint8_t>(spec.count),
-                                static_cast<uint8_t>(spec.count >> 8)};
-    const size_t entries = spec.count / entry_size;
+    std::vector<uint8_t> out = {signature, format_byte, static_cast<uint8_t>(desc.count),
+                                static_cast<uint8_t>(desc.count >> 8)};
+    const size_t entries = desc.count / entry_size;
     // The version entry sits in the middle: a reader has to walk the entries.
     const size_t version_at = entries / 2;
-    Prng prng(seed_of("plx eeprom", spec.version));
+    Prng prng(seed_of("plx eeprom", desc.version));
     for (size_t i = 0, other = 0; i < entries; ++i) {
         if (i == version_at)
-            put_entry(out, {plx_version_register, spec.version});
+            put_entry(out, {plx_version_register, desc.version});
         else
             put_entry(out, other_entry(other++, prng));
     }

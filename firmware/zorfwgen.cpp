@@ -76,47 +76,47 @@ int finish(const std::map<std::string, std::string> &opt, std::string_view reaso
 
 int cmd_bit(std::map<std::string, std::string> opt)
 {
-    zorfw::BitstreamSpec spec;
-    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], spec.version))
+    zorfw::BitstreamDesc desc;
+    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
-    if (opt.count("--size") && !number(opt["--size"], spec.size))
+    if (opt.count("--size") && !number(opt["--size"], desc.size))
         return fail("the size must be a number");
     if (opt.count("--date"))
-        spec.date = opt["--date"];
+        desc.date = opt["--date"];
     if (opt.count("--time"))
-        spec.time = opt["--time"];
-    std::string_view reason = zorfw::invalid_reason(spec);
-    return finish(opt, reason, reason.empty() ? zorfw::make_bitstream(spec) : std::vector<uint8_t>{});
+        desc.time = opt["--time"];
+    std::string_view reason = zorfw::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfw::make_bitstream(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_jed(std::map<std::string, std::string> opt)
 {
-    zorfw::JedecSpec spec;
-    if (opt.count("--package") && !number(opt["--package"], spec.package))
+    zorfw::JedecDesc desc;
+    if (opt.count("--package") && !number(opt["--package"], desc.package))
         return fail("the package must be a number");
-    if (spec.package == 256)
-        spec = zorfw::JedecSpec{"129", 256, 6869, 0, "sdi3g"};
+    if (desc.package == 256)
+        desc = zorfw::JedecDesc{"129", 256, 6869, 0, "sdi3g"};
     if (opt.count("--version"))
-        spec.version = opt["--version"];
-    if (opt.count("--rows") && !number(opt["--rows"], spec.rows))
+        desc.version = opt["--version"];
+    if (opt.count("--rows") && !number(opt["--rows"], desc.rows))
         return fail("the row count must be a number");
-    if (opt.count("--size") && !number(opt["--size"], spec.size))
+    if (opt.count("--size") && !number(opt["--size"], desc.size))
         return fail("the size must be a number");
     if (opt.count("--design"))
-        spec.design = opt["--design"];
-    std::string_view reason = zorfw::invalid_reason(spec);
-    return finish(opt, reason, reason.empty() ? zorfw::make_jedec(spec) : std::vector<uint8_t>{});
+        desc.design = opt["--design"];
+    std::string_view reason = zorfw::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfw::make_jedec(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_plx(std::map<std::string, std::string> opt)
 {
-    zorfw::PlxSpec spec;
-    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], spec.version))
+    zorfw::PlxDesc desc;
+    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
-    if (opt.count("--count") && !number(opt["--count"], spec.count))
+    if (opt.count("--count") && !number(opt["--count"], desc.count))
         return fail("the count must be a number");
-    std::string_view reason = zorfw::invalid_reason(spec);
-    return finish(opt, reason, reason.empty() ? zorfw::make_plx(spec) : std::vector<uint8_t>{});
+    std::string_view reason = zorfw::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfw::make_plx(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_builtin(const std::string &dir)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bootstrap.h"
+#include "builtin_images.h"
 
 namespace {
 
@@ -226,3 +227,62 @@ TEST(JedecReference, AgreesOnRandomTexts)
         ASSERT_EQ(got.bytes, want.bytes) << "round " << round;
     }
 }
+
+// Long runs of fuses broken by blanks at any place, so that whole bytes,
+// bytes split across blanks and the end of the capacity all occur.
+TEST(JedecReference, AgreesOnLongRunsOfFuses)
+{
+    static constexpr char blanks[] = {'\r', '\n', ' ', '\t'};
+    std::mt19937 gen(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = "NOTE*\r\nL0000000\r\n";
+        const size_t runs = gen() % 40;
+        for (size_t r = 0; r < runs; ++r) {
+            text.append(gen() % 3, blanks[gen() % 4]);
+            const size_t length = gen() % 200;
+            for (size_t i = 0; i < length; ++i)
+                text += (gen() & 1) ? '1' : '0';
+        }
+        if (round % 5 != 0)
+            text += round % 2 ? "*" : "x0101";
+        const size_t allocated = round % 4 == 0 ? gen() % 600 : text.size();
+        Conversion want = reference(text, allocated);
+        Conversion got = convert(text, allocated);
+        ASSERT_EQ(got.filled, want.filled) << "round " << round;
+        ASSERT_EQ(got.bytes, want.bytes) << "round " << round;
+    }
+}
+
+struct BuiltInJedec {
+    const char *name;
+    const unsigned char *start;
+    const unsigned char *end;
+    unsigned int converted;
+};
+
+void PrintTo(const BuiltInJedec &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BuiltInJedecFile : public testing::TestWithParam<BuiltInJedec> {};
+
+// The catalogue converts into a buffer as large as the text.
+TEST_P(BuiltInJedecFile, ConvertsToItsRowsOf16Bytes)
+{
+    const BuiltInJedec &c = GetParam();
+    std::string_view text(reinterpret_cast<const char *>(c.start), fw_image_size(c.start, c.end));
+    Conversion got = convert(text);
+    EXPECT_EQ(got.filled, c.converted);
+    Conversion want = reference(text, text.size());
+    EXPECT_EQ(got.bytes, want.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, BuiltInJedecFile,
+    testing::Values(
+        BuiltInJedec{"ironwood_288", fw_ironwood_288_jed_start, fw_ironwood_288_jed_end, 110864u},
+        BuiltInJedec{"sdi3g_129", fw_sdi3g_129_jed_start, fw_sdi3g_129_jed_end, 109904u}),
+    [](const testing::TestParamInfo<BuiltInJedec> &param_info) {
+        return std::string(param_info.param.name);
+    });

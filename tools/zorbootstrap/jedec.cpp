@@ -123,17 +123,24 @@ extern "C" void bs_jed_to_bit(const unsigned char *input, size_t input_size, uns
     unsigned cnt = 0;
     while (in < end && stored < store_limit) {
         if (cnt == 0) {
-            // Whole output bytes straight from runs of fuse characters.
+            // Whole output bytes straight from runs of fuse characters;
+            // blanks between whole bytes change nothing.
+            const unsigned char *before;
+            do {
+                before = in;
 #if defined(__SSE2__)
-            while (end - in >= 64 && store_limit - stored >= 8 && pack64(in, output + stored)) {
-                in += 64;
-                stored += 8;
-            }
+                while (end - in >= 64 && store_limit - stored >= 8 && pack64(in, output + stored)) {
+                    in += 64;
+                    stored += 8;
+                }
 #endif
-            while (end - in >= 8 && stored < store_limit && pack8(in, output + stored)) {
-                in += 8;
-                ++stored;
-            }
+                while (end - in >= 8 && stored < store_limit && pack8(in, output + stored)) {
+                    in += 8;
+                    ++stored;
+                }
+                while (in < end && is_blank(*in))
+                    ++in;
+            } while (in != before && stored < store_limit);
             if (in == end || stored == store_limit)
                 break;
         }

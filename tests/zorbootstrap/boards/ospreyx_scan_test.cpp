@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "builtin_images.h"
 #include "ospreyx.h"
 
 namespace {
@@ -112,4 +113,12 @@ TEST(ScanDateWindow, ReadsNoFurtherThanTheHeaderWhateverTheSize)
 {
     auto p = image(266, 0, "");
     EXPECT_EQ(ospreyx_scan_date(p.get(), 1u << 20), 0);
+}
+
+TEST(ScanDateBuiltIn, ReadsTheBuildDateOfTheFpgaImage)
+{
+    EXPECT_EQ(ospreyx_scan_date(fw_ic1_top_2_6_22_1_bit_start,
+                                fw_image_size(fw_ic1_top_2_6_22_1_bit_start,
+                                              fw_ic1_top_2_6_22_1_bit_end)),
+              20160905);
 }

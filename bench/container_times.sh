@@ -2,11 +2,16 @@
 # Whole-process times of the container dump (-w) and load (-r) of the full
 # built-in image set, next to a plain copy of the same file with cp.
 #   bench/container_times.sh [BUILD_DIR] [RUNS]
-# The load runs with "-c 9" so that it reads and checks the container and
+# The build copies it to BUILD_DIR/bench/container_times_bench, which
+# `make bench` runs with no arguments (options starting with -- are
+# ignored); it then times the build it sits in.  The load runs with "-c 9" so that it reads and checks the container and
 # then opens no board.  Times are wall-clock milliseconds over RUNS runs
 # (default 10): minimum, median and maximum.
 set -eu
-build=${1:-build-bench}
+case "${1:-}" in --*) set -- ;; esac
+here=$(dirname "$0")
+if [ -x "$here/../tools/zorbootstrap" ]; then default_build="$here/.."; else default_build=build-bench; fi
+build=${1:-$default_build}
 runs=${2:-10}
 updater=$build/tools/zorbootstrap
 if [ ! -x "$updater" ]; then

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ struct GrammarCase {
     Load load;
     std::string out; // printed while parsing
 };
+
+// Names the case in test listings.
+void PrintTo(const GrammarCase &c, std::ostream *os) { *os << c.what; }
 
 GrammarCase gc(const char *what, std::vector<std::string> args, bs_options options,
                Dump dump = Dump::none, Load load = Load::none, std::string out = "")

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -176,6 +178,9 @@ struct LoadCase {
     unsigned int cardcount;
     std::vector<unsigned int> filled; // of entry 0
 };
+
+// Names the case in test listings.
+void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.what; }
 
 std::vector<LoadCase> load_cases()
 {
@@ -420,6 +425,9 @@ struct SingleCase {
     unsigned int type;
     bool message;
 };
+
+// Names the case in test listings.
+void PrintTo(const SingleCase &c, std::ostream *os) { *os << c.name; }
 
 constexpr SingleCase single_cases[] = {
     {"image.bit", 1, KU_ERROR_NOTIMPLEMENTED, true, 0, false},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -81,6 +83,9 @@ struct AnswerCase {
     int bnoprompt;
     std::string rest;
 };
+
+// Names the case in test listings.
+void PrintTo(const AnswerCase &c, std::ostream *os) { *os << c.what; }
 
 const AnswerCase answer_cases[] = {
     {"y", "y\nnext", true, 0, "next"},

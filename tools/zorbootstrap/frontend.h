@@ -1,4 +1,4 @@
-// The command-line front-end: the grammar and the card loop.  main()
+// The command-line front-end: the grammar, the card loop and the run that
 // strings them together.
 #ifndef ZORBOOTSTRAP_FRONTEND_H
 #define ZORBOOTSTRAP_FRONTEND_H
@@ -43,5 +43,8 @@ void bs_print_usage();
 // The card loop over indexes 0 to 7 with the closing lines: updates the
 // selected boards with the session and returns the exit status.
 int bs_run_cards(bs_handle *pbs, const bs_options &options);
+
+// The whole run from the banner to the last line; returns the exit status.
+int bs_main(int argc, char **argv);
 
 #endif

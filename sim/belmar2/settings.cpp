@@ -289,6 +289,15 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
     return "unknown key '" + std::string(key) + "'";
 }
 
+bool is_known_setting(std::string_view key) {
+    ParsedKey parsed = split_key(key);
+    for (const Entry &e : kEntries) {
+        if (e.scope == parsed.scope && e.field == parsed.field)
+            return true;
+    }
+    return false;
+}
+
 bool is_board_key(std::string_view key) {
     if (key.substr(0, 5) == "cpld_" || (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
         return true;

@@ -25,21 +25,23 @@ bool valid_csr(uint32_t offset) { return offset < kCsrSpaceSize && (offset & 3) 
 
 Belmar2Board::Belmar2Board(std::string dir) : dir_(std::move(dir)) {}
 
-std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string &error) {
+std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string &error, Mode mode) {
     Settings settings;
     error = load_settings(dir + "/" + kSettingsFile, settings);
     if (!error.empty())
         return nullptr;
-    return open(dir, settings, error);
+    return open(dir, settings, error, mode);
 }
 
 std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const Settings &settings,
-                                                 std::string &error) {
+                                                 std::string &error, Mode mode) {
     std::unique_ptr<Belmar2Board> board(new Belmar2Board(dir));
     board->apply(settings);
-    error = board->open_files();
+    error = board->open_files(mode == Mode::use);
     if (!error.empty())
         return nullptr;
+    if (mode == Mode::inspect)
+        return board;
     FileLock lock(board->files_.state.fd());
     NvState &nv = *board->ctx_.nv;
     if (nv.magic == 0) {
@@ -49,13 +51,17 @@ std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const S
         error = dir + "/nv.img: not the state of this board model";
         return nullptr;
     }
-    const VolatileState &vs = *board->ctx_.vs;
-    if (vs.magic != kVolatileMagic || vs.layout != kLayoutVersion || vs.powered == 0)
+    if (!board->powered())
         board->power_up();
     return board;
 }
 
-std::string Belmar2Board::open_files() {
+bool Belmar2Board::powered() const {
+    const VolatileState &vs = *ctx_.vs;
+    return vs.magic == kVolatileMagic && vs.layout == kLayoutVersion && vs.powered != 0;
+}
+
+std::string Belmar2Board::open_files(bool create) {
     struct Want {
         MappedFile *file;
         const char *name;
@@ -72,7 +78,7 @@ std::string Belmar2Board::open_files() {
     };
     for (const Want &w : wants) {
         std::string path = dir_ + "/" + w.name;
-        int err = w.file->open(path, w.size);
+        int err = w.file->open(path, w.size, create);
         if (err != 0)
             return path + ": " + std::strerror(err);
     }

@@ -40,13 +40,20 @@ inline constexpr uint64_t kSyncSearchLimit = 1u << 20;
 
 class Belmar2Board {
 public:
-    // Opens the board kept in `dir`, creating its files when absent, and
-    // powers it up when it has no power (new, or after a power loss).
-    // Returns null with a reason in `error`.
+    enum class Mode {
+        use,     // create missing files; power up a board without power
+        inspect, // files must exist; nothing is changed
+    };
+
+    // Opens the board kept in `dir`.  Returns null with a reason in `error`.
     static std::unique_ptr<Belmar2Board> open(const std::string &dir, const Settings &settings,
-                                              std::string &error);
+                                              std::string &error, Mode mode = Mode::use);
     // The same with the settings read from the directory's board.conf.
-    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string &error);
+    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string &error,
+                                              Mode mode = Mode::use);
+
+    // Whether the board has power (an inspected board may have none).
+    bool powered() const;
 
     // Takes settings read again from board.conf.
     void reconfigure(const Settings &settings) { apply(settings); }
@@ -101,7 +108,7 @@ private:
     };
 
     explicit Belmar2Board(std::string dir);
-    std::string open_files();
+    std::string open_files(bool create);
     void power_up();
     void apply(const Settings &s);
 

@@ -37,14 +37,11 @@ void MappedFile::reset() {
     size_ = 0;
 }
 
-int MappedFile::open(const std::string &path, size_t size, bool *created) {
+int MappedFile::open(const std::string &path, size_t size, bool create) {
     reset();
-    bool is_new = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && create)
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        is_new = fd >= 0;
-    }
     if (fd < 0)
         return errno;
     fd_ = fd;
@@ -71,8 +68,6 @@ int MappedFile::open(const std::string &path, size_t size, bool *created) {
     }
     data_ = static_cast<uint8_t *>(p);
     size_ = size;
-    if (created != nullptr)
-        *created = is_new;
     return 0;
 }
 

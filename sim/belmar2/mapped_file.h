@@ -16,11 +16,11 @@ public:
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;
 
-    // Opens (creating when absent) a file of exactly `size` bytes and maps
-    // it.  A new or shorter file is extended with a hole, which reads as
-    // zeros; a longer one is refused.  Sets `created` when the file was new.
-    // Returns 0 or an errno value.
-    int open(const std::string &path, size_t size, bool *created = nullptr);
+    // Opens a file of exactly `size` bytes and maps it; with `create` a
+    // missing file is created.  A new or shorter file is extended with a
+    // hole, which reads as zeros; a longer one is refused.  Returns 0 or an
+    // errno value.
+    int open(const std::string &path, size_t size, bool create = true);
 
     uint8_t *data() const { return data_; }
     size_t size() const { return size_; }

@@ -2,6 +2,7 @@
 // non-volatile storage, and the versions the driver then reports.
 #include "belmar2_board.h"
 #include "config_stream.h"
+#include "eeprom_image.h"
 
 namespace zorsim::belmar2 {
 
@@ -18,25 +19,18 @@ uint32_t cpld_version(const uint8_t *rows) {
     return (uint32_t{rows[0]} << 24) | (uint32_t{rows[1]} << 16) | (uint32_t{rows[2]} << 8) | rows[3];
 }
 
-// The switch loads its EEPROM: signature 0x5A, byte count in bytes 2-3,
-// then 6-byte entries {register address, value}, little-endian.
+// The switch loads its register settings from the EEPROM.
 void load_plx(ChipContext &ctx, PowerUpVersions &v) {
-    auto byte = [&ctx](uint32_t i) { return static_cast<uint8_t>(~ctx.eeprom[i]); };
-    if (byte(0) != plx::kEepromSignature)
-        return;
-    uint32_t count = byte(2) | uint32_t{byte(3)} << 8;
-    uint32_t end = 4 + count < plx::kEepromSize ? 4 + count : plx::kEepromSize;
-    v.plx_loaded = 1;
-    for (uint32_t p = 4; p + 6 <= end; p += 6) {
-        uint32_t reg = (byte(p) | uint32_t{byte(p + 1)} << 8) & ~3u;
-        uint32_t value = byte(p + 2) | uint32_t{byte(p + 3)} << 8 | uint32_t{byte(p + 4)} << 16 |
-                         uint32_t{byte(p + 5)} << 24;
-        v.plx_entries++;
+    int entries = walk_eeprom(ctx.eeprom, [&ctx](uint32_t reg, uint32_t value) {
+        reg &= ~3u;
         // The class code and the EEPROM controller are not loadable.
-        if (reg == plx::kClassRevision || reg == plx::kEepromControl || reg == plx::kEepromBuffer)
-            continue;
-        ctx.vs->plx[reg / 4] = value;
-    }
+        if (reg != plx::kClassRevision && reg != plx::kEepromControl && reg != plx::kEepromBuffer)
+            ctx.vs->plx[reg / 4] = value;
+    });
+    if (entries < 0)
+        return;
+    v.plx_loaded = 1;
+    v.plx_entries = static_cast<uint32_t>(entries);
     v.pcie = ctx.vs->plx[plx::kVersionRegister / 4];
 }
 

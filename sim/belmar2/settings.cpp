@@ -212,7 +212,7 @@ constexpr Entry kEntries[] = {
     {Scope::cpld, "fail_row", xo2::kConfigRows - 1, set_cpld<&CpldFaults::fail_row>, get_cpld<&CpldFaults::fail_row>,
      {"cpld_<C>.fail_row", "off|row", "fault: programming this row of CPLD C ends with Fail"}},
     {Scope::cpld, "stuck_busy", 1, set_cpld<&CpldFaults::stuck_busy>, get_cpld<&CpldFaults::stuck_busy>,
-     {"cpld_<C>.stuck_busy", "0|1", "fault: CPLD C stays Busy and refuses every command but the status reads"}},
+     {"cpld_<C>.stuck_busy", "0|1", "fault: CPLD C stays Busy: its reads still answer, every other command is refused"}},
 };
 // clang-format on
 
@@ -287,6 +287,15 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
         }
     }
     return "unknown key '" + std::string(key) + "'";
+}
+
+bool is_known_setting(std::string_view key) {
+    ParsedKey parsed = split_key(key);
+    for (const Entry &e : kEntries) {
+        if (e.scope == parsed.scope && e.field == parsed.field)
+            return true;
+    }
+    return false;
 }
 
 bool is_board_key(std::string_view key) {

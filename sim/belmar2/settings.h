@@ -90,6 +90,9 @@ std::span<const SettingInfo> setting_infos();
 // key or value was refused (nothing changed then).
 std::string set_setting(Settings &settings, std::string_view key, std::string_view value);
 
+// True when the key is one of the table's.
+bool is_known_setting(std::string_view key);
+
 // True when the key belongs to this board (a key of the table, or one with
 // a chip prefix "flash<N>." or "cpld_<C>.", known or not); other keys are
 // the driver core's.

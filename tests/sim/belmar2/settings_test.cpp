@@ -105,10 +105,13 @@ TEST(BoardSettings, BadFileNamesItsLine) {
     EXPECT_NE(load_settings(path, s).find("board.conf:2:"), std::string::npos);
 }
 
-TEST(BoardSettings, EveryKeyIsDocumented) {
+TEST(BoardSettings, EveryKeyIsDocumentedInTheReadme) {
+    std::string readme = read_file(std::string(ZOR_SOURCE_DIR) + "/sim/README.md");
+    ASSERT_FALSE(readme.empty());
     for (const SettingInfo &info : setting_infos()) {
         EXPECT_FALSE(info.doc.empty()) << info.name;
         EXPECT_FALSE(info.value.empty()) << info.name;
+        EXPECT_NE(readme.find("`" + std::string(info.name) + "`"), std::string::npos) << info.name;
     }
 }
 

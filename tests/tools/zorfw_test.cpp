@@ -95,7 +95,7 @@ std::vector<VerifyCase> verify_cases()
                          entry_bytes(28, 8, 0x01020200, 0, eeprom(11)),
                          entry_bytes(28, 9, 0x00010209, 0, cpld)});
     Bytes cut = good;
-    cut.resize(cut.size() - 1);
+    cut.pop_back();
     Bytes wrong_magic = entry_bytes(28, 0, 0, 0, cpld);
     wrong_magic[3] = 0xDF;
     Bytes no_sync = config;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "bootstrap.h"
 #include "builtin_images.h"
@@ -110,6 +114,39 @@ TEST_F(BuiltinCatalogue, SetsTheTypeEvenForChipsWithoutImageOrOutOfRange)
         EXPECT_EQ(out.size, untouched);
     }
 }
+
+// Address-space limits and the sanitizers' shadow memory do not mix.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+size_t address_space_in_use()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// In a process whose address space cannot grow by the 1.4 MB of fuse
+// text, the conversion buffer cannot be allocated: 0 when that is reported
+// as KU_ERROR_MALLOC and nothing is kept.
+int convert_without_memory()
+{
+    size_t in_use = address_space_in_use();
+    rlimit limit{in_use + 256 * 1024, in_use + 256 * 1024};
+    if (in_use == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        return 100;
+    bs_device_setup setup = gcards[0];
+    Outputs out;
+    int result = belmar2_bitfile(&setup, 0, &out.type, &out.version, out.description, &out.buffer,
+                                 &out.size);
+    return result == KU_ERROR_MALLOC && setup.converted[0].buffer == nullptr ? 0 : 1;
+}
+
+TEST(BuiltinCatalogueDeathTest, ReportsAConversionBufferThatCannotBeHadAsMalloc)
+{
+    EXPECT_EXIT(std::_Exit(convert_without_memory()), testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(BuiltinSession, ReleasesConvertedImagesWithTheSession)
 {

@@ -190,7 +190,7 @@ std::vector<LoadCase> load_cases()
     wrong_magic[2] = 0xA6; // magic 0xDEA6801C
     Bytes truncated_header = concat({good, Bytes(23, 0)});
     Bytes overrun = entry_bytes(belmar2, 2, 0, 0, image);
-    overrun.resize(overrun.size() - 1);
+    overrun.pop_back();
     return {
         {"a first header with a wrong magic", wrong_magic, KU_ERROR_FILEREAD, 0, {}},
         {"a chip id above 31", entry_bytes(belmar2, 32, 0, 0, image), KU_ERROR_PROGRAM, 1, {}},

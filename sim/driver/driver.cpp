@@ -226,8 +226,9 @@ bool mmap_device(int fd, void *address, size_t length, int protection, int flags
     int area = node.area_fd(type, size);
     if (area < 0)
         return true;
-    int shared = (flags & ~(MAP_PRIVATE | MAP_SHARED)) | MAP_SHARED;
-    result = real_mmap(address, length, protection, shared, area, inner);
+    // Private mappings copy on write, as the kernel makes them: a mirrored
+    // pair mapped private stops aliasing at the first write.
+    result = real_mmap(address, length, protection, flags, area, inner);
     if (result != MAP_FAILED) {
         untrack_range(result, length);
         track_mapping(&node, result, length);

@@ -1,6 +1,8 @@
 #include "boards/board.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace zorsim {
@@ -18,9 +20,15 @@ int Board::plx_write(uint32_t, uint32_t) { return KU_ERROR_NOTSUPPORTED; }
 
 int Board::debug_operation(oxlink_debug &record) {
     switch (record.debug) {
-    case OXLINK_DEBUG_OPTION_SET:
-        return record.datacount <= sizeof(record.data) ? KU_OK : KU_ERROR_PARAMETER;
+    case OXLINK_DEBUG_OPTION_SET: {
+        if (record.datacount > sizeof(record.data))
+            return KU_ERROR_PARAMETER;
+        const char *text = reinterpret_cast<const char *>(record.data);
+        debug_options_.emplace_back(text, strnlen(text, record.datacount));
+        return KU_OK;
+    }
     case OXLINK_DEBUG_OPTION_CLEAR:
+        debug_options_.clear();
         return KU_OK;
     default:
         return KU_ERROR_NOTSUPPORTED;
@@ -62,7 +70,16 @@ int Board::debug_text(oxlink_debugdump &record) {
     return KU_OK;
 }
 
-int Board::trace_line(std::string_view) { return KU_OK; }
+int Board::trace_line(std::string_view line) {
+    std::string path = context_.dir + "/trace.log";
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> log(std::fopen(path.c_str(), "a"), std::fclose);
+    if (!log)
+        return KU_OK; // the line is still in the journal
+    std::fwrite(line.data(), 1, line.size(), log.get());
+    if (line.empty() || line.back() != '\n')
+        std::fputc('\n', log.get());
+    return KU_OK;
+}
 
 int Board::jtag(oxlink_jtag &) { return KU_ERROR_NOTSUPPORTED; }
 

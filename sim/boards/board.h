@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/settings.h"
 #include "vizovi.h"
@@ -69,8 +70,9 @@ class Board {
     // Every other debug operation of request 18: 73 flash information,
     // 85 set a debug option (text in data, datacount bytes), 87 clear the
     // debug options, and any operation the core does not know.
-    // Default: 85 and 87 are accepted (KU_OK), 85 with a datacount above
-    // 1024 gives KU_ERROR_PARAMETER; everything else KU_ERROR_NOTSUPPORTED.
+    // Default: 85 keeps its option text (up to its NUL, within datacount) and
+    // 87 forgets all kept texts, both KU_OK; 85 with a datacount above 1024
+    // gives KU_ERROR_PARAMETER; everything else KU_ERROR_NOTSUPPORTED.
     virtual int debug_operation(oxlink_debug &record);
 
     // Query (request 74).  Default: 2 gives the driver version, 126 the
@@ -92,7 +94,9 @@ class Board {
     virtual int debug_text(oxlink_debugdump &record);
 
     // Trace line (request 39), already cut at its NUL and at 512 bytes.
-    // The core keeps the line for inspection.  Default: KU_OK.
+    // The core keeps the line for inspection.  Default: the line is appended
+    // to trace.log in the node's directory (a line feed added unless it ends
+    // in one), so a user can read what a program traced; KU_OK.
     virtual int trace_line(std::string_view line);
 
     // JTAG programming (request 78).  data_addr and description are
@@ -107,6 +111,9 @@ class Board {
 
     const BoardContext &context() const { return context_; }
     const Settings &settings() const { return context_.settings; }
+
+    // Debug option texts set by operation 85 since the last 87, oldest first.
+    const std::vector<std::string> &debug_options() const { return debug_options_; }
 
     // Power loss: the process ends at once (_exit with exit_status) when
     // the requests-th request from now reaches the board, before it is
@@ -129,6 +136,7 @@ class Board {
     [[noreturn]] void lose_power();
 
     BoardContext context_;
+    std::vector<std::string> debug_options_;
     uint64_t requests_seen_ = 0;
     uint64_t power_loss_countdown_ = 0;
     int power_loss_status_ = 0;

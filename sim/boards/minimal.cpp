@@ -1,5 +1,7 @@
 #include "boards/minimal.h"
 
+#include "boards/version_fields.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -35,9 +37,11 @@ std::array<uint32_t, 4> dotted(std::string_view text) {
     return parts;
 }
 
-void copy_text(char *into, size_t size, std::string_view text) {
+// Longer texts are cut to the field and terminated; with unterminated set
+// (a fault), a text as long as the field fills it without a terminator.
+void copy_text(char *into, size_t size, std::string_view text, bool unterminated = false) {
     std::memset(into, 0, size);
-    std::memcpy(into, text.data(), std::min(text.size(), size - 1));
+    std::memcpy(into, text.data(), std::min(text.size(), unterminated ? size : size - 1));
 }
 
 } // namespace
@@ -90,6 +94,12 @@ int MinimalBoard::query(uint32_t code, uint32_t param, uint32_t &result) {
         result = settings().u32_or("devtype", 0);
         return KU_OK;
     }
+    if (code == KU_QUERY_HW_EPLDVERSION) {
+        if (auto v = settings().get("hwversion")) {
+            result = parse_version_word(*v).value_or(0);
+            return KU_OK;
+        }
+    }
     return Board::query(code, param, result);
 }
 
@@ -107,19 +117,22 @@ int MinimalBoard::versions(oxlink_versions &record) {
             return v;
         return s.get(shared + std::string(name));
     };
-    auto number = [&](std::string_view name, uint32_t fallback) {
+    using Parse = std::optional<uint32_t> (*)(std::string_view);
+    auto number = [&](std::string_view name, uint32_t fallback, Parse parse) {
         auto v = field(name);
-        return v ? static_cast<uint32_t>(parse_number(*v).value_or(fallback)) : fallback;
+        return v ? parse(*v).value_or(fallback) : fallback;
     };
     bool driver_module = record.moduleid == 0;
     record.devicecount = devices;
     record.modulecount = modules;
-    record.version = number("version", driver_module ? 0x07050000 : 0);
-    record.date = number("date", 0);
-    record.time = number("time", 0);
-    record.flags = number("flags", 0);
-    copy_text(record.module, sizeof(record.module), field("name").value_or(driver_module ? "zorsim" : ""));
-    copy_text(record.comment, sizeof(record.comment), field("comment").value_or(""));
+    record.version = number("version", driver_module ? 0x07050000 : 0, parse_version_word);
+    record.date = number("date", 0, parse_bcd_date);
+    record.time = number("time", 0, parse_bcd_time);
+    record.flags = number("flags", 0, parse_u32);
+    const bool unterminated = s.u32_or("versions.unterminated", 0) != 0;
+    copy_text(record.module, sizeof(record.module), field("name").value_or(driver_module ? "zorsim" : ""),
+              unterminated);
+    copy_text(record.comment, sizeof(record.comment), field("comment").value_or(""), unterminated);
     return KU_OK;
 }
 
@@ -154,7 +167,8 @@ int MinimalBoard::debug_text(oxlink_debugdump &record) {
     std::memset(record.buffer, 0, sizeof(record.buffer));
     std::memcpy(record.buffer, text.data() + position, count);
     position += count;
-    record.size = static_cast<uint32_t>(count);
+    // Fault: a driver that claims more than it delivered.
+    record.size = static_cast<uint32_t>(count) + settings().u32_or("debugtext.oversize", 0);
     return KU_OK;
 }
 

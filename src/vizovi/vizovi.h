@@ -550,6 +550,11 @@ KU_API int ku_version_check_firmware(ku_handle *ku, char *current, int current_s
 KU_API int ku_version_verify(ku_handle *ku, char *errorstring, int errorstringsize);
 KU_API int ox_dll_version(ku_handle *ku, char *version, char *date);
 KU_API int ku_get_version(ku_handle *ku, char *version, int id);
+/* Path of the device node behind an opened handle (for example
+ * "/dev/belmar0"), cut to namesize bytes and terminated.  KU_ERROR_KUNULL,
+ * KU_ERROR_KUMAGIC for a bad handle; KU_ERROR_PARAMETER for a null name or a
+ * namesize below 1. */
+KU_API int ku_devicename(ku_handle *ku, char *name, int namesize);
 
 /* Debug, trace and register access (ku_supp, ku_info). */
 KU_API uint32_t ox_debug_call(ku_handle *ku, uint32_t op, uint32_t offset, uint32_t value,

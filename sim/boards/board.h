@@ -132,9 +132,12 @@ class Board {
             lose_power();
     }
 
-  private:
-    [[noreturn]] void lose_power();
+  protected:
+    // Ends the process for end_process_after().  A board may override it to
+    // leave its state as a power cut would; the override must not return.
+    [[noreturn]] virtual void lose_power();
 
+  private:
     BoardContext context_;
     std::vector<std::string> debug_options_;
     uint64_t requests_seen_ = 0;

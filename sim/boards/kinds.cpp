@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "belmar2/belmar2_kind.h"
 #include "boards/minimal.h"
 
 namespace zorsim {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::array kBoardKinds = {
     BoardKind{"minimal", &make_board<MinimalBoard>},
+    BoardKind{"belmar2", &make_board<belmar2::Belmar2Kind>},
 };
 
 } // namespace

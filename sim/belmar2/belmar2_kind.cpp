@@ -1,0 +1,124 @@
+#include "belmar2_kind.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zorsim::belmar2 {
+
+namespace {
+
+constexpr int kNoBoard = KU_ERROR_DRIVER_HWCHECK;
+
+void copy_text(char *into, size_t size, std::string_view text) {
+    std::memset(into, 0, size);
+    std::memcpy(into, text.data(), std::min(text.size(), size - 1));
+}
+
+} // namespace
+
+Belmar2Kind::Belmar2Kind(const zorsim::BoardContext &context) : Board(context) { configure(context.settings); }
+
+void Belmar2Kind::reconfigure(const zorsim::Settings &settings) {
+    Board::reconfigure(settings);
+    configure(settings);
+}
+
+void Belmar2Kind::configure(const zorsim::Settings &conf) {
+    Settings settings;
+    std::string error = apply_settings(conf.entries(), settings);
+    if (error.empty()) {
+        if (board_ == nullptr)
+            board_ = Belmar2Board::open(context().dir, settings, error);
+        else
+            board_->reconfigure(settings);
+    }
+    if (!error.empty()) {
+        board_.reset();
+        std::fprintf(stderr, "zorsim: %s: %s\n", context().dir.c_str(), error.c_str());
+        return;
+    }
+    // The count of a power-loss fault starts when it is first seen.
+    int64_t loss = settings.power_loss_after.value;
+    if (loss != armed_power_loss_) {
+        end_process_after(loss >= 0 ? static_cast<uint64_t>(loss) + 1 : 0, 137);
+        armed_power_loss_ = loss;
+    }
+}
+
+void Belmar2Kind::lose_power() {
+    if (board_ != nullptr)
+        board_->lose_power();
+    Board::lose_power();
+}
+
+int Belmar2Kind::csr_read(uint32_t offset, uint32_t &value) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return board_->csr_read(offset, value);
+}
+
+int Belmar2Kind::csr_write(uint32_t offset, uint32_t value) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return board_->csr_write(offset, value);
+}
+
+int Belmar2Kind::plx_read(uint32_t offset, uint32_t &value) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return board_->plx_read(offset, value);
+}
+
+int Belmar2Kind::plx_write(uint32_t offset, uint32_t value) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return board_->plx_write(offset, value);
+}
+
+int Belmar2Kind::debug_operation(oxlink_debug &record) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return Board::debug_operation(record);
+}
+
+int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    switch (code) {
+    case KU_QUERY_DEVTYPE:
+        result = kDeviceType;
+        return KU_OK;
+    case KU_QUERY_HW_EPLDVERSION:
+        result = board_->versions().fpga;
+        return KU_OK;
+    default:
+        return Board::query(code, param, result);
+    }
+}
+
+// Device 0: the driver's own module first, then the board's modules.
+int Belmar2Kind::versions(oxlink_versions &record) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    if (record.deviceid != 0 || record.moduleid > kModuleNames.size())
+        return KU_ERROR_PARAMETER;
+    uint32_t module = record.moduleid;
+    if (module == 0) {
+        int status = Board::versions(record);
+        if (status != KU_OK)
+            return status;
+    } else {
+        record.version = board_->module_version(module - 1);
+        record.date = 0;
+        record.time = 0;
+        record.flags = 0;
+        copy_text(record.module, sizeof record.module, kModuleNames[module - 1]);
+        copy_text(record.comment, sizeof record.comment, "");
+    }
+    record.devicecount = 1;
+    record.modulecount = static_cast<uint32_t>(kModuleNames.size() + 1);
+    return KU_OK;
+}
+
+} // namespace zorsim::belmar2

@@ -1,0 +1,76 @@
+// Walks a 7-series configuration stream as the FPGA's configuration logic
+// does: hunt for the sync word AA995566, then read type-1 and type-2
+// packets.  The stream is loaded when the DESYNC command is written to the
+// CMD register; the word last written to AXSS (register 13) is the
+// version the FPGA reports.  A header of another type, or a reserved
+// opcode, ends the walk with an error.  CRC words are not checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "state.h"
+
+namespace zorsim::belmar2 {
+
+enum StreamState : uint32_t {
+    kStreamHunting = 0,
+    kStreamHeader = 1,
+    kStreamData = 2,
+    kStreamLoaded = 3,
+    kStreamError = 4,
+};
+
+inline constexpr uint32_t kSyncWord = 0xAA995566;
+inline constexpr uint32_t kRegCmd = 0x04;
+inline constexpr uint32_t kRegAxss = 0x0D;
+inline constexpr uint32_t kCmdDesync = 0x0D;
+
+void stream_reset(StreamWalker &w);
+void stream_feed_byte(StreamWalker &w, uint8_t byte);
+inline bool stream_finished(const StreamWalker &w) {
+    return w.state == kStreamLoaded || w.state == kStreamError;
+}
+
+// Data words of the current packet that can be passed over without
+// looking at them (packets to registers other than CMD and AXSS), counted
+// from a word boundary; 0 otherwise.
+uint64_t stream_skippable_words(const StreamWalker &w);
+void stream_skip_words(StreamWalker &w, uint64_t words);
+
+// Result of walking a whole stream.
+struct StreamResult {
+    bool loaded = false;
+    uint32_t version = 0;  // AXSS word, 0 when none was written
+    uint64_t sync_offset = 0;
+};
+
+// Walks the bytes given by `byte_at(offset)` for offsets below `size`; the
+// sync word must begin within the first `sync_limit` bytes.
+template <typename ByteAt>
+StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit) {
+    StreamWalker w{};
+    stream_reset(w);
+    uint64_t pos = 0;
+    StreamResult r;
+    while (pos < size && !stream_finished(w)) {
+        if (w.state == kStreamHunting && pos >= sync_limit + 3)
+            break;
+        uint64_t skip = stream_skippable_words(w);
+        if (skip != 0) {
+            if (skip * 4 > size - pos)
+                break;
+            stream_skip_words(w, skip);
+            pos += skip * 4;
+            continue;
+        }
+        if (w.state == kStreamHeader && w.bytes == 0)
+            r.sync_offset = pos - 4;
+        stream_feed_byte(w, byte_at(pos++));
+    }
+    r.loaded = w.state == kStreamLoaded;
+    r.version = r.loaded && w.axss_seen != 0 ? w.axss : 0;
+    return r;
+}
+
+} // namespace zorsim::belmar2

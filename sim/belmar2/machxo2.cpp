@@ -1,0 +1,278 @@
+#include "machxo2.h"
+
+#include <cstring>
+
+namespace zorsim::belmar2 {
+
+namespace {
+
+// Operand bytes that follow each command byte (all others take three).
+unsigned operand_bytes(uint8_t cmd) {
+    return cmd == xo2::kDisable || cmd == xo2::kRefresh ? 2 : 3;
+}
+
+void put_be32(uint8_t *p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+} // namespace
+
+bool MachXO2::busy() const { return faults().stuck_busy || state().busy.reads_left != 0; }
+
+uint32_t MachXO2::peek_status() const {
+    const CpldState &s = state();
+    uint32_t status = s.status;
+    if (ctx_.nv->cpld[index_].done != 0)
+        status |= xo2::kStatusDone;
+    if (s.enabled != 0)
+        status |= xo2::kStatusEnabled;
+    if (busy())
+        status |= xo2::kStatusBusy;
+    return status;
+}
+
+uint32_t MachXO2::poll_status() {
+    uint32_t status = peek_status() & ~xo2::kStatusBusy;
+    if (faults().stuck_busy || poll_busy(state().busy))
+        status |= xo2::kStatusBusy;
+    return status;
+}
+
+uint32_t MachXO2::read(uint32_t reg, uint32_t offset) {
+    CpldState &s = state();
+    switch (reg) {
+    case kCfgCr:
+        return s.cfgcr;
+    case kCfgTxDr:
+        return 0;
+    case kCfgRxDr:
+        if (s.frame_open == 0)
+            return 0;
+        if (s.reply_ready == 0)
+            prepare_reply();
+        return reply_byte();
+    default:
+        return ctx_.csr[offset / 4];
+    }
+}
+
+void MachXO2::write(uint32_t reg, uint32_t offset, uint32_t value) {
+    CpldState &s = state();
+    switch (reg) {
+    case kCfgCr: {
+        bool was_open = s.frame_open != 0;
+        s.cfgcr = value & 0xFF;
+        bool open = (value & 0x80) != 0;
+        if (open && !was_open) {
+            s.frame_open = 1;
+            s.frame_len = 0;
+            s.frame_overflow = 0;
+            s.reply_ready = 0;
+        } else if (!open && was_open) {
+            s.frame_open = 0;
+            execute();
+        }
+        return;
+    }
+    case kCfgTxDr:
+        if (s.frame_open == 0)
+            return;
+        if (s.frame_len < kCpldFrameMax)
+            s.frame[s.frame_len++] = static_cast<uint8_t>(value);
+        else
+            s.frame_overflow = 1;
+        return;
+    case kCfgRxDr:
+        return;
+    default:
+        ctx_.csr[offset / 4] = value;
+        return;
+    }
+}
+
+// The reply of a read command, once its command and three operand bytes
+// have arrived.
+void MachXO2::prepare_reply() {
+    CpldState &s = state();
+    s.reply_ready = 1;
+    s.reply_pos = 0;
+    s.reply_len = 0;
+    s.reply_rows = 0;
+    if (s.frame_len < 4)
+        return;
+    uint8_t cmd = s.frame[0];
+    uint32_t operand = (uint32_t{s.frame[1]} << 16) | (uint32_t{s.frame[2]} << 8) | s.frame[3];
+    switch (cmd) {
+    case xo2::kIdcodePub:
+        put_be32(s.reply, faults().idcode.value);
+        s.reply_len = 4;
+        break;
+    case xo2::kReadStatus:
+        put_be32(s.reply, poll_status());
+        s.reply_len = 4;
+        break;
+    case xo2::kUsercode:
+        put_be32(s.reply, ctx_.nv->cpld[index_].usercode);
+        s.reply_len = 4;
+        break;
+    case xo2::kUidcodePub:
+        // A 64-bit id unique to the device: its IDCODE and its position.
+        put_be32(s.reply, faults().idcode.value);
+        put_be32(s.reply + 4, 0x5A000000u | index_);
+        s.reply_len = 8;
+        break;
+    case xo2::kReadFeature:
+        std::memcpy(s.reply, ctx_.nv->cpld[index_].feature, 8);
+        s.reply_len = 8;
+        break;
+    case xo2::kCheckBusy:
+        s.reply[0] = (poll_status() & xo2::kStatusBusy) != 0 ? 0x80 : 0x00;
+        s.reply_len = 1;
+        break;
+    case xo2::kReadIncrNv: {
+        // Operand: page count in its low 14 bits.
+        uint32_t pages = operand & 0x3FFF;
+        if (pages == 0)
+            pages = 1;
+        s.reply_len = pages * xo2::kRowBytes;
+        if (s.enabled == 0 || busy()) {
+            std::memset(s.reply, 0, sizeof s.reply);
+            break;
+        }
+        s.reply_rows = 1;
+        s.reply_row = s.address;
+        s.address += pages;
+        if (s.reply_row + pages > xo2::kConfigRows)
+            s.status |= xo2::kStatusFail;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+uint8_t MachXO2::reply_byte() {
+    CpldState &s = state();
+    if (s.reply_pos >= s.reply_len)
+        return 0;
+    uint32_t pos = s.reply_pos++;
+    if (s.reply_rows == 0)
+        return pos < sizeof s.reply ? s.reply[pos] : 0;
+    uint32_t row = s.reply_row + pos / xo2::kRowBytes;
+    return row < xo2::kConfigRows ? rows()[row * xo2::kRowBytes + pos % xo2::kRowBytes] : 0;
+}
+
+void MachXO2::execute() {
+    CpldState &s = state();
+    if (s.frame_len == 0)
+        return;
+    uint8_t cmd = s.frame[0];
+    unsigned ops = operand_bytes(cmd);
+    bool ok = false;
+    if (s.frame_overflow == 0 && s.frame_len >= 1 + ops) {
+        uint32_t operand = 0;
+        for (unsigned i = 0; i < ops; i++)
+            operand = (operand << 8) | s.frame[1 + i];
+        if (ops == 2)
+            operand <<= 8;
+        unsigned datasize = s.frame_len - 1 - ops;
+        if (busy())
+            return; // ignored while busy; the status stays as it is
+        ok = run(cmd, operand, s.frame + 1 + ops, datasize);
+    } else if (busy()) {
+        return;
+    }
+    switch (cmd) {
+    case xo2::kIdcodePub:
+    case xo2::kReadStatus:
+    case xo2::kUsercode:
+    case xo2::kUidcodePub:
+    case xo2::kReadFeature:
+    case xo2::kCheckBusy:
+    case xo2::kReadIncrNv:
+    case xo2::kNoop:
+        return; // reads and NOOP leave Fail as it is
+    default:
+        break;
+    }
+    s.status &= ~(xo2::kStatusFail | xo2::kStatusErrMask);
+    if (!ok)
+        s.status |= xo2::kStatusFail | xo2::kStatusErrIllegal;
+}
+
+// Runs a write command; false sets Fail.
+bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned datasize) {
+    CpldState &s = state();
+    NvCpld &nv = ctx_.nv->cpld[index_];
+    const Settings &st = ctx_.settings;
+    switch (cmd) {
+    case xo2::kIdcodePub:
+    case xo2::kReadStatus:
+    case xo2::kUsercode:
+    case xo2::kUidcodePub:
+    case xo2::kReadFeature:
+    case xo2::kCheckBusy:
+    case xo2::kReadIncrNv:
+    case xo2::kNoop:
+        return true;
+    case xo2::kEnableX:
+        s.enabled = 1;
+        return datasize == 0;
+    case xo2::kDisable:
+    case xo2::kRefresh:
+        s.enabled = 0;
+        return datasize == 0;
+    default:
+        break;
+    }
+    if (s.enabled == 0 || datasize != (cmd == xo2::kProgIncrNv ? xo2::kRowBytes : cmd == xo2::kProgFeature ? 8u : 0u))
+        return false;
+    switch (cmd) {
+    case xo2::kErase: {
+        uint8_t what = static_cast<uint8_t>(operand >> 16);
+        ctx_.start_busy(s.busy, st.cpld_erase_busy_reads);
+        if ((what & xo2::kEraseConfig) != 0)
+            nv.done = 0;
+        if (faults().fail_erase)
+            return false;
+        if ((what & xo2::kEraseConfig) != 0)
+            std::memset(rows(), 0, kCpldFileSize);
+        if ((what & xo2::kEraseFeature) != 0)
+            std::memset(nv.feature, 0, sizeof nv.feature);
+        return true;
+    }
+    case xo2::kInitAddress:
+        s.address = 0;
+        return true;
+    case xo2::kProgIncrNv: {
+        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        uint32_t row = s.address;
+        if (row < xo2::kConfigRows)
+            s.address = row + 1;
+        if (row >= xo2::kConfigRows || (faults().fail_row.enabled() && row == faults().fail_row.value))
+            return false;
+        uint32_t drop_byte = UINT32_MAX;
+        uint8_t drop_mask = 0;
+        ctx_.dropped_bit(xo2::kRowBytes, drop_byte, drop_mask);
+        uint8_t *dst = rows() + row * xo2::kRowBytes;
+        for (uint32_t k = 0; k < xo2::kRowBytes; k++)
+            dst[k] |= k == drop_byte ? static_cast<uint8_t>(data[k] & ~drop_mask) : data[k];
+        return true;
+    }
+    case xo2::kProgFeature:
+        for (unsigned k = 0; k < 8; k++)
+            nv.feature[k] |= data[k];
+        return true;
+    case xo2::kProgramDone:
+        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        nv.done = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zorsim::belmar2

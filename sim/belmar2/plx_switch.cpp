@@ -1,0 +1,104 @@
+#include "plx_switch.h"
+
+namespace zorsim::belmar2 {
+
+uint32_t PlxSwitch::eeprom_word(uint32_t word) const {
+    const uint8_t *p = ctx_.eeprom + (word & plx::kEepromAddressMask) * 4;
+    return static_cast<uint32_t>(static_cast<uint8_t>(~p[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(~p[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(~p[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(~p[3])) << 24;
+}
+
+void PlxSwitch::set_eeprom_word(uint32_t word, uint32_t value) {
+    uint8_t *p = ctx_.eeprom + (word & plx::kEepromAddressMask) * 4;
+    for (unsigned k = 0; k < 4; k++)
+        p[k] = static_cast<uint8_t>(~(value >> (8 * k)));
+}
+
+bool PlxSwitch::busy() const {
+    return ctx_.settings.eeprom_stuck_busy || ctx_.vs->eeprom.busy.reads_left != 0;
+}
+
+// The command whose busy period has ended.
+void PlxSwitch::complete() {
+    EepromControllerState &e = ctx_.vs->eeprom;
+    if (e.pending == 0)
+        return;
+    e.pending = 0;
+    if (e.pending_command == plx::kEepromRead) {
+        e.buffer = eeprom_word(e.pending_word);
+        return;
+    }
+    if (e.pending_command != plx::kEepromWrite)
+        return;
+    uint32_t value = e.buffer;
+    uint32_t drop_byte = 0;
+    uint8_t drop_mask = 0;
+    if (ctx_.dropped_bit(4, drop_byte, drop_mask)) {
+        // The dropped bit keeps its old value.
+        uint32_t mask = uint32_t{drop_mask} << (8 * drop_byte);
+        value = (value & ~mask) | (eeprom_word(e.pending_word) & mask);
+    }
+    set_eeprom_word(e.pending_word, value);
+}
+
+uint32_t PlxSwitch::read(uint32_t offset) {
+    EepromControllerState &e = ctx_.vs->eeprom;
+    switch (offset) {
+    case plx::kClassRevision:
+        return class_revision();
+    case plx::kEepromControl:
+        if (ctx_.settings.eeprom_stuck_busy || poll_busy(e.busy))
+            return e.control | plx::kEepromBusy;
+        complete();
+        return e.control;
+    case plx::kEepromBuffer:
+        return e.buffer;
+    default:
+        return ctx_.vs->plx[offset / 4];
+    }
+}
+
+void PlxSwitch::write(uint32_t offset, uint32_t value) {
+    EepromControllerState &e = ctx_.vs->eeprom;
+    switch (offset) {
+    case plx::kClassRevision:
+        return; // read-only
+    case plx::kEepromControl: {
+        if (busy() || e.pending != 0)
+            return;
+        uint32_t command = value & plx::kEepromCommandMask;
+        uint32_t word = value & plx::kEepromAddressMask;
+        e.control = value & (plx::kEepromCommandMask | plx::kEepromAddressMask);
+        if (command == plx::kEepromWriteEnable) {
+            e.write_enabled = 1;
+            return;
+        }
+        if (command == plx::kEepromWrite) {
+            // The controller sends the write either way; the EEPROM takes it
+            // only after a write enable.
+            if (e.write_enabled == 0)
+                command = 0;
+            e.write_enabled = 0;
+        } else if (command != plx::kEepromRead) {
+            return;
+        }
+        e.pending = 1;
+        e.pending_command = command;
+        e.pending_word = static_cast<uint16_t>(word);
+        ctx_.start_busy(e.busy, ctx_.settings.eeprom_busy_reads);
+        if (e.busy.reads_left == 0)
+            complete();
+        return;
+    }
+    case plx::kEepromBuffer:
+        e.buffer = value;
+        return;
+    default:
+        ctx_.vs->plx[offset / 4] = value;
+        return;
+    }
+}
+
+} // namespace zorsim::belmar2

@@ -1,0 +1,412 @@
+#include "settings.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace zorsim::belmar2 {
+
+uint64_t Probability::threshold() const {
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 1.0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(std::ldexp(value, 64));
+}
+
+namespace {
+
+enum class Scope { board, flash, cpld };
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parse_number(std::string_view v, uint64_t &out) {
+    int base = 10;
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+        v.remove_prefix(2);
+        base = 16;
+    }
+    if (v.empty())
+        return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, base);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+std::string parse(std::string_view v, uint64_t max, uint64_t &out) {
+    uint64_t n = 0;
+    if (!parse_number(v, n))
+        return "not a number: '" + std::string(v) + "'";
+    if (n > max)
+        return "above " + std::to_string(max) + ": '" + std::string(v) + "'";
+    out = n;
+    return {};
+}
+
+std::string parse(std::string_view v, uint64_t max, uint32_t &out) {
+    uint64_t n = 0;
+    std::string err = parse(v, max < UINT32_MAX ? max : UINT32_MAX, n);
+    if (err.empty())
+        out = static_cast<uint32_t>(n);
+    return err;
+}
+
+std::string parse(std::string_view v, uint64_t max, HexWord &out) { return parse(v, max, out.value); }
+
+std::string parse(std::string_view v, uint64_t, bool &out) {
+    static constexpr std::array<std::pair<std::string_view, bool>, 8> words = {{
+        {"1", true}, {"0", false}, {"yes", true}, {"no", false},
+        {"on", true}, {"off", false}, {"true", true}, {"false", false}}};
+    for (const auto &[word, value] : words) {
+        if (v == word) {
+            out = value;
+            return {};
+        }
+    }
+    return "not 0 or 1: '" + std::string(v) + "'";
+}
+
+std::string parse(std::string_view v, uint64_t max, OptionalCount &out) {
+    if (v == "off" || v == "none" || v == "-1") {
+        out.value = -1;
+        return {};
+    }
+    uint64_t n = 0;
+    std::string err = parse(v, max, n);
+    if (err.empty())
+        out.value = static_cast<int64_t>(n);
+    return err;
+}
+
+std::string parse(std::string_view v, uint64_t, Probability &out) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc() || end != v.data() + v.size() || !(d >= 0.0 && d <= 1.0))
+        return "not a probability from 0 to 1: '" + std::string(v) + "'";
+    out.value = d;
+    return {};
+}
+
+constexpr std::array<std::string_view, 3> kStuckErrorNames = {"none", "e_err", "p_err"};
+
+std::string parse(std::string_view v, uint64_t, StuckError &out) {
+    for (size_t i = 0; i < kStuckErrorNames.size(); i++) {
+        if (v == kStuckErrorNames[i]) {
+            out = static_cast<StuckError>(i);
+            return {};
+        }
+    }
+    return "not none, e_err or p_err: '" + std::string(v) + "'";
+}
+
+std::string format(uint64_t v, uint64_t) { return std::to_string(v); }
+std::string format(uint32_t v, uint64_t) { return std::to_string(v); }
+std::string format(bool v, uint64_t) { return v ? "1" : "0"; }
+std::string format(const OptionalCount &v, uint64_t) {
+    return v.enabled() ? std::to_string(v.value) : "off";
+}
+std::string format(const HexWord &v, uint64_t max) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, max > 0xFFFF ? "0x%08x" : "0x%x", v.value);
+    return buf;
+}
+std::string format(const Probability &v, uint64_t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v.value);
+    return buf;
+}
+std::string format(StuckError v, uint64_t) {
+    return std::string(kStuckErrorNames[static_cast<size_t>(v)]);
+}
+
+using Setter = std::string (*)(Settings &, unsigned, std::string_view, uint64_t);
+using Getter = std::string (*)(const Settings &, unsigned, uint64_t);
+
+template <auto M> std::string set_board(Settings &s, unsigned, std::string_view v, uint64_t max) {
+    return parse(v, max, s.*M);
+}
+template <auto M> std::string get_board(const Settings &s, unsigned, uint64_t max) {
+    return format(s.*M, max);
+}
+template <auto M> std::string set_flash(Settings &s, unsigned i, std::string_view v, uint64_t max) {
+    return parse(v, max, s.flash[i].*M);
+}
+template <auto M> std::string get_flash(const Settings &s, unsigned i, uint64_t max) {
+    return format(s.flash[i].*M, max);
+}
+template <auto M> std::string set_cpld(Settings &s, unsigned i, std::string_view v, uint64_t max) {
+    return parse(v, max, s.cpld[i].*M);
+}
+template <auto M> std::string get_cpld(const Settings &s, unsigned i, uint64_t max) {
+    return format(s.cpld[i].*M, max);
+}
+
+struct Entry {
+    Scope scope;
+    std::string_view field;
+    uint64_t max;
+    Setter set;
+    Getter get;
+    SettingInfo info;
+};
+
+constexpr uint64_t kU32 = UINT32_MAX;
+constexpr uint64_t kU64 = UINT64_MAX;
+
+// clang-format off
+constexpr Entry kEntries[] = {
+    {Scope::board, "plx_revision", 0xFF, set_board<&Settings::plx_revision>, get_board<&Settings::plx_revision>,
+     {"plx_revision", "0x00-0xff", "revision of the PCIe switch, the low byte of its register 8 (0xba, 0xca or any other)"}},
+    {Scope::board, "ral_fitted", 1, set_board<&Settings::ral_fitted>, get_board<&Settings::ral_fitted>,
+     {"ral_fitted", "0|1", "the RAL module is fitted: 0x80000 reads 0x12345678 and its CPLD answers"}},
+    {Scope::board, "sdi3g_fitted", 1, set_board<&Settings::sdi3g_fitted>, get_board<&Settings::sdi3g_fitted>,
+     {"sdi3g_fitted", "0|1", "the SDI3G module is fitted: 0xC0000 reads 0x12345678 and its CPLD answers"}},
+    {Scope::board, "dip_switches", 0xF, set_board<&Settings::dip_switches>, get_board<&Settings::dip_switches>,
+     {"dip_switches", "0x0-0xf", "the SDI3G module's DIP switches as 0xC0038 reads them (0xf: all OFF)"}},
+    {Scope::board, "flash_program_busy_reads", kU32, set_board<&Settings::flash_program_busy_reads>, get_board<&Settings::flash_program_busy_reads>,
+     {"flash_program_busy_reads", "count", "status reads that show WIP after a page program"}},
+    {Scope::board, "flash_erase_busy_reads", kU32, set_board<&Settings::flash_erase_busy_reads>, get_board<&Settings::flash_erase_busy_reads>,
+     {"flash_erase_busy_reads", "count", "status reads that show WIP after a sector erase"}},
+    {Scope::board, "flash_wrr_busy_reads", kU32, set_board<&Settings::flash_wrr_busy_reads>, get_board<&Settings::flash_wrr_busy_reads>,
+     {"flash_wrr_busy_reads", "count", "status reads that show WIP after a register write (WRR)"}},
+    {Scope::board, "cpld_program_busy_reads", kU32, set_board<&Settings::cpld_program_busy_reads>, get_board<&Settings::cpld_program_busy_reads>,
+     {"cpld_program_busy_reads", "count", "CPLD status reads that show Busy after a row program or ISC_PROGRAM_DONE"}},
+    {Scope::board, "cpld_erase_busy_reads", kU32, set_board<&Settings::cpld_erase_busy_reads>, get_board<&Settings::cpld_erase_busy_reads>,
+     {"cpld_erase_busy_reads", "count", "CPLD status reads that show Busy after ISC_ERASE"}},
+    {Scope::board, "eeprom_busy_reads", kU32, set_board<&Settings::eeprom_busy_reads>, get_board<&Settings::eeprom_busy_reads>,
+     {"eeprom_busy_reads", "count", "reads of switch register 0x260 that show bit 18 after an EEPROM read or write"}},
+    {Scope::board, "eeprom_stuck_busy", 1, set_board<&Settings::eeprom_stuck_busy>, get_board<&Settings::eeprom_stuck_busy>,
+     {"eeprom_stuck_busy", "0|1", "fault: the EEPROM controller's busy bit never clears and it takes no command"}},
+    {Scope::board, "power_loss_after", kU64 >> 1, set_board<&Settings::power_loss_after>, get_board<&Settings::power_loss_after>,
+     {"power_loss_after", "off|count", "fault: the power fails when this many driver requests have been answered since the board was first opened in a process: the process ends at once (SIGKILL), the chips keep what was written, the next use powers the board up again; one shot, the board removes the key when it fires"}},
+    {Scope::board, "seed", kU64, set_board<&Settings::seed>, get_board<&Settings::seed>,
+     {"seed", "number", "seed of the random faults; the generator restarts from it at every power-up and when it is set"}},
+    {Scope::board, "bit_drop", 1, set_board<&Settings::bit_drop>, get_board<&Settings::bit_drop>,
+     {"bit_drop", "0-1", "random fault: probability that one programmed bit of a flash page, CPLD row or EEPROM word does not stick"}},
+    {Scope::board, "extra_busy", 1, set_board<&Settings::extra_busy>, get_board<&Settings::extra_busy>,
+     {"extra_busy", "0-1", "random fault: probability that a flash, CPLD or EEPROM operation shows busy for one more status read"}},
+    {Scope::flash, "rdid", kU32, set_flash<&FlashChipFaults::rdid>, get_flash<&FlashChipFaults::rdid>,
+     {"flash<N>.rdid", "0x...", "fault: identification read by RDID from flash chip N (0-7); 0x00190201 is the expected part"}},
+    {Scope::flash, "wip_stuck", kU32, set_flash<&FlashChipFaults::wip_stuck>, get_flash<&FlashChipFaults::wip_stuck>,
+     {"flash<N>.wip_stuck", "off|count", "fault: WIP of chip N sticks once this many program, erase or WRR operations have been done since power-up (0: from power-up)"}},
+    {Scope::flash, "stuck_error", 0, set_flash<&FlashChipFaults::stuck_error>, get_flash<&FlashChipFaults::stuck_error>,
+     {"flash<N>.stuck_error", "none|e_err|p_err", "fault: error bit that chip N shows beside a stuck WIP"}},
+    {Scope::flash, "wel_never", 1, set_flash<&FlashChipFaults::wel_never>, get_flash<&FlashChipFaults::wel_never>,
+     {"flash<N>.wel_never", "0|1", "fault: WREN never sets WEL on chip N"}},
+    {Scope::flash, "no_stick", 1, set_flash<&FlashChipFaults::no_stick>, get_flash<&FlashChipFaults::no_stick>,
+     {"flash<N>.no_stick", "0|1", "fault: bits programmed into chip N do not stick (a verify finds them still 1)"}},
+    {Scope::cpld, "idcode", kU32, set_cpld<&CpldFaults::idcode>, get_cpld<&CpldFaults::idcode>,
+     {"cpld_<C>.idcode", "0x...", "IDCODE of CPLD C (main, ral, sdi3g); 0x012bd043 is a MachXO2-7000HC"}},
+    {Scope::cpld, "fail_erase", 1, set_cpld<&CpldFaults::fail_erase>, get_cpld<&CpldFaults::fail_erase>,
+     {"cpld_<C>.fail_erase", "0|1", "fault: ISC_ERASE of CPLD C ends with Fail"}},
+    {Scope::cpld, "fail_row", xo2::kConfigRows - 1, set_cpld<&CpldFaults::fail_row>, get_cpld<&CpldFaults::fail_row>,
+     {"cpld_<C>.fail_row", "off|row", "fault: programming this row of CPLD C ends with Fail"}},
+    {Scope::cpld, "stuck_busy", 1, set_cpld<&CpldFaults::stuck_busy>, get_cpld<&CpldFaults::stuck_busy>,
+     {"cpld_<C>.stuck_busy", "0|1", "fault: CPLD C stays Busy: its reads still answer, every other command is refused"}},
+};
+// clang-format on
+
+constexpr std::array<SettingInfo, std::size(kEntries)> make_infos() {
+    std::array<SettingInfo, std::size(kEntries)> infos{};
+    for (size_t i = 0; i < std::size(kEntries); i++)
+        infos[i] = kEntries[i].info;
+    return infos;
+}
+constexpr auto kInfos = make_infos();
+
+struct ParsedKey {
+    Scope scope = Scope::board;
+    unsigned index = 0;
+    std::string_view field;
+};
+
+ParsedKey split_key(std::string_view key) {
+    constexpr std::string_view flash = "flash";
+    constexpr std::string_view cpld = "cpld_";
+    if (key.size() > flash.size() + 2 && key.substr(0, flash.size()) == flash &&
+        key[flash.size()] >= '0' && key[flash.size()] < '0' + static_cast<int>(kFlashChips) &&
+        key[flash.size() + 1] == '.') {
+        return {Scope::flash, static_cast<unsigned>(key[flash.size()] - '0'), key.substr(flash.size() + 2)};
+    }
+    if (key.substr(0, cpld.size()) == cpld) {
+        std::string_view rest = key.substr(cpld.size());
+        for (unsigned i = 0; i < kCpldCount; i++) {
+            std::string_view name = kCpldNames[i];
+            if (rest.size() > name.size() + 1 && rest.substr(0, name.size()) == name && rest[name.size()] == '.') {
+                return {Scope::cpld, i, rest.substr(name.size() + 1)};
+            }
+        }
+    }
+    return {Scope::board, 0, key};
+}
+
+unsigned scope_count(Scope scope) {
+    switch (scope) {
+    case Scope::flash:
+        return kFlashChips;
+    case Scope::cpld:
+        return kCpldCount;
+    case Scope::board:
+        break;
+    }
+    return 1;
+}
+
+std::string key_name(const Entry &e, unsigned index) {
+    switch (e.scope) {
+    case Scope::flash:
+        return "flash" + std::to_string(index) + "." + std::string(e.field);
+    case Scope::cpld:
+        return "cpld_" + std::string(kCpldNames[index]) + "." + std::string(e.field);
+    case Scope::board:
+        break;
+    }
+    return std::string(e.field);
+}
+
+} // namespace
+
+std::span<const SettingInfo> setting_infos() { return kInfos; }
+
+std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
+    ParsedKey parsed = split_key(key);
+    for (const Entry &e : kEntries) {
+        if (e.scope == parsed.scope && e.field == parsed.field) {
+            std::string err = e.set(settings, parsed.index, value, e.max);
+            return err.empty() ? err : std::string(key) + ": " + err;
+        }
+    }
+    return "unknown key '" + std::string(key) + "'";
+}
+
+bool is_known_setting(std::string_view key) {
+    ParsedKey parsed = split_key(key);
+    for (const Entry &e : kEntries) {
+        if (e.scope == parsed.scope && e.field == parsed.field)
+            return true;
+    }
+    return false;
+}
+
+bool is_board_key(std::string_view key) {
+    if (key.substr(0, 5) == "cpld_" || (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
+        return true;
+    for (const Entry &e : kEntries) {
+        if (e.scope == Scope::board && e.field == key)
+            return true;
+    }
+    return false;
+}
+
+std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs,
+                           Settings &settings) {
+    Settings result = settings;
+    for (const auto &[key, value] : pairs) {
+        if (!is_board_key(key))
+            continue;
+        std::string err = set_setting(result, key, value);
+        if (!err.empty())
+            return err;
+    }
+    settings = result;
+    return {};
+}
+
+std::string read_settings_file(const std::string &path,
+                               std::vector<std::pair<std::string, std::string>> &pairs) {
+    std::ifstream in(path);
+    if (!in)
+        return path + ": cannot be read";
+    pairs.clear();
+    std::string line;
+    for (unsigned number = 1; std::getline(in, line); number++) {
+        std::string_view text = trim(line);
+        if (text.empty() || text.front() == '#')
+            continue;
+        size_t eq = text.find('=');
+        if (eq == std::string_view::npos)
+            return path + ":" + std::to_string(number) + ": not a key=value line";
+        pairs.emplace_back(trim(text.substr(0, eq)), trim(text.substr(eq + 1)));
+    }
+    return {};
+}
+
+std::string load_settings(const std::string &path, Settings &settings) {
+    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+        return {};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string err = read_settings_file(path, pairs);
+    if (err.empty())
+        err = apply_settings(pairs, settings);
+    return err.empty() ? err : path + ": " + err;
+}
+
+std::string format_settings(const Settings &settings) {
+    static const Settings defaults{};
+    std::string out;
+    for (const Entry &e : kEntries) {
+        for (unsigned i = 0; i < scope_count(e.scope); i++) {
+            std::string value = e.get(settings, i, e.max);
+            if (value != e.get(defaults, i, e.max))
+                out += key_name(e, i) + "=" + value + "\n";
+        }
+    }
+    return out;
+}
+
+std::string update_settings_file(const std::string &path, std::string_view key, std::string_view value) {
+    std::string text;
+    {
+        std::ifstream in(path);
+        if (in) {
+            std::ostringstream all;
+            all << in.rdbuf();
+            text = all.str();
+        }
+    }
+    std::string out;
+    bool done = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        std::string_view t = trim(line);
+        size_t eq = t.find('=');
+        if (!t.empty() && t.front() != '#' && eq != std::string_view::npos && trim(t.substr(0, eq)) == key) {
+            if (!done && !value.empty())
+                out += std::string(key) + "=" + std::string(value) + "\n";
+            done = true;
+            continue;
+        }
+        out += std::string(line) + "\n";
+    }
+    if (!done && !value.empty())
+        out += std::string(key) + "=" + std::string(value) + "\n";
+
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::trunc);
+        f << out;
+        f.flush();
+        if (!f)
+            return tmp + ": cannot be written";
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return path + ": cannot be replaced";
+    }
+    return {};
+}
+
+} // namespace zorsim::belmar2

@@ -1,0 +1,203 @@
+#include "spi_flash.h"
+
+#include <cstring>
+
+namespace zorsim::belmar2 {
+
+namespace {
+constexpr uint32_t kChipMask = static_cast<uint32_t>(kFlashChipSize - 1);
+constexpr uint32_t kBytesPerChip = kFlashWindowSize / kFlashChips;
+
+uint8_t stuck_error_bits(StuckError e) {
+    switch (e) {
+    case StuckError::e_err:
+        return spi::kEErr;
+    case StuckError::p_err:
+        return spi::kPErr;
+    case StuckError::none:
+        break;
+    }
+    return 0;
+}
+} // namespace
+
+uint32_t SpiFlashBank::read(uint32_t offset) {
+    uint32_t rel = offset - kFlashBase;
+    unsigned chip = rel >> 12;
+    uint32_t in_chip = rel & 0xFFF;
+    if (chip <= kFlashAllChips && (in_chip & 0xF) == 0)
+        return command(chip, static_cast<uint8_t>(in_chip >> 4), 0);
+    if (chip < kFlashChips && in_chip == kFlashAddressReg)
+        return ctx_.vs->flash[chip].address;
+    if (in_window(offset))
+        return read_window(offset);
+    return ctx_.csr[offset / 4];
+}
+
+void SpiFlashBank::write(uint32_t offset, uint32_t value) {
+    uint32_t rel = offset - kFlashBase;
+    unsigned chip = rel >> 12;
+    uint32_t in_chip = rel & 0xFFF;
+    if (chip <= kFlashAllChips && (in_chip & 0xF) == 0) {
+        command(chip, static_cast<uint8_t>(in_chip >> 4), value);
+        return;
+    }
+    if (chip < kFlashChips && in_chip == kFlashAddressReg) {
+        ctx_.vs->flash[chip].address = value;
+        return;
+    }
+    if (in_window(offset)) {
+        write_window(offset, value);
+        return;
+    }
+    ctx_.csr[offset / 4] = value;
+}
+
+uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
+    if (chip < kFlashChips)
+        return chip_command(chip, cmd, value, ctx_.vs->flash[chip].address);
+    uint32_t address = ctx_.vs->flash[0].address;
+    uint32_t answer = 0;
+    for (unsigned c = 0; c < kFlashChips; c++)
+        answer |= chip_command(c, cmd, value, address);
+    return answer;
+}
+
+bool SpiFlashBank::busy(unsigned chip) const {
+    const FlashChipState &s = ctx_.vs->flash[chip];
+    return s.stuck != 0 || s.busy.reads_left != 0;
+}
+
+uint8_t SpiFlashBank::read_status(unsigned chip) {
+    FlashChipState &s = ctx_.vs->flash[chip];
+    uint8_t sr = s.sr1;
+    if (s.stuck != 0)
+        sr |= spi::kWip | stuck_error_bits(ctx_.settings.flash[chip].stuck_error);
+    else if (poll_busy(s.busy))
+        sr |= spi::kWip;
+    return sr;
+}
+
+// A program, erase or WRR that found WEL set.  Counts it, lets a stuck-WIP
+// fault strike, and clears WEL.  Returns false when the operation must not
+// change the array (the fault strikes with an error bit).
+bool SpiFlashBank::begin_operation(unsigned chip, bool &failed) {
+    FlashChipState &s = ctx_.vs->flash[chip];
+    const FlashChipFaults &f = ctx_.settings.flash[chip];
+    s.sr1 &= static_cast<uint8_t>(~spi::kWel);
+    s.operations++;
+    failed = false;
+    if (f.wip_stuck.enabled() && s.operations >= static_cast<uint64_t>(f.wip_stuck.value)) {
+        s.stuck = 1;
+        failed = f.stuck_error != StuckError::none;
+    }
+    return !failed;
+}
+
+uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, uint32_t address) {
+    FlashChipState &s = ctx_.vs->flash[chip];
+    const Settings &st = ctx_.settings;
+    bool failed = false;
+    switch (cmd) {
+    case spi::kRdsr1:
+        return read_status(chip);
+    case spi::kClsr:
+        s.sr1 &= static_cast<uint8_t>(~(spi::kEErr | spi::kPErr));
+        return 0;
+    default:
+        break;
+    }
+    if (busy(chip)) {
+        // A busy chip does not answer: the controller shifts in ones.
+        if (cmd == spi::k4qior)
+            read_into_window(chip, UINT32_MAX);
+        return cmd == spi::kRdid ? 0xFFFFFF : (cmd == spi::kRdcr ? 0xFF : 0);
+    }
+    switch (cmd) {
+    case spi::kRdid:
+        return st.flash[chip].rdid.value;
+    case spi::kRdcr:
+        return ctx_.nv->flash_cr[chip];
+    case spi::kReset:
+        s.sr1 &= static_cast<uint8_t>(~spi::kWel);
+        s.bar = 0;
+        return 0;
+    case spi::kWren:
+        if (!st.flash[chip].wel_never)
+            s.sr1 |= spi::kWel;
+        return 0;
+    case spi::kBrwr:
+        s.bar = static_cast<uint8_t>(value & spi::kBarMask);
+        return 0;
+    case spi::kWrr:
+        if ((s.sr1 & spi::kWel) == 0)
+            return 0;
+        if (begin_operation(chip, failed)) {
+            uint8_t &cr = ctx_.nv->flash_cr[chip];
+            cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::kCrOtpMask));
+        }
+        ctx_.start_busy(s.busy, st.flash_wrr_busy_reads);
+        return 0;
+    case spi::k4se:
+        if ((s.sr1 & spi::kWel) == 0)
+            return 0;
+        if (begin_operation(chip, failed))
+            erase_sector(chip, address);
+        ctx_.start_busy(s.busy, st.flash_erase_busy_reads);
+        return 0;
+    case spi::k4qpp:
+        if ((s.sr1 & spi::kWel) == 0)
+            return 0;
+        if (begin_operation(chip, failed))
+            program_page(chip, address);
+        ctx_.start_busy(s.busy, st.flash_program_busy_reads);
+        return 0;
+    case spi::k4qior:
+        read_into_window(chip, address);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void SpiFlashBank::erase_sector(unsigned chip, uint32_t address) {
+    uint32_t sector = address & kChipMask & ~(kFlashSectorSize - 1);
+    std::memset(ctx_.flash + chip * kFlashChipSize + sector, 0, kFlashSectorSize);
+}
+
+// Programs the chip's share of the window.  The page buffer is 512 bytes:
+// bytes past the page's end wrap to its start, as the datasheet says.
+void SpiFlashBank::program_page(unsigned chip, uint32_t address) {
+    if (ctx_.settings.flash[chip].no_stick)
+        return;
+    uint8_t *array = ctx_.flash + chip * kFlashChipSize;
+    uint32_t page = address & kChipMask & ~(kFlashPageSize - 1);
+    uint32_t start = address & (kFlashPageSize - 1);
+    uint32_t drop_byte = UINT32_MAX;
+    uint8_t drop_mask = 0;
+    ctx_.dropped_bit(kBytesPerChip, drop_byte, drop_mask);
+    const uint8_t *window = ctx_.vs->window + chip;
+    for (uint32_t k = 0; k < kBytesPerChip; k++) {
+        uint8_t data = window[k * kFlashChips];
+        if (k == drop_byte)
+            data |= drop_mask;
+        // Stored inverted: clearing a bit of the chip sets it in the file.
+        array[page + ((start + k) & (kFlashPageSize - 1))] |= static_cast<uint8_t>(~data);
+    }
+}
+
+// Fills the chip's share of the window; an address of UINT32_MAX stands
+// for a chip that does not answer.
+void SpiFlashBank::read_into_window(unsigned chip, uint32_t address) {
+    uint8_t *window = ctx_.vs->window + chip;
+    if (address == UINT32_MAX) {
+        for (uint32_t k = 0; k < kBytesPerChip; k++)
+            window[k * kFlashChips] = 0xFF;
+        return;
+    }
+    const uint8_t *array = ctx_.flash + chip * kFlashChipSize;
+    for (uint32_t k = 0; k < kBytesPerChip; k++)
+        window[k * kFlashChips] = static_cast<uint8_t>(~array[(address + k) & kChipMask]);
+}
+
+} // namespace zorsim::belmar2

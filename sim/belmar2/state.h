@@ -1,0 +1,142 @@
+// Layout of the board's state files.  Both records are mapped shared from
+// files in the board's directory, so that every change is on disk the
+// moment it is made and a process that dies leaves exactly what was written.
+//
+// NvState holds what survives a power cycle besides the chips' arrays (the
+// flashes' configuration registers, the CPLDs' DONE bits and feature rows).
+// VolatileState holds what a power cycle clears: controller and chip
+// registers, the data window, the PCIe switch's registers and the versions
+// found at the last power-up.  Both are host-endian plain records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "register_map.h"
+
+namespace zorsim::belmar2 {
+
+inline constexpr uint32_t kNvMagic = 0x5A4E5642;       // "BVNZ"
+inline constexpr uint32_t kVolatileMagic = 0x5A535642; // "BVSZ"
+inline constexpr uint32_t kLayoutVersion = 1;
+
+enum CpldIndex : unsigned { kCpldMain = 0, kCpldRal = 1, kCpldSdi3g = 2, kCpldCount = 3 };
+
+struct NvCpld {
+    uint8_t done;
+    uint8_t pad[3];
+    uint32_t usercode;
+    uint8_t feature[8];
+};
+
+struct NvState {
+    uint32_t magic;
+    uint32_t layout;
+    uint8_t flash_cr[kFlashChips];
+    NvCpld cpld[kCpldCount];
+};
+
+// Versions found at the last power-up; what the driver reports.
+struct PowerUpVersions {
+    uint32_t fpga;
+    uint32_t cpld[kCpldCount];
+    uint32_t pcie;
+    uint32_t fpga_loaded;  // 1 when the FPGA found a loadable configuration
+    uint32_t plx_loaded;   // 1 when the switch loaded its EEPROM
+    uint32_t plx_entries;  // register entries taken from the EEPROM
+};
+
+// A busy period counted in status reads.
+struct BusyState {
+    uint32_t reads_left;
+};
+
+struct FlashChipState {
+    uint8_t sr1;         // WEL, E_ERR, P_ERR (WIP comes from busy)
+    uint8_t bar;         // bank address register
+    uint8_t stuck;       // WIP stuck by a fault
+    uint8_t pad;
+    BusyState busy;
+    uint32_t operations; // program, erase and WRR operations since power-up
+    uint32_t address;    // the controller's address register for this chip
+};
+
+inline constexpr unsigned kCpldFrameMax = 32;
+
+struct CpldState {
+    uint32_t cfgcr;
+    uint32_t status;      // Fail and error code; Busy, DONE, enable are derived
+    uint32_t address;     // row address of the configuration flash
+    BusyState busy;
+    uint8_t enabled;      // in configuration mode (ISC_ENABLE_X)
+    uint8_t frame_open;
+    uint8_t frame_len;
+    uint8_t frame_overflow;
+    uint8_t frame[kCpldFrameMax];
+    uint8_t reply_ready;
+    uint8_t reply_rows;   // reply is configuration rows starting at reply_row
+    uint8_t pad[2];
+    uint32_t reply_pos;
+    uint32_t reply_len;
+    uint32_t reply_row;
+    uint8_t reply[16];
+};
+
+struct EepromControllerState {
+    uint32_t control;     // last command word written
+    uint32_t buffer;      // data buffer register
+    BusyState busy;
+    uint8_t write_enabled;
+    uint8_t pending;      // a command completes when the busy period ends
+    uint16_t pending_word;
+    uint32_t pending_command;
+};
+
+// 7-series configuration stream walker; shared by the power-up loader and
+// the direct configuration port.
+struct StreamWalker {
+    uint32_t state;       // StreamState
+    uint32_t sync_shift;  // last four bytes seen while hunting the sync word
+    uint32_t word;        // bytes of the current word
+    uint32_t word_bytes;
+    uint32_t reg;         // register of the last type-1 packet
+    uint32_t words_left;  // data words still expected by the current packet
+    uint32_t axss;
+    uint32_t axss_seen;
+    uint64_t bytes;       // bytes consumed since the sync word
+};
+
+struct FpgaPortState {
+    uint32_t control;
+    uint32_t mode;
+    uint32_t enable;
+    uint32_t status;
+    StreamWalker walker;
+};
+
+struct VolatileState {
+    uint32_t magic;
+    uint32_t layout;
+    uint32_t powered;     // 0 after a power loss: the next open powers up
+    uint32_t pad;
+    uint64_t rng;         // state of the seeded fault generator
+    PowerUpVersions versions;
+    FlashChipState flash[kFlashChips];
+    uint8_t window[kFlashWindowSize];
+    CpldState cpld[kCpldCount];
+    EepromControllerState eeprom;
+    FpgaPortState fpga;
+    uint32_t plx[plx::kRegisterSpace / 4];
+};
+
+// state.img: the record, then the plain board registers.
+inline constexpr size_t kVolatileRegion = 128 * 1024;
+inline constexpr size_t kStateFileSize = kVolatileRegion + kCsrSpaceSize;
+static_assert(sizeof(VolatileState) <= kVolatileRegion, "volatile record fits its region");
+static_assert(sizeof(NvState) == 64, "nv record");
+
+// Chip array files.
+inline constexpr uint64_t kFlashFileSize = kFlashChipSize * kFlashChips;
+inline constexpr size_t kCpldFileSize = size_t{xo2::kConfigRows} * xo2::kRowBytes;
+
+} // namespace zorsim::belmar2

@@ -1,0 +1,278 @@
+// zorsim create: new board directories, with firmware loaded into their
+// chips as the programmers would leave it.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "belmar2/belmar2_board.h"
+#include "belmar2/preload.h"
+#include "images.h"
+#include "tool.h"
+
+namespace zorsim::tool {
+
+void print_reports(belmar2::Belmar2Board &board);
+
+namespace {
+
+struct BoardOptions {
+    std::optional<uint64_t> serial;
+    std::vector<std::pair<std::string, std::string>> settings; // board.conf keys, in order
+    std::vector<std::pair<Chip, std::string>> loads;           // later ones win
+    std::optional<uint64_t> fpga_size;
+};
+
+bool parse_u64(std::string_view text, uint64_t &out) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+using Handler = std::string (*)(BoardOptions &, std::string_view);
+
+struct Option {
+    std::string_view name;
+    bool takes_value;
+    Handler handle;
+};
+
+std::string number_option(std::string_view value, std::optional<uint64_t> &into, const char *name) {
+    uint64_t n = 0;
+    if (!parse_u64(value, n))
+        return std::string(name) + ": not a number: '" + std::string(value) + "'";
+    into = n;
+    return {};
+}
+
+template <Chip C> std::string load(BoardOptions &o, std::string_view v) {
+    o.loads.emplace_back(C, std::string(v));
+    return {};
+}
+
+constexpr Option kOptions[] = {
+    {"--serial", true, [](BoardOptions &o, std::string_view v) { return number_option(v, o.serial, "--serial"); }},
+    {"--plx-revision", true,
+     [](BoardOptions &o, std::string_view v) {
+         o.settings.emplace_back("plx_revision", std::string(v));
+         return std::string();
+     }},
+    {"--no-ral", false,
+     [](BoardOptions &o, std::string_view) {
+         o.settings.emplace_back("ral_fitted", "0");
+         return std::string();
+     }},
+    {"--no-sdi3g", false,
+     [](BoardOptions &o, std::string_view) {
+         o.settings.emplace_back("sdi3g_fitted", "0");
+         return std::string();
+     }},
+    {"--dip", true,
+     [](BoardOptions &o, std::string_view v) {
+         o.settings.emplace_back("dip_switches", std::string(v));
+         return std::string();
+     }},
+    {"--fpga", true, load<Chip::fpga>},
+    {"--cpld", true, load<Chip::cpld_main>},
+    {"--ral", true, load<Chip::cpld_ral>},
+    {"--sdi3g", true, load<Chip::cpld_sdi3g>},
+    {"--plx", true, load<Chip::eeprom>},
+    {"--builtin", false,
+     [](BoardOptions &o, std::string_view) {
+         for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_sdi3g, Chip::eeprom})
+             o.loads.emplace_back(c, "builtin");
+         return std::string();
+     }},
+    {"--blank", false,
+     [](BoardOptions &o, std::string_view) {
+         for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_ral, Chip::cpld_sdi3g, Chip::eeprom})
+             o.loads.emplace_back(c, "blank");
+         return std::string();
+     }},
+    {"--fpga-size", true,
+     [](BoardOptions &o, std::string_view v) { return number_option(v, o.fpga_size, "--fpga-size"); }},
+    {"--set", true,
+     [](BoardOptions &o, std::string_view v) {
+         size_t eq = v.find('=');
+         if (eq == std::string_view::npos || eq == 0)
+             return "--set: not KEY=VALUE: '" + std::string(v) + "'";
+         o.settings.emplace_back(std::string(v.substr(0, eq)), std::string(v.substr(eq + 1)));
+         return std::string();
+     }},
+};
+
+// Checks the board.conf keys; returns the board's settings.
+std::string check_settings(const BoardOptions &o, belmar2::Settings &settings) {
+    for (const auto &[key, value] : o.settings) {
+        if (belmar2::is_board_key(key)) {
+            std::string err = belmar2::set_setting(settings, key, value);
+            if (!err.empty())
+                return err;
+        } else if (!is_core_key(key)) {
+            return "unknown key '" + key + "' (zorsim keys lists the board's keys)";
+        }
+    }
+    return {};
+}
+
+struct Plan {
+    int number;
+    uint64_t serial;
+    BoardOptions options;
+    std::vector<std::pair<Chip, ChipLoad>> loads;
+};
+
+std::string make_plan(int number, const BoardOptions &all, const BoardOptions *own, Plan &plan) {
+    plan.number = number;
+    plan.options = all;
+    plan.serial = all.serial ? *all.serial + static_cast<uint64_t>(number) : 1001 + static_cast<uint64_t>(number);
+    if (own != nullptr) {
+        if (own->serial)
+            plan.serial = *own->serial;
+        plan.options.settings.insert(plan.options.settings.end(), own->settings.begin(), own->settings.end());
+        plan.options.loads.insert(plan.options.loads.end(), own->loads.begin(), own->loads.end());
+        if (own->fpga_size)
+            plan.options.fpga_size = own->fpga_size;
+    }
+    if (plan.serial > UINT32_MAX)
+        return "--serial: above 4294967295";
+    belmar2::Settings settings;
+    std::string err = check_settings(plan.options, settings);
+    if (!err.empty())
+        return err;
+    ImageOptions image{static_cast<uint8_t>(settings.plx_revision.value),
+                       static_cast<size_t>(plan.options.fpga_size.value_or(0))};
+    for (const auto &[chip, value] : plan.options.loads) {
+        ChipLoad l;
+        err = make_load(chip, value, image, l);
+        if (!err.empty())
+            return err;
+        plan.loads.emplace_back(chip, std::move(l));
+    }
+    return {};
+}
+
+std::string apply_load(belmar2::Belmar2Board &board, Chip chip, const ChipLoad &l) {
+    using namespace belmar2;
+    unsigned cpld = chip == Chip::cpld_main ? kCpldMain : chip == Chip::cpld_ral ? kCpldRal : kCpldSdi3g;
+    switch (chip) {
+    case Chip::fpga:
+        if (l.blank) {
+            blank_fpga(board);
+            return {};
+        }
+        return preload_fpga(board, *l.bytes);
+    case Chip::eeprom:
+        if (l.blank) {
+            blank_eeprom(board);
+            return {};
+        }
+        return preload_eeprom(board, *l.bytes);
+    default:
+        if (l.blank) {
+            blank_cpld(board, cpld);
+            return {};
+        }
+        return preload_cpld(board, cpld, *l.bytes);
+    }
+}
+
+std::string build(const std::string &dir, const Plan &plan) {
+    std::string path = board_path(dir, plan.number);
+    std::error_code ec;
+    if (!std::filesystem::create_directory(path, ec))
+        return path + (ec ? ": " + ec.message() : ": exists already");
+    {
+        std::ofstream conf(path + "/" + belmar2::kSettingsFile);
+        conf << "family=belmar\nnumber=" << plan.number << "\nkind=belmar2\nserial=" << plan.serial << "\n";
+        for (const auto &[key, value] : plan.options.settings)
+            conf << key << "=" << value << "\n";
+        if (!conf.flush())
+            return path + "/" + belmar2::kSettingsFile + ": cannot be written";
+    }
+    std::string error;
+    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, error);
+    if (board == nullptr)
+        return error;
+    for (const auto &[chip, l] : plan.loads) {
+        error = apply_load(*board, chip, l);
+        if (!error.empty())
+            return path + ": " + error;
+    }
+    board->power_cycle();
+    std::printf("/dev/belmar%d  serial %llu  %s\n", plan.number, static_cast<unsigned long long>(plan.serial),
+                path.c_str());
+    print_reports(*board);
+    return {};
+}
+
+} // namespace
+
+int create(Args args) {
+    if (args.empty() || args[0].starts_with("--"))
+        return usage("create: no directory given");
+    std::string dir = args[0];
+    uint64_t boards = 1;
+    BoardOptions all;
+    std::map<int, BoardOptions> own;
+    BoardOptions *target = &all;
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string &a = args[i];
+        bool has_next = i + 1 < args.size();
+        if (a == "--boards" || a == "--board") {
+            uint64_t n = 0;
+            if (!has_next || !parse_u64(args[i + 1], n) || n > 64)
+                return usage(a + ": needs a number up to 64");
+            i++;
+            if (a == "--boards")
+                boards = n;
+            else
+                target = &own[static_cast<int>(n)];
+            continue;
+        }
+        const Option *option = nullptr;
+        for (const Option &o : kOptions) {
+            if (a == o.name)
+                option = &o;
+        }
+        if (option == nullptr)
+            return usage("create: unknown option '" + a + "'");
+        if (option->takes_value && !has_next)
+            return usage(a + ": needs a value");
+        std::string err = option->handle(*target, option->takes_value ? std::string_view(args[++i]) : "");
+        if (!err.empty())
+            return usage(err);
+    }
+    for (const auto &[number, o] : own) {
+        if (static_cast<uint64_t>(number) >= boards)
+            return usage("--board " + std::to_string(number) + ": there are only " + std::to_string(boards) + " boards");
+    }
+
+    // Everything is checked and every image made before anything is written.
+    std::vector<Plan> plans(boards);
+    for (int n = 0; n < static_cast<int>(boards); n++) {
+        auto it = own.find(n);
+        std::string err = make_plan(n, all, it == own.end() ? nullptr : &it->second, plans[static_cast<size_t>(n)]);
+        if (!err.empty())
+            return fail("board " + std::to_string(n) + ": " + err);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return fail(dir + ": " + ec.message());
+    for (const Plan &plan : plans) {
+        std::string err = build(dir, plan);
+        if (!err.empty())
+            return fail(err);
+    }
+    return kOk;
+}
+
+} // namespace zorsim::tool

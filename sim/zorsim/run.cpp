@@ -1,0 +1,56 @@
+// zorsim run: a program with the simulated driver in place of the kernel's.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "tool.h"
+
+namespace zorsim::tool {
+
+namespace {
+
+// The preload library: ZORSIM_PRELOAD, else the one built with this tool.
+std::string preload_library() {
+    const char *env = std::getenv("ZORSIM_PRELOAD");
+    return env != nullptr && *env != '\0' ? env : ZORSIM_PRELOAD_PATH;
+}
+
+void prepend_env(const char *name, const std::string &value, const char *separator) {
+    const char *old = std::getenv(name);
+    std::string v = old != nullptr && *old != '\0' ? value + separator + old : value;
+    setenv(name, v.c_str(), 1);
+}
+
+} // namespace
+
+int run(Args args) {
+    if (args.size() < 3 || args[1] != "--")
+        return usage("run: needs a directory, -- and a command");
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(args[0], ec);
+    if (ec || !std::filesystem::is_directory(dir, ec))
+        return fail(args[0] + ": not a directory");
+    std::string library = preload_library();
+    if (access(library.c_str(), R_OK) != 0)
+        return fail(library + ": " + std::strerror(errno));
+
+    setenv("ZORSIM_DIR", dir.c_str(), 1);
+    prepend_env("LD_PRELOAD", library, ":");
+    // Sanitizer-built programs refuse a library preloaded ahead of their
+    // runtime unless told otherwise.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
+
+    std::vector<char *> argv;
+    for (size_t i = 2; i < args.size(); i++)
+        argv.push_back(const_cast<char *>(args[i].c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    return fail(args[2] + ": " + std::strerror(errno));
+}
+
+} // namespace zorsim::tool

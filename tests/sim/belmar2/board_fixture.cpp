@@ -1,0 +1,172 @@
+#include "board_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace zorsim::belmar2::testing {
+
+TempDir::TempDir() {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/belmar2-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<uint8_t> make_stream(uint32_t version, uint32_t data_words, bool desync, size_t header_bytes) {
+    std::vector<uint8_t> out(header_bytes, 0x42);
+    auto word = [&out](uint32_t w) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(w >> shift));
+    };
+    for (int i = 0; i < 8; i++)
+        word(0xFFFFFFFF);
+    word(0x000000BB);
+    word(0x11220044);
+    word(0xFFFFFFFF);
+    word(0xAA995566);
+    word(0x20000000);     // NOOP
+    word(0x3001A001);     // write AXSS, 1 word
+    word(version);
+    word(0x30004000);     // write FDRI, 0 words
+    word(0x50000000 | data_words); // type 2, data_words words
+    for (uint32_t i = 0; i < data_words; i++)
+        word(0x01000000u * (i & 0xFF) + i);
+    if (desync) {
+        word(0x30008001); // write CMD
+        word(0x0000000D); // DESYNC
+    }
+    word(0x20000000);
+    word(0x20000000);
+    return out;
+}
+
+void VirtualBelmar2::reopen() {
+    board_.reset();
+    std::string error;
+    board_ = Belmar2Board::open(dir_.path(), error);
+    ASSERT_NE(board_, nullptr) << error;
+}
+
+void VirtualBelmar2::configure(const std::vector<std::string> &lines) {
+    std::ofstream out(dir_.path() + "/" + kSettingsFile, std::ios::app);
+    for (const std::string &line : lines)
+        out << line << "\n";
+}
+
+uint32_t VirtualBelmar2::csr(uint32_t offset) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(board_->csr_read(offset, value), KU_OK) << std::hex << offset;
+    return value;
+}
+
+void VirtualBelmar2::csr(uint32_t offset, uint32_t value) {
+    EXPECT_EQ(board_->csr_write(offset, value), KU_OK) << std::hex << offset;
+}
+
+uint32_t VirtualBelmar2::plx(uint32_t offset) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(board_->plx_read(offset, value), KU_OK) << std::hex << offset;
+    return value;
+}
+
+void VirtualBelmar2::plx(uint32_t offset, uint32_t value) {
+    EXPECT_EQ(board_->plx_write(offset, value), KU_OK) << std::hex << offset;
+}
+
+void VirtualBelmar2::fill_window(const std::array<uint8_t, kFlashWindowSize> &bytes) {
+    for (uint32_t w = 0; w < kFlashWindowSize / 4; w++) {
+        const uint8_t *b = &bytes[4 * w];
+        csr(kFlashWindow + 4 * w, uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    }
+}
+
+std::array<uint8_t, kFlashWindowSize> VirtualBelmar2::read_window() {
+    std::array<uint8_t, kFlashWindowSize> out{};
+    for (uint32_t w = 0; w < kFlashWindowSize / 4; w++) {
+        uint32_t v = csr(kFlashWindow + 4 * w);
+        for (unsigned k = 0; k < 4; k++)
+            out[4 * w + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
+    }
+    return out;
+}
+
+void VirtualBelmar2::program(unsigned chip, uint32_t address,
+                             const std::array<uint8_t, kFlashWindowSize> &bytes) {
+    fill_window(bytes);
+    flash_cmd(chip, spi::kWren);
+    flash_address(chip == kFlashAllChips ? 0 : chip, address);
+    flash_cmd(chip, spi::k4qpp);
+}
+
+void VirtualBelmar2::erase(unsigned chip, uint32_t address) {
+    flash_cmd(chip, spi::kWren);
+    flash_address(chip, address);
+    flash_cmd(chip, spi::k4se);
+}
+
+std::array<uint8_t, kFlashWindowSize> VirtualBelmar2::read_flash(unsigned chip, uint32_t address) {
+    flash_address(chip == kFlashAllChips ? 0 : chip, address);
+    flash_read(chip, spi::k4qior);
+    return read_window();
+}
+
+void VirtualBelmar2::xo2_write(uint32_t base, uint8_t cmd, uint32_t operand, const std::vector<uint8_t> &data,
+                               unsigned operand_bytes) {
+    csr(base + kCfgCr, 0x80);
+    csr(base + kCfgTxDr, cmd);
+    for (unsigned i = 0; i < operand_bytes; i++)
+        csr(base + kCfgTxDr, (operand >> (8 * (operand_bytes - 1 - i))) & 0xFF);
+    for (uint8_t b : data)
+        csr(base + kCfgTxDr, b);
+    csr(base + kCfgCr, 0);
+}
+
+std::vector<uint8_t> VirtualBelmar2::xo2_read(uint32_t base, uint8_t cmd, uint32_t operand, unsigned count) {
+    csr(base + kCfgCr, 0x80);
+    csr(base + kCfgTxDr, cmd);
+    for (int shift = 16; shift >= 0; shift -= 8)
+        csr(base + kCfgTxDr, (operand >> shift) & 0xFF);
+    std::vector<uint8_t> out;
+    for (unsigned i = 0; i < count; i++)
+        out.push_back(static_cast<uint8_t>(csr(base + kCfgRxDr)));
+    csr(base + kCfgCr, 0);
+    return out;
+}
+
+uint32_t VirtualBelmar2::xo2_status(uint32_t base) {
+    std::vector<uint8_t> b = xo2_read(base, xo2::kReadStatus, 0, 4);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+int VirtualBelmar2::eeprom_wait() {
+    for (int i = 0; i < 1000; i++) {
+        if ((plx(plx::kEepromControl) & plx::kEepromBusy) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int VirtualBelmar2::eeprom_write(uint32_t word, uint32_t value) {
+    plx(plx::kEepromBuffer, value);
+    plx(plx::kEepromControl, plx::kEepromWriteEnable);
+    plx(plx::kEepromControl, plx::kEepromWrite | word);
+    return eeprom_wait();
+}
+
+int VirtualBelmar2::eeprom_read(uint32_t word, uint32_t &value) {
+    plx(plx::kEepromControl, plx::kEepromRead | word);
+    int busy = eeprom_wait();
+    value = plx(plx::kEepromBuffer);
+    return busy;
+}
+
+} // namespace zorsim::belmar2::testing

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "testing/sim_dir.h"
@@ -72,6 +73,16 @@ void BM_RealPreadThroughInterposer(benchmark::State &state) {
     ::close(fd);
 }
 BENCHMARK(BM_RealPreadThroughInterposer);
+
+// The same read as a bare system call, for comparison.
+void BM_RealPreadSystemCall(benchmark::State &state) {
+    int fd = ::open("/dev/zero", O_RDONLY);
+    char byte;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(syscall(SYS_pread64, fd, &byte, 1, 0));
+    ::close(fd);
+}
+BENCHMARK(BM_RealPreadSystemCall);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "belmar2_kind.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

@@ -40,6 +40,9 @@ int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
     pending_.push_back(Pending{id, code, State::Pending, KU_ACTIVE, std::vector<std::byte>(record, record + size),
                                complete_at});
     store_u32(record, offsetof(oxlink_base, cmd_magic), id);
+    // Completion is due at a time: waiters already asleep must learn of it.
+    if (complete_at)
+        cv_.notify_all();
     return KU_ACTIVE;
 }
 

@@ -19,15 +19,6 @@
 #include "driver/open_file.h"
 #include "driver/registry.h"
 
-namespace zorsim {
-
-FdSlot *fd_slots() {
-    static FdSlot slots[kMaxFd];
-    return slots;
-}
-
-} // namespace zorsim
-
 namespace zorsim::driver {
 
 namespace {
@@ -104,20 +95,20 @@ OpenOutcome open_node(const char *path, int flags) {
             return {true, -1, error};
         }
         file = std::make_unique<OpenFile>(node, config.driver, new_magic());
+        // Counted at once, so the node cannot be forgotten meanwhile.
+        ++node.open_files;
     }
     // A real descriptor number, so simulated nodes never collide with files.
     int fd = memfd_create("zorsim-node", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0);
-    if (fd < 0)
-        return {true, -1, errno};
-    if (fd >= kMaxFd) {
-        ::close(fd);
-        return {true, -1, EMFILE};
+    int error = fd < 0 ? errno : fd >= kMaxFd ? EMFILE : 0;
+    std::lock_guard lock(node.mu);
+    if (error != 0) {
+        --node.open_files;
+        if (fd >= 0)
+            ::close(fd);
+        return {true, -1, error};
     }
-    {
-        std::lock_guard lock(node.mu);
-        ++node.open_files;
-        node.journal.opened();
-    }
+    node.journal.opened();
     fd_slots()[fd].file.store(file.release());
     return {true, fd, 0};
 }
@@ -235,8 +226,9 @@ bool mmap_device(int fd, void *address, size_t length, int protection, int flags
     int area = node.area_fd(type, size);
     if (area < 0)
         return true;
-    int shared = (flags & ~(MAP_PRIVATE | MAP_SHARED)) | MAP_SHARED;
-    result = real_mmap(address, length, protection, shared, area, inner);
+    // Private mappings copy on write, as the kernel makes them: a mirrored
+    // pair mapped private stops aliasing at the first write.
+    result = real_mmap(address, length, protection, flags, area, inner);
     if (result != MAP_FAILED) {
         untrack_range(result, length);
         track_mapping(&node, result, length);

@@ -17,7 +17,17 @@ struct FdSlot {
     std::atomic<uint32_t> users{0};
 };
 
-FdSlot *fd_slots();
+// Constant-initialised and header-inline: the interposer's pass-through
+// test reads it without calling into the driver.
+inline FdSlot g_fd_slots[kMaxFd];
+
+inline FdSlot *fd_slots() { return g_fd_slots; }
+
+// Whether fd may be a simulated node; false is certain.
+inline bool maybe_simulated(int fd) {
+    return static_cast<unsigned>(fd) < static_cast<unsigned>(kMaxFd) &&
+           g_fd_slots[fd].file.load(std::memory_order_acquire) != nullptr;
+}
 
 // Holds a descriptor's OpenFile for one call; empty for real descriptors.
 // Entering bumps the slot's user count and then looks again, so that close

@@ -18,7 +18,6 @@ struct Range {
 struct Tracker {
     std::mutex mu;
     std::vector<Range> ranges;
-    std::atomic<size_t> count{0};
 };
 
 // Never destroyed: munmap may come during static destruction.
@@ -39,12 +38,12 @@ void track_mapping(const Node *node, void *address, size_t length) {
     std::lock_guard lock(t.mu);
     uintptr_t start = reinterpret_cast<uintptr_t>(address);
     t.ranges.push_back(Range{node, start, page_end(start, length)});
-    t.count.store(t.ranges.size());
+    g_tracked_ranges.store(t.ranges.size());
 }
 
 void untrack_range(void *address, size_t length) {
     Tracker &t = tracker();
-    if (t.count.load(std::memory_order_relaxed) == 0)
+    if (!any_mapping_tracked())
         return;
     uintptr_t start = reinterpret_cast<uintptr_t>(address);
     uintptr_t end = page_end(start, length);
@@ -61,14 +60,14 @@ void untrack_range(void *address, size_t length) {
             kept.push_back(Range{r.node, end, r.end});
     }
     t.ranges.swap(kept);
-    t.count.store(t.ranges.size());
+    g_tracked_ranges.store(t.ranges.size());
 }
 
 void untrack_node(const Node *node) {
     Tracker &t = tracker();
     std::lock_guard lock(t.mu);
     std::erase_if(t.ranges, [node](const Range &r) { return r.node == node; });
-    t.count.store(t.ranges.size());
+    g_tracked_ranges.store(t.ranges.size());
 }
 
 MappedTotals mapped_totals(const Node *node) {

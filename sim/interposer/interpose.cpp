@@ -4,11 +4,15 @@
 // sanitizer runtime in between) unchanged.
 //
 // Linked into a test executable (zorsim_interpose) or preloaded
-// (libzorsim_preload.so).
+// (libzorsim_preload.so).  This file is built without sanitizers: a
+// sanitizer runtime calls mmap and open while it initialises, before any
+// instrumented code may run.  So the pass-through paths below only read
+// header-inline data and never call into the (instrumented) driver.
 #undef _FORTIFY_SOURCE
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -17,6 +21,8 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
+#include "driver/fd_table.h"
+#include "driver/mappings.h"
 
 #define ZORSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -60,9 +66,24 @@ const char *unchecked(const char *path) {
 
 bool needs_mode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
+// Only "/dev/..." paths can be nodes, and only with ZORSIM_DIR set.
+bool may_be_node(const char *path) {
+    constexpr char dev[] = "/dev/";
+    if (!path)
+        return false;
+    for (size_t i = 0; i + 1 < sizeof(dev); ++i)
+        if (path[i] != dev[i])
+            return false;
+    const char *root = getenv("ZORSIM_DIR");
+    return root && *root;
+}
+
 // The simulated open, or false when the path is not simulated.
 bool simulated_open(const char *path, int flags, int &result) {
-    driver::OpenOutcome outcome = driver::open_device(unchecked(path), flags);
+    path = unchecked(path);
+    if (!may_be_node(path))
+        return false;
+    driver::OpenOutcome outcome = driver::open_device(path, flags);
     if (!outcome.simulated)
         return false;
     result = outcome.fd;
@@ -130,7 +151,7 @@ ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...) {
         va_end(args);
     }
     int result;
-    if (const char *p = unchecked(path); p && p[0] == '/' && simulated_open(p, flags, result))
+    if (simulated_open(path, flags, result))
         return result;
     return NEXT(openat, OpenatFn)(dirfd, path, flags, mode);
 }
@@ -144,13 +165,14 @@ ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...) {
         va_end(args);
     }
     int result;
-    if (const char *p = unchecked(path); p && p[0] == '/' && simulated_open(p, flags, result))
+    if (simulated_open(path, flags, result))
         return result;
     return NEXT(openat64, OpenatFn)(dirfd, path, flags, mode);
 }
 
 ZORSIM_EXPORT int close(int fd) {
-    driver::close_device(fd);
+    if (zorsim::maybe_simulated(fd))
+        driver::close_device(fd);
     return NEXT(close, CloseFn)(fd);
 }
 
@@ -160,35 +182,35 @@ ZORSIM_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
     void *argument = va_arg(args, void *);
     va_end(args);
     int result;
-    if (driver::ioctl_device(fd, request, argument, result))
+    if (zorsim::maybe_simulated(fd) && driver::ioctl_device(fd, request, argument, result))
         return result;
     return NEXT(ioctl, IoctlFn)(fd, request, argument);
 }
 
 ZORSIM_EXPORT ssize_t pread(int fd, void *buffer, size_t count, off_t offset) {
     ssize_t result;
-    if (driver::pread_device(fd, buffer, count, offset, result))
+    if (zorsim::maybe_simulated(fd) && driver::pread_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pread, PreadFn)(fd, buffer, count, offset);
 }
 
 ZORSIM_EXPORT ssize_t pread64(int fd, void *buffer, size_t count, off_t offset) {
     ssize_t result;
-    if (driver::pread_device(fd, buffer, count, offset, result))
+    if (zorsim::maybe_simulated(fd) && driver::pread_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pread64, PreadFn)(fd, buffer, count, offset);
 }
 
 ZORSIM_EXPORT ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset) {
     ssize_t result;
-    if (driver::pwrite_device(fd, buffer, count, offset, result))
+    if (zorsim::maybe_simulated(fd) && driver::pwrite_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pwrite, PwriteFn)(fd, buffer, count, offset);
 }
 
 ZORSIM_EXPORT ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset) {
     ssize_t result;
-    if (driver::pwrite_device(fd, buffer, count, offset, result))
+    if (zorsim::maybe_simulated(fd) && driver::pwrite_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pwrite64, PwriteFn)(fd, buffer, count, offset);
 }
@@ -197,11 +219,11 @@ namespace {
 
 void *map(MmapFn next, void *address, size_t length, int protection, int flags, int fd, off_t offset) {
     void *result;
-    if (driver::mmap_device(fd, address, length, protection, flags, offset, next, result))
+    if (zorsim::maybe_simulated(fd) && driver::mmap_device(fd, address, length, protection, flags, offset, next, result))
         return result;
     result = next(address, length, protection, flags, fd, offset);
     // A fixed mapping replaces whatever node memory was mapped there.
-    if (result != MAP_FAILED && (flags & MAP_FIXED))
+    if (result != MAP_FAILED && (flags & MAP_FIXED) && zorsim::any_mapping_tracked())
         driver::note_unmapped(result, length);
     return result;
 }
@@ -218,7 +240,7 @@ ZORSIM_EXPORT void *mmap64(void *address, size_t length, int protection, int fla
 
 ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept {
     int result = NEXT(munmap, MunmapFn)(address, length);
-    if (result == 0)
+    if (result == 0 && zorsim::any_mapping_tracked())
         driver::note_unmapped(address, length);
     return result;
 }

@@ -90,6 +90,12 @@ constexpr Option kOptions[] = {
              o.loads.emplace_back(c, "builtin");
          return std::string();
      }},
+    {"--blank", false,
+     [](BoardOptions &o, std::string_view) {
+         for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_ral, Chip::cpld_sdi3g, Chip::eeprom})
+             o.loads.emplace_back(c, "blank");
+         return std::string();
+     }},
     {"--fpga-size", true,
      [](BoardOptions &o, std::string_view v) { return number_option(v, o.fpga_size, "--fpga-size"); }},
     {"--set", true,

@@ -34,6 +34,7 @@ constexpr const char *kCreateOptions =
     "                      or 'blank'\n"
     "  --builtin           the built-in images into the FPGA flash, the main and\n"
     "                      SDI3G CPLDs and the EEPROM (by switch revision)\n"
+    "  --blank             every chip blank (what a new board has anyway)\n"
     "  --fpga-size N       bytes of generated FPGA images (default: the built-in size)\n"
     "  --set KEY=VALUE     any key of board.conf (zorsim keys lists the board's)\n";
 

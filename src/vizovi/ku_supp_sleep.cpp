@@ -1,4 +1,5 @@
 // Sleeping: the request layer's retry pause and the board code's waits.
+// Alone in its file, so that a test program can link its own in its place.
 #include <cerrno>
 #include <ctime>
 

@@ -104,7 +104,10 @@ TEST_F(OpenedNode, WaiterIsWokenByALaterCompletion) {
     sim.set("belmar", 0, "pending.ms", "50");
     reopen();
     std::atomic<ssize_t> any{0};
-    std::thread waiter([&] { any.store(wait_for(fd.get(), 0, -1)); });
+    // Bounded, so that a lost wake-up fails the test instead of hanging it.
+    std::thread waiter([&] { any.store(wait_for(fd.get(), 0, 10000)); });
+    // The waiter is asleep with nothing pending when the request is posted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     auto query = request<oxlink_query>(OXLINK_REQ_QUERY);
     ASSERT_EQ(call(query), KU_ACTIVE);
     waiter.join();

@@ -83,11 +83,9 @@ TEST_F(NodeMemory, StreamBufferCountIsTwoUnlessSet) {
     EXPECT_EQ(last_status, KU_OK);
 }
 
-class MirroredStreamBuffer : public NodeMemory, public ::testing::WithParamInterface<int> {};
-
-TEST_P(MirroredStreamBuffer, ByteWrittenAtIReadsBackAtNPlusI) {
+TEST_F(NodeMemory, SharedMirroredPairAliases) {
     size_t size = geometry(16, 0).size;
-    char *base = map_mirrored(kStreamOffset, size, GetParam());
+    char *base = map_mirrored(kStreamOffset, size, MAP_SHARED);
     ASSERT_NE(base, nullptr) << strerror(errno);
     for (size_t i : {size_t{0}, size_t{1}, size / 2, size - 1}) {
         base[i] = static_cast<char>(0x40 + i % 50);
@@ -101,10 +99,14 @@ TEST_P(MirroredStreamBuffer, ByteWrittenAtIReadsBackAtNPlusI) {
     EXPECT_EQ(stats().mapped_bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedAndPrivate, MirroredStreamBuffer, ::testing::Values(MAP_SHARED, MAP_PRIVATE),
-                         [](const ::testing::TestParamInfo<int> &param) {
-                             return param.param == MAP_SHARED ? "Shared" : "Private";
-                         });
+TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes) {
+    size_t size = geometry(16, 0).size;
+    char *base = map_mirrored(kStreamOffset, size, MAP_PRIVATE);
+    ASSERT_NE(base, nullptr) << strerror(errno);
+    base[5] = 0x5A;
+    EXPECT_NE(base[size + 5], 0x5A);
+    ASSERT_EQ(munmap(base, 2 * size), 0);
+}
 
 TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen) {
     const size_t size = 4096;

@@ -83,7 +83,7 @@ TEST_F(ZorsimTool, BoardWithTheBuiltInImagesReportsTheirVersions) {
 
 TEST_F(ZorsimTool, OptionsAfterBoardApplyToThatBoardOnly) {
     Result r = zorsim("create " + boards() +
-                      " --boards 2 --serial 500 --no-ral --board 1 --fpga 2.5.0.6 --fpga-size 4194306 --cpld 287"
+                      " --boards 2 --serial 500 --no-ral --builtin --board 0 --blank --board 1 --fpga 2.5.0.6 --fpga-size 4194306 --cpld 287"
                       " --sdi3g 128 --plx-revision 0xca --plx 2.2.0.0 --dip 0x7 --set flash2.no_stick=1");
     ASSERT_EQ(r.status, 0) << r.output;
     std::unique_ptr<Belmar2Board> b0 = open_board(0);

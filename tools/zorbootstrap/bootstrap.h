@@ -48,6 +48,10 @@ typedef struct bs_device_setup {
     bs_bitfile_cb bitfile;
     bs_update_cb update;
     bs_image_slot data[BS_MAX_CHIPS];
+    /* Images the catalogue made for this entry (converted CPLD fuse maps),
+     * indexed by chip id: owned by the entry, released by bs_free (or by
+     * bs_release_converted for an entry that lives outside a session). */
+    bs_image_slot converted[BS_MAX_CHIPS];
 } bs_device_setup;
 
 typedef struct bs_chipversion {
@@ -87,7 +91,10 @@ static_assert(sizeof(bs_file_entry) == 24, "bs_file_entry is 24 bytes");
 #endif
 
 
-/* Session and registry (session.cpp). */
+/* The built-in registry: one Belmar2 entry (registry.cpp). */
+extern const bs_device_setup gcards[1];
+
+/* Session and registry (session.cpp, registry.cpp, device.cpp). */
 int bs_init_data(bs_handle **ppbs, unsigned char *data, unsigned int datasize);
 void bs_free(bs_handle *pbs);
 int bs_open(bs_handle *pbs, unsigned int cardindex, unsigned int cardtype);
@@ -103,8 +110,10 @@ int bs_get_supported_chip_info(bs_handle *pbs, unsigned int deviceindex, unsigne
                                unsigned int *pversion, char *pdescription);
 /* 1 when the chip index names a filled slot (its chip id stored), else 0. */
 int bs_chipindex2chipid(bs_device_setup *psetup, unsigned int chipindex, unsigned int *pchipid);
+/* Releases the images the catalogue converted for this entry. */
+void bs_release_converted(bs_device_setup *psetup);
 
-/* Firmware container (container.cpp). */
+/* Firmware container (container_write.cpp, container_read.cpp). */
 int bs_write_file(bs_handle *pbs, const char *filename);
 int bs_init(bs_handle **ppbs, const char *filename);
 int bs_add_bitfile(bs_handle *pbs, bs_file_entry *pentry);

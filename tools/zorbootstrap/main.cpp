@@ -1,9 +1,14 @@
 // zorbootstrap - firmware updater for Belmar2 boards.
-#include <cstdio>
+#include <csignal>
 
-int main()
+#include "frontend.h"
+
+// An update must not be cut short from the keyboard.
+extern "C" void bs_signal_handler(int) {}
+
+int main(int argc, char **argv)
 {
-    std::printf("zorbootstrap 5.0.0.7 - Belmar2 firmware updater\n\n");
-    std::printf("\nNo board found.\n\n");
-    return 0;
+    std::signal(SIGINT, bs_signal_handler);
+    std::signal(SIGTERM, bs_signal_handler);
+    return bs_main(argc, argv);
 }

@@ -1,0 +1,41 @@
+// Ownership helpers and the container loader shared by the session and
+// container files.
+#ifndef ZORBOOTSTRAP_SESSION_INTERNAL_H
+#define ZORBOOTSTRAP_SESSION_INTERNAL_H
+
+#include <cstdlib>
+#include <memory>
+
+#include "bootstrap.h"
+
+struct bs_session_deleter {
+    void operator()(bs_handle *pbs) const noexcept { bs_free(pbs); }
+};
+// A session owned until bs_free.
+using bs_session = std::unique_ptr<bs_handle, bs_session_deleter>;
+
+struct bs_malloc_deleter {
+    void operator()(void *p) const noexcept { std::free(p); }
+};
+// Bytes from std::malloc: the session releases its container copy with free.
+using bs_bytes = std::unique_ptr<unsigned char[], bs_malloc_deleter>;
+
+// Allocates a zeroed session and stores it in *ppbs (the caller owns it
+// from then on).  KU_ERROR_PARAMETER, KU_ERROR_MALLOC or KU_OK.
+int bs_new_session(bs_handle **ppbs);
+
+// Builds the registry of a new, empty session from container data, which
+// the session takes over as its own copy (results as bs_init_data).
+int bs_load_container(bs_handle *pbs, bs_bytes data, unsigned int datasize);
+
+// Files one container entry, whose image starts at image, into the
+// registry: the registry entry of its device type (created when missing),
+// the slot of its chip id, the checksum.
+int bs_store_entry(bs_handle *pbs, const bs_file_entry &entry, unsigned char *image);
+
+// Whole file into memory: KU_ERROR_FILEREAD when it cannot be opened, is
+// read short or is larger than a 32-bit count; KU_ERROR_FILESEEK when
+// empty; KU_ERROR_MALLOC.  reserve bytes stay free before the contents.
+int bs_read_file(const char *filename, size_t reserve, bs_bytes *pdata, unsigned int *psize);
+
+#endif

@@ -1,5 +1,5 @@
 # Front door of the build: CMake with Ninja underneath.
-#   make demo      build and run the updater's main job on a virtual board
+#   make demo      build, then update a virtual board with older firmware, start to end
 #   make test      build and run the whole test suite
 #   make install PREFIX=/usr/local
 #   make bench     optimised build, run the benchmarks
@@ -31,7 +31,7 @@ build: $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	@$(BUILD)/tools/zorbootstrap
+	@sh tools/demo.sh $(BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)

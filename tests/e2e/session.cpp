@@ -16,12 +16,16 @@ namespace {
 
 std::string dir_of(const char *file) { return fs::path(file).parent_path().string(); }
 
+std::string system_path()
+{
+    const char *old = std::getenv("PATH");
+    return old && *old ? old : "/usr/bin:/bin";
+}
+
 std::string tool_path()
 {
-    std::string path = dir_of(ZORSIM_BIN) + ":" + dir_of(ZORBOOTSTRAP_BIN) + ":" +
-                       dir_of(ZORFW_BIN) + ":" + dir_of(ZORINFO_BIN);
-    const char *old = std::getenv("PATH");
-    return path + ":" + (old && *old ? old : "/usr/bin:/bin");
+    return dir_of(ZORSIM_BIN) + ":" + dir_of(ZORBOOTSTRAP_BIN) + ":" + dir_of(ZORFW_BIN) + ":" +
+           dir_of(ZORINFO_BIN) + ":" + system_path();
 }
 
 std::string asan_options()
@@ -34,7 +38,7 @@ bool starts_with(const std::string &s, const char *prefix) { return s.rfind(pref
 
 } // namespace
 
-Sandbox::Sandbox()
+Sandbox::Sandbox(bool tools_on_path) : tools_on_path_(tools_on_path)
 {
     std::string tmpl = (fs::temp_directory_path() / "zor-e2e-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
@@ -53,7 +57,8 @@ std::vector<std::string> Sandbox::environment(const std::vector<std::string> &en
 {
     // No simulated driver unless asked for: programs see what a machine
     // without boards has, until `zorsim run` or env says otherwise.
-    std::vector<std::string> all = {"PATH=" + tool_path(), "ZORSIM_DIR=", "LD_PRELOAD=", "LC_ALL=C"};
+    std::vector<std::string> all = {"PATH=" + (tools_on_path_ ? tool_path() : system_path()),
+                                    "ZORSIM_DIR=", "LD_PRELOAD=", "LC_ALL=C"};
     all.insert(all.end(), env.begin(), env.end());
     return all;
 }

@@ -25,7 +25,9 @@ namespace zor::e2e {
 
 class Sandbox {
 public:
-    Sandbox();
+    // tools_on_path false: PATH as this process has it, for commands that
+    // set it up themselves.
+    explicit Sandbox(bool tools_on_path = true);
     ~Sandbox();
     Sandbox(const Sandbox &) = delete;
     Sandbox &operator=(const Sandbox &) = delete;
@@ -52,6 +54,7 @@ private:
     std::vector<std::string> environment(const std::vector<std::string> &env) const;
 
     std::string path_;
+    bool tools_on_path_;
 };
 
 struct Step {

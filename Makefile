@@ -30,7 +30,9 @@ configure:
 build: $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs only the updater, zorsim and the firmware images.
+demo: $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target zorbootstrap zorsim zorsim_preload zor_firmware_images
 	@sh tools/demo.sh $(BUILD)
 
 test: build

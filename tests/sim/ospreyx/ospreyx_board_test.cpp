@@ -153,6 +153,8 @@ struct Refusal {
     int32_t status;
 };
 
+void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
+
 // Memory for the cases that point into it: one page that cannot be read,
 // 8 MiB whose last page cannot be read, and a description that runs into
 // an unreadable page without its NUL.
@@ -323,6 +325,8 @@ struct BadSetting {
     const char *key;
     const char *value;
 };
+
+void PrintTo(const BadSetting &b, std::ostream *os) { *os << b.key << "=" << b.value; }
 
 class OspreyxBadSetting : public OpenedOspreyx, public ::testing::WithParamInterface<BadSetting> {};
 

@@ -82,6 +82,8 @@ struct Refused {
     int status;
 };
 
+void PrintTo(const Refused &r, std::ostream *os) { *os << r.args; }
+
 class ZorsimCreateRefuses : public ZorsimCreate, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(ZorsimCreateRefuses, AndWritesNothing) {

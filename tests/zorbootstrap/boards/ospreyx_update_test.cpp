@@ -56,6 +56,11 @@ struct SingleChip {
     bool announced;
 };
 
+void PrintTo(const SingleChip &c, std::ostream *os)
+{
+    *os << "chip " << c.chipid;
+}
+
 class OspreyxSingleChip : public OspreyxBoard, public testing::WithParamInterface<SingleChip> {};
 
 TEST_P(OspreyxSingleChip, WritesThatChipAloneAndAnnouncesOnlyChipZero)
@@ -98,6 +103,11 @@ struct DeviceCommand {
     int devtype;
     uint32_t command;
 };
+
+void PrintTo(const DeviceCommand &d, std::ostream *os)
+{
+    *os << "device type " << d.devtype;
+}
 
 class OspreyxDeviceType : public OspreyxBoard, public testing::WithParamInterface<DeviceCommand> {};
 
@@ -162,6 +172,11 @@ struct Failure {
     uint64_t jtag_requests;
     uint64_t flash_info_requests;
 };
+
+void PrintTo(const Failure &f, std::ostream *os)
+{
+    *os << f.name;
+}
 
 const Failure failures[] = {
     {"CatalogueError", {}, KU_ERROR_NODATA, KU_ERROR_NODATA, 1, 1, 1},

@@ -10,6 +10,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_ARGS ?=
 CMAKE_ARGS ?=
+TARGET ?=
 BENCH_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja \
@@ -28,7 +29,7 @@ configure:
 	@$(CONFIGURE)
 
 build: $(BUILD)/build.ninja
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(TARGET),--target $(TARGET))
 
 # The demo needs only the updater, zorsim and the firmware images.
 demo: $(BUILD)/build.ninja

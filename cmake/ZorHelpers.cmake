@@ -11,6 +11,13 @@ function(zor_add_test)
   if(T_LABELS)
     set(props PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # The thread-sanitizer pass builds only what it runs.
+  if("threaded" IN_LIST T_LABELS)
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${T_NAME})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

@@ -4,6 +4,7 @@
 
 #include "belmar2/belmar2_kind.h"
 #include "boards/minimal.h"
+#include "ospreyx/ospreyx_kind.h"
 
 namespace zorsim {
 
@@ -12,6 +13,7 @@ namespace {
 constexpr std::array kBoardKinds = {
     BoardKind{"minimal", &make_board<MinimalBoard>},
     BoardKind{"belmar2", &make_board<belmar2::Belmar2Kind>},
+    BoardKind{"ospreyx", &make_board<ospreyx::OspreyxKind>},
 };
 
 } // namespace

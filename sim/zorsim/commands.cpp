@@ -4,6 +4,7 @@
 
 #include "belmar2/belmar2_board.h"
 #include "belmar2/settings.h"
+#include "ospreyx/settings.h"
 #include "tool.h"
 
 namespace zorsim::tool {
@@ -93,8 +94,13 @@ int keys(Args) {
         std::printf("  %.*s=%.*s\n      %.*s\n", static_cast<int>(info.name.size()), info.name.data(),
                     static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),
                     info.doc.data());
-    std::printf("\n  <N> is a flash chip 0-7, <C> a CPLD: main, ral or sdi3g.\n"
-                "  The driver core's keys (serial, sleeping, openstatus, ...) are in sim/README.md.\n");
+    std::printf("\n  <N> is a flash chip 0-7, <C> a CPLD: main, ral or sdi3g.\n");
+    std::printf("\nKeys of an ospreyx board's board.conf (zorsim create --kind ospreyx --set KEY=VALUE):\n\n");
+    for (const ospreyx::SettingInfo &info : ospreyx::setting_infos())
+        std::printf("  %.*s=%.*s\n      %.*s\n", static_cast<int>(info.name.size()), info.name.data(),
+                    static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),
+                    info.doc.data());
+    std::printf("\n  The driver core's keys (serial, sleeping, openstatus, ...) are in sim/README.md.\n");
     return kOk;
 }
 

@@ -11,6 +11,7 @@
 #include "belmar2/belmar2_board.h"
 #include "belmar2/preload.h"
 #include "images.h"
+#include "ospreyx/settings.h"
 #include "tool.h"
 
 namespace zorsim::tool {
@@ -19,7 +20,13 @@ void print_reports(belmar2::Belmar2Board &board);
 
 namespace {
 
+// Board kinds that create can make.
+constexpr std::string_view kBelmar2 = "belmar2";
+constexpr std::string_view kOspreyx = "ospreyx";
+
 struct BoardOptions {
+    std::optional<std::string> kind;
+    std::optional<uint64_t> devtype; // ospreyx only
     std::optional<uint64_t> serial;
     std::vector<std::pair<std::string, std::string>> settings; // board.conf keys, in order
     std::vector<std::pair<Chip, std::string>> loads;           // later ones win
@@ -58,6 +65,20 @@ template <Chip C> std::string load(BoardOptions &o, std::string_view v) {
 }
 
 constexpr Option kOptions[] = {
+    {"--kind", true,
+     [](BoardOptions &o, std::string_view v) {
+         if (v != kBelmar2 && v != kOspreyx)
+             return "--kind: not belmar2 or ospreyx: '" + std::string(v) + "'";
+         o.kind = std::string(v);
+         return std::string();
+     }},
+    {"--devtype", true,
+     [](BoardOptions &o, std::string_view v) {
+         std::string err = number_option(v, o.devtype, "--devtype");
+         if (err.empty() && (*o.devtype < 22 || *o.devtype > 27))
+             err = "--devtype: not from 22 to 27: '" + std::string(v) + "'";
+         return err;
+     }},
     {"--serial", true, [](BoardOptions &o, std::string_view v) { return number_option(v, o.serial, "--serial"); }},
     {"--plx-revision", true,
      [](BoardOptions &o, std::string_view v) {
@@ -108,6 +129,23 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// Checks the board.conf keys of an OspreyX-family board.
+std::string check_ospreyx_settings(const BoardOptions &o) {
+    if (!o.loads.empty() || o.fpga_size)
+        return "an ospreyx board has no Belmar2 chips to load";
+    ospreyx::Settings settings;
+    for (const auto &[key, value] : o.settings) {
+        if (ospreyx::is_board_key(key)) {
+            std::string err = ospreyx::set_setting(settings, key, value);
+            if (!err.empty())
+                return err;
+        } else if (!is_core_key(key)) {
+            return "unknown key '" + key + "' for an ospreyx board (zorsim keys lists its keys)";
+        }
+    }
+    return {};
+}
+
 // Checks the board.conf keys; returns the board's settings.
 std::string check_settings(const BoardOptions &o, belmar2::Settings &settings) {
     for (const auto &[key, value] : o.settings) {
@@ -134,6 +172,10 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
     plan.options = all;
     plan.serial = all.serial ? *all.serial + static_cast<uint64_t>(number) : 1001 + static_cast<uint64_t>(number);
     if (own != nullptr) {
+        if (own->kind)
+            plan.options.kind = own->kind;
+        if (own->devtype)
+            plan.options.devtype = own->devtype;
         if (own->serial)
             plan.serial = *own->serial;
         plan.options.settings.insert(plan.options.settings.end(), own->settings.begin(), own->settings.end());
@@ -143,6 +185,15 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
     }
     if (plan.serial > UINT32_MAX)
         return "--serial: above 4294967295";
+    if (plan.options.kind.value_or(std::string(kBelmar2)) == kOspreyx) {
+        // devtype goes into board.conf first, so a --set devtype= later wins.
+        plan.options.settings.insert(plan.options.settings.begin(),
+                                     {"devtype", std::to_string(plan.options.devtype.value_or(
+                                                     ospreyx::kDefaultDeviceType))});
+        return check_ospreyx_settings(plan.options);
+    }
+    if (plan.options.devtype)
+        return "--devtype: only for --kind ospreyx";
     belmar2::Settings settings;
     std::string err = check_settings(plan.options, settings);
     if (!err.empty())
@@ -189,13 +240,21 @@ std::string build(const std::string &dir, const Plan &plan) {
     std::error_code ec;
     if (!std::filesystem::create_directory(path, ec))
         return path + (ec ? ": " + ec.message() : ": exists already");
+    const std::string kind = plan.options.kind.value_or(std::string(kBelmar2));
     {
         std::ofstream conf(path + "/" + belmar2::kSettingsFile);
-        conf << "family=belmar\nnumber=" << plan.number << "\nkind=belmar2\nserial=" << plan.serial << "\n";
+        conf << "family=belmar\nnumber=" << plan.number << "\nkind=" << kind << "\nserial=" << plan.serial << "\n";
         for (const auto &[key, value] : plan.options.settings)
             conf << key << "=" << value << "\n";
         if (!conf.flush())
             return path + "/" + belmar2::kSettingsFile + ": cannot be written";
+    }
+    if (kind == kOspreyx) {
+        // Its three flashes start blank; the board makes their files when
+        // they are first programmed.
+        std::printf("/dev/belmar%d  serial %llu  %s\n  kind ospreyx, flashes 3, 4 and 5 blank\n", plan.number,
+                    static_cast<unsigned long long>(plan.serial), path.c_str());
+        return {};
     }
     std::string error;
     std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, error);

@@ -24,6 +24,8 @@ constexpr Command kCommands[] = {
 
 constexpr const char *kCreateOptions =
     "create options (before any --board: every board; after --board K: board K only):\n"
+    "  --kind K            belmar2 (default) or ospreyx, a board of the older family\n"
+    "  --devtype N         device type of an ospreyx board, 22 to 27 (default 23)\n"
     "  --serial N          serial number (every board: N, N+1, ...)\n"
     "  --plx-revision R    revision of the PCIe switch (0xba, 0xca, ...)\n"
     "  --no-ral, --no-sdi3g   module not fitted\n"

@@ -6,6 +6,7 @@
 
 #include "fwgen.h"
 #include "image_checks.h"
+#include "../support/read_file.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ protected:
     }
     std::vector<uint8_t> written() const
     {
-        std::ifstream f(out, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        return zor::testing::read_file<uint8_t>(out);
     }
 };
 

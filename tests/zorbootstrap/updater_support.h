@@ -18,6 +18,7 @@
 
 #include "bootstrap.h"
 #include "container_format.h"
+#include "../support/read_file.h"
 
 namespace zor::test {
 
@@ -64,8 +65,7 @@ inline void write_bytes(const std::string &path, const Bytes &bytes)
 
 inline Bytes read_bytes(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return zor::testing::read_file<Bytes::value_type>(path);
 }
 
 // One container entry: header and data; the checksum is computed unless given.

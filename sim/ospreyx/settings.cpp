@@ -1,0 +1,144 @@
+#include "settings.h"
+
+#include <array>
+#include <charconv>
+
+namespace zorsim::ospreyx {
+
+namespace {
+
+struct CommandEntry {
+    uint32_t devtype;
+    uint32_t command;
+};
+
+// The flash command of each board type of the family.
+constexpr CommandEntry kFlashCommands[] = {
+    {22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15}, {27, 16},
+};
+
+bool parse_number(std::string_view v, uint64_t &out) {
+    int base = 10;
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+        v.remove_prefix(2);
+        base = 16;
+    }
+    if (v.empty())
+        return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, base);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+std::string in_range(std::string_view v, uint64_t min, uint64_t max, uint32_t &out) {
+    uint64_t n = 0;
+    if (!parse_number(v, n))
+        return "not a number: '" + std::string(v) + "'";
+    if (n < min || n > max)
+        return "not from " + std::to_string(min) + " to " + std::to_string(max) + ": '" + std::string(v) + "'";
+    out = static_cast<uint32_t>(n);
+    return {};
+}
+
+std::string flag(std::string_view v, bool &out) {
+    if (v == "1" || v == "0") {
+        out = v == "1";
+        return {};
+    }
+    return "not 0 or 1: '" + std::string(v) + "'";
+}
+
+// A status of the driver: 0 switches the fault off.  Kept below 0x10000,
+// which holds every status code the library knows.
+constexpr uint64_t kMaxStatus = 0xFFFF;
+
+using Setter = std::string (*)(Settings &, std::string_view);
+
+struct Entry {
+    SettingInfo info;
+    Setter set;
+};
+
+template <uint32_t Flash> std::string set_no_stick(Settings &s, std::string_view v) {
+    return flag(v, s.no_stick[Flash - kFirstFlash]);
+}
+
+// clang-format off
+constexpr Entry kEntries[] = {
+    {{"devtype", "22-27", "device type that query 13 answers; it selects the flash command the board accepts (22: 13, 23: 12, 24: 11, 25: 14, 26: 15, 27: 16)"},
+     [](Settings &s, std::string_view v) { return in_range(v, 22, 27, s.devtype); }},
+    {{"jtag_status", "0|status", "fault: a JTAG request that passed its checks fails with this status and writes nothing (0: no fault)"},
+     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.jtag_status); }},
+    {{"jtag_chip", "0|3-5", "with jtag_status: only requests for this flash fail (0: every flash)"},
+     [](Settings &s, std::string_view v) {
+         std::string err = in_range(v, 0, kFirstFlash + kFlashCount - 1, s.jtag_chip);
+         if (err.empty() && s.jtag_chip != 0 && s.jtag_chip < kFirstFlash)
+             err = "not 0 or a flash from 3 to 5: '" + std::string(v) + "'";
+         return err;
+     }},
+    {{"flash3.no_stick", "0|1", "fault: flash 3 keeps its old image and version; its JTAG requests still answer 0, the listing shows the old version"},
+     set_no_stick<3>},
+    {{"flash4.no_stick", "0|1", "fault: the same for flash 4"}, set_no_stick<4>},
+    {{"flash5.no_stick", "0|1", "fault: the same for flash 5"}, set_no_stick<5>},
+    {{"versions_status", "0|status", "fault: once a JTAG request was answered since the node was opened, every version listing request fails with this status (0: no fault)"},
+     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.versions_status); }},
+    {{"flash_info_status", "0|status", "fault: the flash-information request (debug operation 73) fails with this status (0: no fault)"},
+     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.flash_info_status); }},
+};
+// clang-format on
+
+constexpr std::array<SettingInfo, std::size(kEntries)> make_infos() {
+    std::array<SettingInfo, std::size(kEntries)> infos{};
+    for (size_t i = 0; i < std::size(kEntries); i++)
+        infos[i] = kEntries[i].info;
+    return infos;
+}
+constexpr auto kInfos = make_infos();
+
+} // namespace
+
+std::span<const SettingInfo> setting_infos() { return kInfos; }
+
+bool is_board_key(std::string_view key) {
+    if (key.size() > 7 && key.starts_with("flash") && key[5] >= '0' && key[5] <= '9' && key[6] == '.')
+        return true;
+    for (const Entry &e : kEntries)
+        if (e.info.name == key)
+            return true;
+    return false;
+}
+
+std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
+    for (const Entry &e : kEntries) {
+        if (e.info.name != key)
+            continue;
+        Settings changed = settings;
+        std::string err = e.set(changed, value);
+        if (!err.empty())
+            return std::string(key) + ": " + err;
+        settings = changed;
+        return {};
+    }
+    return "unknown key '" + std::string(key) + "'";
+}
+
+std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs, Settings &settings) {
+    Settings result = settings;
+    for (const auto &[key, value] : pairs) {
+        if (!is_board_key(key))
+            continue;
+        std::string err = set_setting(result, key, value);
+        if (!err.empty())
+            return err;
+    }
+    settings = result;
+    return {};
+}
+
+uint32_t flash_command(uint32_t devtype) {
+    for (const CommandEntry &entry : kFlashCommands)
+        if (entry.devtype == devtype)
+            return entry.command;
+    return 0;
+}
+
+} // namespace zorsim::ospreyx

@@ -1,5 +1,5 @@
 # Front door of the build: CMake with Ninja underneath.
-#   make demo      build and run the updater's main job on a virtual board
+#   make demo      build, then update a virtual board with older firmware, start to end
 #   make test      build and run the whole test suite
 #   make install PREFIX=/usr/local
 #   make bench     optimised build, run the benchmarks
@@ -31,8 +31,10 @@ configure:
 build: $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS) $(if $(TARGET),--target $(TARGET))
 
-demo: build
-	@$(BUILD)/tools/zorbootstrap
+# The demo needs only the updater, zorsim and the firmware images.
+demo: $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target zorbootstrap zorsim zorsim_preload zor_firmware_images
+	@sh tools/demo.sh $(BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)

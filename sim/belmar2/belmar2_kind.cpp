@@ -34,10 +34,12 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
             board_->reconfigure(settings);
     }
     if (!error.empty()) {
+        count_requests_into(nullptr);
         board_.reset();
         std::fprintf(stderr, "zorsim: %s: %s\n", context().dir.c_str(), error.c_str());
         return;
     }
+    count_requests_into(&board_->context().vs->requests);
     // The count of a power-loss fault starts when it is first seen.
     int64_t loss = settings.power_loss_after.value;
     if (loss != armed_power_loss_) {
@@ -61,6 +63,7 @@ int Belmar2Kind::csr_read(uint32_t offset, uint32_t &value) {
 int Belmar2Kind::csr_write(uint32_t offset, uint32_t value) {
     if (board_ == nullptr)
         return kNoBoard;
+    ++board_->context().vs->register_writes;
     return board_->csr_write(offset, value);
 }
 
@@ -73,6 +76,7 @@ int Belmar2Kind::plx_read(uint32_t offset, uint32_t &value) {
 int Belmar2Kind::plx_write(uint32_t offset, uint32_t value) {
     if (board_ == nullptr)
         return kNoBoard;
+    ++board_->context().vs->register_writes;
     return board_->plx_write(offset, value);
 }
 

@@ -127,6 +127,11 @@ struct VolatileState {
     EepromControllerState eeprom;
     FpgaPortState fpga;
     uint32_t plx[plx::kRegisterSpace / 4];
+    // Counted since power-up, for whoever wants to know what a program
+    // cost: driver requests of every kind, and register writes (board and
+    // switch).  Last, so that state files of earlier builds read them as 0.
+    uint64_t requests;
+    uint64_t register_writes;
 };
 
 // state.img: the record, then the plain board registers.

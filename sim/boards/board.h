@@ -124,10 +124,17 @@ class Board {
     // core's checks (refused records are not counted).
     uint64_t requests_seen() const { return requests_seen_; }
 
+    // Also counts every accepted request into *counter (null: no longer),
+    // e.g. a word in a file the board keeps, so that another process can
+    // read how many requests a program sent.
+    void count_requests_into(uint64_t *counter) { request_counter_ = counter; }
+
     // Called by the core for every accepted request, before the board's
     // function; cheap on purpose.
     void count_request() {
         ++requests_seen_;
+        if (request_counter_ != nullptr)
+            ++*request_counter_;
         if (power_loss_countdown_ != 0 && --power_loss_countdown_ == 0)
             lose_power();
     }
@@ -141,6 +148,7 @@ class Board {
     BoardContext context_;
     std::vector<std::string> debug_options_;
     uint64_t requests_seen_ = 0;
+    uint64_t *request_counter_ = nullptr;
     uint64_t power_loss_countdown_ = 0;
     int power_loss_status_ = 0;
 };

@@ -113,9 +113,13 @@ int show(Args args) {
             continue;
         }
         std::printf("/dev/belmar%d  serial %s  %s\n", b.number, b.serial.c_str(), b.path.c_str());
-        if (board->powered())
+        if (board->powered()) {
             print_reports(*board);
-        else
+            const belmar2::VolatileState &vs = *board->context().vs;
+            std::printf("  since power-up: %llu driver requests, %llu register writes\n",
+                        static_cast<unsigned long long>(vs.requests),
+                        static_cast<unsigned long long>(vs.register_writes));
+        } else
             std::printf("  reports:  none, the board has no power (it powers up at its next use)\n");
         print_chips(*board);
         for (const Compare &c : compares)

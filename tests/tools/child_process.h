@@ -3,7 +3,9 @@
 #ifndef ZOR_TESTS_CHILD_PROCESS_H
 #define ZOR_TESTS_CHILD_PROCESS_H
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,14 @@ struct Finished {
     int signal = 0;    // the signal that ended it
     std::string out;
     std::string err;
+    bool timed_out = false; // killed because it ran past its time
+};
+
+// How a child is started, beyond its arguments and environment.
+struct SpawnOptions {
+    std::string cwd;            // working directory; empty: this process's
+    bool own_group = false;     // own process group, so that a time-out ends its children too
+    bool merge_stderr = false;  // standard error into the same pipe as standard output
 };
 
 // A child with pipes on its standard streams.
@@ -33,6 +43,12 @@ class Child {
 public:
     // env: extra NAME=value entries on top of this process's environment.
     Child(const std::vector<std::string> &argv, const std::vector<std::string> &env)
+        : Child(argv, env, SpawnOptions{})
+    {
+    }
+    Child(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const SpawnOptions &options)
+        : group_(options.own_group)
     {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
@@ -41,7 +57,15 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_adddup2(&actions, options.merge_stderr ? out[1] : err[1], 2);
+        if (!options.cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        if (options.own_group) {
+            posix_spawnattr_setpgroup(&attr, 0);
+            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        }
 
         // The given entries replace those of the same name.
         std::vector<std::string> environment = env;
@@ -63,8 +87,9 @@ public:
             args.push_back(a.data());
         args.push_back(nullptr);
 
-        int spawned = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        int spawned = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
         ::close(in[0]);
         ::close(out[1]);
         ::close(err[1]);
@@ -78,7 +103,7 @@ public:
     {
         close_input();
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            kill_all();
             ::waitpid(pid_, nullptr, 0);
         }
         for (int fd : {out_, err_})
@@ -119,11 +144,54 @@ public:
         return out_text_.find(text) != std::string::npos;
     }
 
+    // Reads what the child wrote for up to timeout_ms; false once its
+    // output has ended.
+    bool read_some(int timeout_ms) { return pump(timeout_ms); }
+    const std::string &output_so_far() const { return out_text_; }
+
     Finished finish()
     {
         close_input();
         while (pump(-1)) {
         }
+        return reap();
+    }
+
+    // The same, but a child still running after `seconds` is killed (with
+    // its process group when it has its own) and reported as timed out.
+    Finished finish_within(int seconds)
+    {
+        close_input();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool late = false;
+        while (!late) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                late = true;
+                kill_all();
+            } else if (!pump(static_cast<int>(std::min<long long>(left.count(), 1000)))) {
+                break;
+            }
+        }
+        for (int rounds = 0; late && rounds < 20 && pump(100); ++rounds) {
+            // what was written before the end
+        }
+        Finished done = reap();
+        done.timed_out = late;
+        return done;
+    }
+
+private:
+    void kill_all()
+    {
+        if (group_)
+            ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+    }
+
+    Finished reap()
+    {
         Finished done;
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -137,7 +205,6 @@ public:
         return done;
     }
 
-private:
     // Moves what is there from both pipes; false once both have ended.
     bool pump(int timeout_ms)
     {
@@ -165,6 +232,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    bool group_ = false;
     int in_ = -1, out_ = -1, err_ = -1;
     std::string out_text_, err_text_;
 };

@@ -132,6 +132,34 @@ TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0x1000001, 0, v), KU_ERROR_PARAMETER);
 }
 
+TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
+    open_node(); // the open request counts too
+    uint32_t v = 0;
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashWindow, 1, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_WRITE, 0x100, 2, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0, v), KU_OK);
+    EXPECT_EQ(query(KU_QUERY_DEVTYPE, v), KU_OK);
+    oxlink_query refused = make_record<oxlink_query>(OXLINK_REQ_QUERY); // wrong magic
+    ASSERT_EQ(send(fd.get(), &refused), 0);
+
+    // What another process (zorsim show) reads from the board's files.
+    std::string error;
+    std::unique_ptr<Belmar2Board> b =
+        Belmar2Board::open(sim.node_dir("belmar", 0), error, Belmar2Board::Mode::inspect);
+    ASSERT_NE(b, nullptr) << error;
+    EXPECT_EQ(b->context().vs->requests, 5u);
+    EXPECT_EQ(b->context().vs->register_writes, 2u);
+    b.reset();
+
+    b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+    ASSERT_NE(b, nullptr) << error;
+    b->power_cycle();
+    EXPECT_EQ(b->context().vs->requests, 0u);
+    EXPECT_EQ(b->context().vs->register_writes, 0u);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0, v), KU_OK);
+    EXPECT_EQ(b->context().vs->requests, 1u) << "the open board counts on after the power cycle";
+}
+
 TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen) {
     open_node();
     sim.set("belmar", 0, "plx_revision", "0xca");

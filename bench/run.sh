@@ -67,17 +67,19 @@ instructions() {
         "$build/bench/vizovi/vizovi_request_count" "$1" "$2" > /dev/null 2>&1 || return 1
     sed -n 's/^summary: *//p' "$work/callgrind.out"
 }
+lib_ins="not measured (valgrind is not installed)"
 if command -v valgrind > /dev/null 2>&1; then
     say "instruction counts (callgrind)"
-    lib0=$(instructions library 0)
-    libn=$(instructions library $count_requests)
-    floor0=$(instructions floor 0)
-    floorn=$(instructions floor $count_requests)
+    lib_ins="not measured (callgrind failed)"
+fi
+if command -v valgrind > /dev/null 2>&1 &&
+    lib0=$(instructions library 0) && libn=$(instructions library $count_requests) &&
+    floor0=$(instructions floor 0) && floorn=$(instructions floor $count_requests) &&
+    [ -n "$lib0" ] && [ -n "$libn" ] && [ -n "$floor0" ] && [ -n "$floorn" ]; then
     lib_ins=$(calc "\"%.0f\", ($libn - $lib0) / $count_requests")
     floor_ins=$(calc "\"%.0f\", ($floorn - $floor0) / $count_requests")
     ins_ratio=$(calc "\"%.2f\", $lib_ins / $floor_ins")
 else
-    lib_ins="not measured (valgrind is not installed)"
     floor_ins=$lib_ins
     ins_ratio="-"
 fi

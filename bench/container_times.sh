@@ -2,9 +2,10 @@
 # Whole-process times of the container dump (-w) and load (-r) of the full
 # built-in image set, next to a plain copy of the same file with cp.
 #   bench/container_times.sh [BUILD_DIR] [RUNS] [tsv]
-# The build copies it to BUILD_DIR/bench/container_times_bench, which
-# `make bench` runs with no arguments (options starting with -- are
-# ignored); it then times the build it sits in.  The load runs with "-c 9" so that it reads and checks the container and
+# `make bench` runs it through bench/run.sh with "tsv".  The build also
+# copies it to BUILD_DIR/bench/container_times_bench, which times the build it
+# sits in when run with no arguments (options starting with -- are ignored).
+# The load runs with "-c 9" so that it reads and checks the container and
 # then opens no board.  Times are wall-clock milliseconds over RUNS runs
 # (default 10): minimum, median and maximum, and the largest resident set
 # of the runs (from /usr/bin/time, where it is installed).  With "tsv" each

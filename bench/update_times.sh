@@ -3,9 +3,9 @@
 # of driver requests the board was sent (counted by the board, which
 # `zorsim show` prints).
 #   bench/update_times.sh [BUILD_DIR] [RUNS] [tsv]
-# The build copies it to BUILD_DIR/bench/update_times_bench, which
-# `make bench` runs with no arguments (options starting with -- are
-# ignored); it then times the build it sits in.
+# `make bench` runs it through bench/run.sh with "tsv".  The build also
+# copies it to BUILD_DIR/bench/update_times_bench, which times the build it
+# sits in when run with no arguments (options starting with -- are ignored).
 #
 # Runs, each RUNS times (default 3) on a board made afresh:
 #   first run     a blank board (blank flashes, CPLDs and EEPROM) brought to

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "session.h"
 #include "transcript.h"
@@ -25,12 +28,63 @@ const char *const make_boards =
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
+// The chips' headers as the programmers print them.
+constexpr const char *headers[][2] = {
+    {"  machxo2 ", "main CPLD"}, {"  virtex7 ", "FPGA flash"}, {"  plx     ", "EEPROM"}, {"  sdi3g     ", "SDI3G CPLD"}};
+
+// The phase the updater shows at the end of `out`: the last chip header and
+// the last progress bar after it.  A CPLD identifies, enables and erases
+// itself before its first bar; the FPGA's flashes read, erase, program and
+// read back each block under one bar, and only block 0 differs here, so
+// the bar's first 7 % (block 0 of 14) hold its erase, program and verify.
+std::string phase_of(const std::string &out)
+{
+    size_t at = std::string::npos;
+    const char *chip = nullptr;
+    for (const auto &h : headers) {
+        size_t p = out.rfind(h[0]);
+        if (p != std::string::npos && (at == std::string::npos || p > at)) {
+            at = p;
+            chip = h[1];
+        }
+    }
+    if (!chip)
+        return "";
+    const std::string rest = out.substr(at);
+    if (has(rest, "% Verify"))
+        return std::string(chip) + ": verify";
+    const size_t bar = rest.rfind("] ");
+    if (bar == std::string::npos)
+        return std::string(chip) + (std::string(chip) == "FPGA flash" ? ": setup" : ": identify, enable, erase");
+    if (std::string(chip) == "FPGA flash") {
+        const int percent = std::atoi(rest.c_str() + bar + 2);
+        return percent <= 6 ? "FPGA flash: block 0 read, erase, program, verify" : "FPGA flash: other blocks read";
+    }
+    return std::string(chip) + ": program";
+}
+
+// Every phase a signal must meet; each lasts long enough on the board below
+// for signals a few milliseconds apart.
+const char *const phases[] = {
+    "main CPLD: identify, enable, erase", "main CPLD: program", "main CPLD: verify",
+    "FPGA flash: block 0 read, erase, program, verify", "FPGA flash: other blocks read",
+    "EEPROM: program", "EEPROM: verify",
+    "SDI3G CPLD: identify, enable, erase", "SDI3G CPLD: program", "SDI3G CPLD: verify",
+};
+
 TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
 {
     Sandbox box;
     zor::test::Finished made = box.run(make_boards);
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     ASSERT_NE(box.run("zorsim show boards").out.find("pciversion 2.6.21.1"), std::string::npos);
+    // Slower chips, so that every phase lasts some tens of milliseconds:
+    // the CPLDs' erase, the flashes' erase (10 ms pauses, the only waits
+    // that sleep) and the EEPROM controller's busy periods.
+    ASSERT_EQ(box.run("zorsim set boards 0 cpld_erase_busy_reads=40000 flash_erase_busy_reads=6 "
+                      "eeprom_busy_reads=900")
+                  .status,
+              0);
 
     std::unique_ptr<zor::test::Child> updater =
         box.start({ZORSIM_BIN, "run", "boards", "--", ZORBOOTSTRAP_BIN, "-a"});
@@ -38,29 +92,32 @@ TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
     // process: both, alternately, every few milliseconds from the first
     // chip's header on.
     using clock = std::chrono::steady_clock;
-    int sent = 0, sent_to_fpga = 0;
+    int sent = 0;
+    std::map<std::string, int> sent_in;
     const auto give_up = clock::now() + std::chrono::seconds(Sandbox::step_seconds);
     auto next = clock::now();
-    while (updater->read_some(5) && clock::now() < give_up) {
+    while (updater->read_some(1) && clock::now() < give_up) {
         const std::string &out = updater->output_so_far();
         if (!has(out, "  machxo2 ") || has(out, "Firmware upgrade") || clock::now() < next)
             continue;
-        next = clock::now() + std::chrono::milliseconds(10);
+        next = clock::now() + std::chrono::milliseconds(3);
         if (sent % 2 == 0)
             ::kill(-updater->pid(), SIGINT);
         else
             ::kill(updater->pid(), SIGTERM);
         ++sent;
-        if (has(out, "  virtex7 ") && !has(out, "100% Program/Verify"))
-            ++sent_to_fpga;
+        ++sent_in[phase_of(out)];
     }
     zor::test::Finished done = updater->finish_within(Sandbox::step_seconds);
     EXPECT_FALSE(done.timed_out);
     EXPECT_EQ(done.signal, 0);
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.err, "");
-    EXPECT_GE(sent_to_fpga, 3) << "signals sent while the FPGA's flashes were written; " << sent
-                               << " in all";
+    std::printf("signals sent: %d\n", sent);
+    for (const char *phase : phases) {
+        std::printf("  %4d during %s\n", sent_in[phase], phase);
+        EXPECT_GE(sent_in[phase], 2) << "signals sent during " << phase;
+    }
 
     const std::string actual = to_visible(done.out);
     if (update_mode()) {
@@ -77,6 +134,31 @@ TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
     EXPECT_TRUE(has(shown.out, "firmware/sdi3g_129.jed: cpld main differs, cpld ral differs, cpld sdi3g holds it"))
         << shown.out;
     EXPECT_TRUE(has(shown.out, "firmware/plx_1_4_3_1.bin: the eeprom holds it")) << shown.out;
+}
+
+// Ctrl-C and kill while the question waits for its answer: neither is an
+// answer, and the answer typed afterwards is taken.
+TEST(Signals, InterruptAndTerminateAtTheQuestionAreNotAnAnswer)
+{
+    Sandbox box;
+    zor::test::Finished made = box.run("zorsim create boards --builtin >/dev/null");
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+    std::unique_ptr<zor::test::Child> updater = box.start({ZORSIM_BIN, "run", "boards", "--", ZORBOOTSTRAP_BIN});
+    ASSERT_TRUE(updater->wait_for_output("or any other key and 'Enter' to abort:")) << updater->output_so_far();
+    for (int k = 0; k < 20; ++k) {
+        ::kill(-updater->pid(), SIGINT);
+        ::kill(updater->pid(), SIGTERM);
+        updater->read_some(5);
+    }
+    EXPECT_FALSE(has(updater->output_so_far(), "Update aborted")) << updater->output_so_far();
+    updater->write_input("y\n");
+    zor::test::Finished done = updater->finish_within(Sandbox::step_seconds);
+    EXPECT_EQ(done.signal, 0);
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.err, "");
+    EXPECT_TRUE(has(done.out, "'virtex7 20160905 2.6.22.1' skipped. Already up-to-date.")) << done.out;
+    EXPECT_TRUE(has(done.out, "Firmware upgrade finished.")) << done.out;
 }
 
 } // namespace

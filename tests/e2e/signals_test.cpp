@@ -1,11 +1,12 @@
-// Ctrl-C and kill while the chips are being written: the updater goes on
-// to the end, and the boards hold the images afterwards.
+// Ctrl-C and kill at the question and in every phase of the update: the
+// updater goes on to the end, and the boards hold the images afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -66,13 +67,13 @@ std::string phase_of(const std::string &out)
 // Every phase a signal must meet; each lasts long enough on the board below
 // for signals a few milliseconds apart.
 const char *const phases[] = {
-    "main CPLD: identify, enable, erase", "main CPLD: program", "main CPLD: verify",
-    "FPGA flash: block 0 read, erase, program, verify", "FPGA flash: other blocks read",
+    "the question", "main CPLD: identify, enable, erase", "main CPLD: program", "main CPLD: verify",
+    "FPGA flash: setup", "FPGA flash: block 0 read, erase, program, verify", "FPGA flash: other blocks read",
     "EEPROM: program", "EEPROM: verify",
     "SDI3G CPLD: identify, enable, erase", "SDI3G CPLD: program", "SDI3G CPLD: verify",
 };
 
-TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
+TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdate)
 {
     Sandbox box;
     zor::test::Finished made = box.run(make_boards);
@@ -87,26 +88,56 @@ TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
               0);
 
     std::unique_ptr<zor::test::Child> updater =
-        box.start({ZORSIM_BIN, "run", "boards", "--", ZORBOOTSTRAP_BIN, "-a"});
+        box.start({ZORSIM_BIN, "run", "boards", "--", ZORBOOTSTRAP_BIN});
     // Ctrl-C goes to the terminal's foreground process group, kill to one
-    // process: both, alternately, every few milliseconds from the first
-    // chip's header on.
-    using clock = std::chrono::steady_clock;
+    // process: both, alternately.
     int sent = 0;
     std::map<std::string, int> sent_in;
-    const auto give_up = clock::now() + std::chrono::seconds(Sandbox::step_seconds);
-    auto next = clock::now();
-    while (updater->read_some(1) && clock::now() < give_up) {
-        const std::string &out = updater->output_so_far();
-        if (!has(out, "  machxo2 ") || has(out, "Firmware upgrade") || clock::now() < next)
-            continue;
-        next = clock::now() + std::chrono::milliseconds(3);
+    auto send = [&sent, &updater] {
         if (sent % 2 == 0)
             ::kill(-updater->pid(), SIGINT);
         else
             ::kill(updater->pid(), SIGTERM);
         ++sent;
-        ++sent_in[phase_of(out)];
+    };
+
+    // At the question neither is an answer: the answer typed afterwards is.
+    ASSERT_TRUE(updater->wait_for_output("or any other key and 'Enter' to abort:")) << updater->output_so_far();
+    for (int k = 0; k < 10; ++k) {
+        send();
+        updater->read_some(3);
+    }
+    sent_in["the question"] = sent;
+    EXPECT_FALSE(has(updater->output_so_far(), "Update aborted")) << updater->output_so_far();
+    updater->write_input("a\n");
+
+    // Then every few milliseconds to the closing lines.  Standard output
+    // is a pipe, flushed at each progress bar: a chip's header arrives with
+    // its first bar, so the signals sent before it arrived count for the
+    // chip's first steps.
+    using clock = std::chrono::steady_clock;
+    const auto give_up = clock::now() + std::chrono::seconds(Sandbox::step_seconds);
+    auto next = clock::now();
+    size_t seen = updater->output_so_far().size();
+    int unplaced = 0;
+    while (updater->read_some(1) && clock::now() < give_up) {
+        const std::string &out = updater->output_so_far();
+        if (out.size() != seen) {
+            size_t upto = seen;
+            for (const auto &h : headers) {
+                const size_t p = out.find(h[0], seen);
+                if (p != std::string::npos && (upto == seen || p + std::strlen(h[0]) < upto))
+                    upto = p + std::strlen(h[0]);
+            }
+            sent_in[phase_of(out.substr(0, upto))] += unplaced;
+            unplaced = 0;
+            seen = out.size();
+        }
+        if (has(out, "Firmware upgrade") || clock::now() < next)
+            continue;
+        next = clock::now() + std::chrono::milliseconds(3);
+        send();
+        ++unplaced;
     }
     zor::test::Finished done = updater->finish_within(Sandbox::step_seconds);
     EXPECT_FALSE(done.timed_out);
@@ -134,31 +165,6 @@ TEST(Signals, InterruptAndTerminateDuringTheFlashWritesDoNotStopTheUpdate)
     EXPECT_TRUE(has(shown.out, "firmware/sdi3g_129.jed: cpld main differs, cpld ral differs, cpld sdi3g holds it"))
         << shown.out;
     EXPECT_TRUE(has(shown.out, "firmware/plx_1_4_3_1.bin: the eeprom holds it")) << shown.out;
-}
-
-// Ctrl-C and kill while the question waits for its answer: neither is an
-// answer, and the answer typed afterwards is taken.
-TEST(Signals, InterruptAndTerminateAtTheQuestionAreNotAnAnswer)
-{
-    Sandbox box;
-    zor::test::Finished made = box.run("zorsim create boards --builtin >/dev/null");
-    ASSERT_EQ(made.status, 0) << made.out << made.err;
-
-    std::unique_ptr<zor::test::Child> updater = box.start({ZORSIM_BIN, "run", "boards", "--", ZORBOOTSTRAP_BIN});
-    ASSERT_TRUE(updater->wait_for_output("or any other key and 'Enter' to abort:")) << updater->output_so_far();
-    for (int k = 0; k < 20; ++k) {
-        ::kill(-updater->pid(), SIGINT);
-        ::kill(updater->pid(), SIGTERM);
-        updater->read_some(5);
-    }
-    EXPECT_FALSE(has(updater->output_so_far(), "Update aborted")) << updater->output_so_far();
-    updater->write_input("y\n");
-    zor::test::Finished done = updater->finish_within(Sandbox::step_seconds);
-    EXPECT_EQ(done.signal, 0);
-    EXPECT_EQ(done.status, 0);
-    EXPECT_EQ(done.err, "");
-    EXPECT_TRUE(has(done.out, "'virtex7 20160905 2.6.22.1' skipped. Already up-to-date.")) << done.out;
-    EXPECT_TRUE(has(done.out, "Firmware upgrade finished.")) << done.out;
 }
 
 } // namespace

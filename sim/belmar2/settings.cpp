@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "driver/settings.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -31,25 +33,13 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool parse_number(std::string_view v, uint64_t &out) {
-    int base = 10;
-    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
-        v.remove_prefix(2);
-        base = 16;
-    }
-    if (v.empty())
-        return false;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, base);
-    return ec == std::errc() && end == v.data() + v.size();
-}
-
 std::string parse(std::string_view v, uint64_t max, uint64_t &out) {
-    uint64_t n = 0;
-    if (!parse_number(v, n))
+    std::optional<uint64_t> n = parse_unsigned(v);
+    if (!n)
         return "not a number: '" + std::string(v) + "'";
-    if (n > max)
+    if (*n > max)
         return "above " + std::to_string(max) + ": '" + std::string(v) + "'";
-    out = n;
+    out = *n;
     return {};
 }
 

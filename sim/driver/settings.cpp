@@ -16,13 +16,7 @@ std::string_view trim(std::string_view s) {
 
 } // namespace
 
-std::optional<int64_t> parse_number(std::string_view text) {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+std::optional<uint64_t> parse_unsigned(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
@@ -34,6 +28,20 @@ std::optional<int64_t> parse_number(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
+    return value;
+}
+
+std::optional<int64_t> parse_number(std::string_view text) {
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    auto parsed = parse_unsigned(text);
+    if (!parsed)
+        return std::nullopt;
+    uint64_t value = *parsed;
     if (value > static_cast<uint64_t>(INT64_MAX))
         return std::nullopt;
     return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);

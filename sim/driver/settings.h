@@ -10,6 +10,10 @@
 
 namespace zorsim {
 
+// Parses an unsigned number, all of the text without blanks or sign:
+// decimal, or hexadecimal with 0x.
+std::optional<uint64_t> parse_unsigned(std::string_view text);
+
 // Parses an unsigned or signed number: decimal, or hexadecimal with 0x.
 // Returns nothing when the text is not entirely a number that fits.
 std::optional<int64_t> parse_number(std::string_view text);

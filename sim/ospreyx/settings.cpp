@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "driver/settings.h"
+
 #include <array>
 #include <charconv>
 
@@ -17,22 +19,11 @@ constexpr CommandEntry kFlashCommands[] = {
     {22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15}, {27, 16},
 };
 
-bool parse_number(std::string_view v, uint64_t &out) {
-    int base = 10;
-    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
-        v.remove_prefix(2);
-        base = 16;
-    }
-    if (v.empty())
-        return false;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, base);
-    return ec == std::errc() && end == v.data() + v.size();
-}
-
 std::string in_range(std::string_view v, uint64_t min, uint64_t max, uint32_t &out) {
-    uint64_t n = 0;
-    if (!parse_number(v, n))
+    std::optional<uint64_t> parsed = parse_unsigned(v);
+    if (!parsed)
         return "not a number: '" + std::string(v) + "'";
+    uint64_t n = *parsed;
     if (n < min || n > max)
         return "not from " + std::to_string(min) + " to " + std::to_string(max) + ": '" + std::string(v) + "'";
     out = static_cast<uint32_t>(n);

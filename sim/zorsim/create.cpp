@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "belmar2/belmar2_board.h"
+#include "driver/settings.h"
 #include "belmar2/preload.h"
 #include "images.h"
 #include "ospreyx/settings.h"
@@ -34,13 +35,10 @@ struct BoardOptions {
 };
 
 bool parse_u64(std::string_view text, uint64_t &out) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    std::optional<uint64_t> n = zorsim::parse_unsigned(text);
+    if (n)
+        out = *n;
+    return n.has_value();
 }
 
 using Handler = std::string (*)(BoardOptions &, std::string_view);

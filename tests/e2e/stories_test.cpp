@@ -59,12 +59,7 @@ TEST_P(Story, GoesAsItsSessionFileSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, Story, testing::ValuesIn(story_names()),
-                         [](const testing::TestParamInfo<std::string> &param) {
-                             std::string name;
-                             for (char c : param.param)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<std::string> &param) { return test_name_of(param.param); });
 
 } // namespace
 } // namespace zor::e2e

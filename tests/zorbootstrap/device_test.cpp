@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "session_fixture.h"
 #include "../support/stream_capture.h"
 #include "session_internal.h"
 #include "testing/sim_dir.h"
@@ -20,20 +21,8 @@ KeyValues with(KeyValues settings, const KeyValues &more)
     return settings;
 }
 
-class OpenedSession : public testing::Test {
+class OpenedSession : public zor::test::EmptySession {
 protected:
-    void SetUp() override
-    {
-        bs_handle *pbs = nullptr;
-        ASSERT_EQ(bs_init_data(&pbs, nullptr, 0), KU_OK);
-        session.reset(pbs);
-    }
-    void TearDown() override
-    {
-        if (session && session->ku)
-            bs_close(session.get());
-    }
-
     int open(unsigned int cardindex, std::string *out, unsigned int cardtype = 0)
     {
         StreamCapture capture(stdout);
@@ -43,7 +32,6 @@ protected:
     }
 
     SimDir sim;
-    bs_session session;
 };
 
 TEST_F(OpenedSession, ReadsTheBoardsIdentityAndModuleVersions)

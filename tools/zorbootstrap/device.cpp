@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bootstrap.h"
+#include "version_listing.h"
 
 namespace {
 
@@ -82,27 +83,13 @@ extern "C" int bs_get_device_info(bs_handle *pbs)
         }
     }
 
-    // Device 0, module 0 gives the number of devices; module 0 of each
-    // device gives its number of modules.
     pbs->chipversioncount = 0;
-    int devicecount = 1;
-    for (int device = 0; device < devicecount; ++device) {
-        int modulecount = 1;
-        for (int module = 0; module < modulecount; ++module) {
-            if (pbs->chipversioncount >= BS_MAX_CHIPVERSIONS)
-                return KU_OK;
-            ku_version record{};
-            int result = ku_version_status(pbs->ku, &record, sizeof(record), device, module, 0);
-            if (result != KU_OK)
-                return result;
-            if (device == 0 && module == 0)
-                devicecount = record.devicecount;
-            if (module == 0)
-                modulecount = record.modulecount;
-            add_chipversion(pbs, record);
-        }
-    }
-    return KU_OK;
+    return walk_version_listing(pbs->ku, [pbs](const ku_version &record) -> std::optional<int> {
+        add_chipversion(pbs, record);
+        if (pbs->chipversioncount >= BS_MAX_CHIPVERSIONS)
+            return KU_OK;
+        return std::nullopt;
+    });
 }
 
 extern "C" unsigned int bs_get_chip_version(bs_handle *pbs, const char *name)

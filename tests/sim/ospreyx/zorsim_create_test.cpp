@@ -1,36 +1,22 @@
 // zorsim create --kind ospreyx, run as a user runs it; the boards it makes
 // then answer through the simulated driver in this process.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../../support/shell_command.h"
 #include "../sim_test_support.h"
 
 namespace zorsim::ospreyx::testing {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using Result = zor::testing::CommandResult;
 
 // Runs zorsim with the arguments (no blanks inside one), output and errors together.
 Result zorsim(const std::string &args) {
-    std::string command = std::string(ZORSIM_TOOL) + " " + args + " 2>&1";
-    Result r;
-    FILE *p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return zor::testing::run_shell(std::string(ZORSIM_TOOL) + " " + args);
 }
 
 class ZorsimCreate : public ::testing::Test {

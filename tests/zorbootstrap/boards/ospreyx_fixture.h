@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../support/stream_capture.h"
+#include "../session_fixture.h"
 #include "ospreyx.h"
 #include "ospreyx/flash_store.h"
 #include "ospreyx/ospreyx_kind.h"
@@ -74,7 +75,7 @@ struct TestCatalogue {
 };
 inline TestCatalogue *TestCatalogue::current = nullptr;
 
-class OspreyxBoard : public testing::Test {
+class OspreyxBoard : public EmptySession {
 protected:
     void SetUp() override
     {
@@ -86,15 +87,12 @@ protected:
         entry.devtype = 23;
         entry.bitfile = &TestCatalogue::bitfile;
         entry.update = &ospreyx_update;
-        bs_handle *pbs = nullptr;
-        ASSERT_EQ(bs_init_data(&pbs, nullptr, 0), KU_OK);
-        session.reset(pbs);
+        EmptySession::SetUp();
     }
 
     void TearDown() override
     {
-        if (session && session->ku)
-            bs_close(session.get());
+        EmptySession::TearDown();
         TestCatalogue::current = nullptr;
     }
 
@@ -148,7 +146,6 @@ protected:
     zorsim::testing::SimDir sim;
     TestCatalogue catalogue;
     bs_device_setup entry{};
-    bs_session session;
 };
 
 } // namespace zor::test

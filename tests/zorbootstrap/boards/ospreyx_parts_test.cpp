@@ -10,20 +10,8 @@ using zorsim::testing::KeyValues;
 
 // A plain board whose listing the test writes: the verify reads nothing
 // but the listing.
-class ListingBoard : public testing::Test {
+class ListingBoard : public zor::test::EmptySession {
 protected:
-    void SetUp() override
-    {
-        bs_handle *pbs = nullptr;
-        ASSERT_EQ(bs_init_data(&pbs, nullptr, 0), KU_OK);
-        session.reset(pbs);
-    }
-    void TearDown() override
-    {
-        if (session && session->ku)
-            bs_close(session.get());
-    }
-
     void open(const KeyValues &listing)
     {
         KeyValues conf = {{"devtype", "23"}, {"serial", "12"}, {"hwversion", "1.0.0.0"}};
@@ -40,7 +28,6 @@ protected:
     }
 
     zorsim::testing::SimDir sim;
-    bs_session session;
 };
 
 // Two devices; device 1's third module is the flash.

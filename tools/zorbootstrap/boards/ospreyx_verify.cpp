@@ -4,6 +4,7 @@
 
 #include "ospreyx.h"
 #include "ospreyx_internal.h"
+#include "version_listing.h"
 
 namespace {
 
@@ -35,22 +36,9 @@ bool release_matches(const ku_version &record, unsigned int version)
 extern "C" int ospreyx_verify(bs_handle *pbs, char *description, unsigned int version)
 {
     const char *wanted = description != nullptr ? description : "";
-    int devicecount = 1;
-    for (int device = 0; device < devicecount; ++device) {
-        int modulecount = 1;
-        for (int module = 0; module < modulecount; ++module) {
-            ku_version record;
-            std::memset(&record, 0, sizeof record);
-            int result = ku_version_status(pbs->ku, &record, sizeof record, device, module, 0);
-            if (result != KU_OK)
-                return result;
-            if (device == 0 && module == 0)
-                devicecount = record.devicecount;
-            if (module == 0)
-                modulecount = record.modulecount;
-            if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
-                return KU_ERROR_FLASH_VERIFY;
-        }
-    }
-    return KU_OK;
+    return walk_version_listing(pbs->ku, [wanted, version](const ku_version &record) -> std::optional<int> {
+        if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
+            return KU_ERROR_FLASH_VERIFY;
+        return std::nullopt;
+    });
 }

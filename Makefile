@@ -2,7 +2,7 @@
 #   make demo      build, then update a virtual board with older firmware, start to end
 #   make test      build and run the whole test suite
 #   make install PREFIX=/usr/local
-#   make bench     optimised build, run the benchmarks
+#   make bench     optimised build, run the benchmarks, write bench/REPORT.md
 #   make fuzz      clang build of the fuzz targets, each run FUZZ_TIME seconds
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -12,7 +12,6 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_ARGS ?=
 CMAKE_ARGS ?=
 TARGET ?=
-BENCH_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja \
 	-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -44,12 +43,12 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
+# One run of the whole suite, written to bench/REPORT.md; not part of test.
 BENCH_BUILD = build-bench
 bench:
 	@$(MAKE) build BUILD=$(BENCH_BUILD) BUILD_TYPE=Release \
 		CMAKE_ARGS="$(CMAKE_ARGS) -DZOR_BUILD_BENCH=ON -DZOR_BUILD_TESTS=OFF"
-	@for b in $$(find $(BENCH_BUILD)/bench -type f -name '*_bench' -perm -u+x | sort); do \
-		echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
+	@BENCH_COMMAND="make bench" sh bench/run.sh $(BENCH_BUILD)
 
 # Fuzzing needs clang and its own build; FUZZ_RUNS bounds each target's
 # inputs (FUZZ_TIME then caps its seconds), as CI runs it.

@@ -1,5 +1,6 @@
 # Checks for the Debian packages the build needs and names them when missing.
-set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev")
+set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev")
+# For `make bench` also valgrind and time (instruction counts, peak memory).
 
 find_package(Threads REQUIRED)
 
@@ -14,5 +15,10 @@ if(ZOR_BUILD_BENCH)
   find_package(benchmark QUIET)
   if(NOT benchmark_FOUND)
     message(FATAL_ERROR "Google Benchmark was not found (Debian package libbenchmark-dev).\n${ZOR_APT_HINT}")
+  endif()
+  # zlib's crc32 is the checksum benchmark's peer; only the benchmark links it.
+  find_package(ZLIB QUIET)
+  if(NOT ZLIB_FOUND)
+    message(FATAL_ERROR "zlib was not found (Debian package zlib1g-dev).\n${ZOR_APT_HINT}")
   endif()
 endif()

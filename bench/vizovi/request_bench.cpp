@@ -50,6 +50,19 @@ void RegisterReadThroughLibrary(benchmark::State &state)
     state.SetLabel("ox_driver_call");
 }
 
+// The register primitive the programmers use.
+void RegisterReadThroughDebugCall(benchmark::State &state)
+{
+    OpenBoard board;
+    for (auto _ : state) {
+        uint32_t value = 0;
+        uint32_t st = ox_debug_call(board.ku(), OXLINK_DEBUG_CSR_READ, register_offset, 0, &value);
+        benchmark::DoNotOptimize(st);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetLabel("ox_debug_call");
+}
+
 void RegisterReadFloor(benchmark::State &state)
 {
     OpenBoard board;
@@ -74,8 +87,7 @@ void RegisterReadFloor(benchmark::State &state)
 }
 
 BENCHMARK(RegisterReadFloor);
-BENCHMARK(RegisterReadThroughLibrary);
-BENCHMARK(RegisterReadFloor);
+BENCHMARK(RegisterReadThroughDebugCall);
 BENCHMARK(RegisterReadThroughLibrary);
 
 } // namespace

@@ -1,5 +1,7 @@
 // Container checksum over the built-in FPGA image, next to GNU cksum (the
-// same polynomial, most significant bit first) over the same file.
+// same polynomial, most significant bit first) over the same file and
+// zlib's crc32 (the same polynomial, least significant bit first) over the
+// same bytes.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -8,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "bootstrap.h"
 #include "crc32_paths.h"
@@ -53,6 +56,14 @@ void BM_crc32_table_path(benchmark::State &state)
     label(state, image);
 }
 
+void BM_zlib_crc32(benchmark::State &state)
+{
+    const auto &image = fpga_image();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::crc32_z(0, image.bytes.data(), image.bytes.size()));
+    label(state, image);
+}
+
 // One run of the cksum program on the file, output discarded; the file is
 // in the page cache after the first run, like the image in memory above.
 void BM_cksum_program(benchmark::State &state)
@@ -84,6 +95,7 @@ void BM_cksum_program(benchmark::State &state)
 
 BENCHMARK(BM_crc32)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_crc32_table_path)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zlib_crc32)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cksum_program)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@ TEST(VisibleForm, PutsEachRedrawOfABarOnItsOwnLine)
 
 TEST(VisibleForm, GivesBackEveryOutputByteForByte)
 {
+    static constexpr char control_bytes[] = "nul \0 bell \a escape \x1b del \x7f high \xff\n";
     const std::string outputs[] = {
         "",
         "\n",
@@ -31,7 +32,7 @@ TEST(VisibleForm, GivesBackEveryOutputByteForByte)
         "\r\r\n\r",
         "a back\\slash, \\r and \\\\ as text\n",
         "$ not a command\n# not a comment\n[exit 0] not a status\n",
-        std::string("nul \0 bell \a escape \x1b del \x7f high \xff\n", 41),
+        std::string(control_bytes, sizeof control_bytes - 1),
         "\\\n",
     };
     for (const std::string &raw : outputs) {

@@ -73,6 +73,24 @@ TEST_F(RegisterAccess, FailedAccessStillHandsBackTheRecordsResult)
     EXPECT_EQ(value, 0u);
 }
 
+// Register requests of one thread share a record: what one answer left in it
+// must not show through a later request that the driver leaves unanswered.
+TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
+{
+    uint32_t value = 0;
+    ASSERT_EQ(ox_debug_call(ku, OXLINK_DEBUG_CSR_READ, 0x40, 0, &value), 0u);
+    ASSERT_EQ(value, 0x12345678u);
+
+    sim.add_node("belmar", 1, {{"csr.0x40", "0x12345678"}, {"pending", "18"}});
+    ku_handle *other = nullptr;
+    ASSERT_EQ(ku_openex(&other, "PCI,card:1", 14, 0, 0, 0), KU_OK);
+    value = 99;
+    EXPECT_EQ(ox_debug_call(other, OXLINK_DEBUG_CSR_READ, 0x40, 0, &value),
+              static_cast<uint32_t>(KU_ACTIVE));
+    EXPECT_EQ(value, 0u);
+    ku_close(other);
+}
+
 class DebugText : public InfoBoard {};
 
 TEST_F(DebugText, ThousandByteBufferAsksFor512Then488)

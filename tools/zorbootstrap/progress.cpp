@@ -32,7 +32,9 @@ void bs_progress(bs_handle *pbs, const char *name, size_t current, size_t maximu
         percent = static_cast<int>(static_cast<uint64_t>(current) * 100u / static_cast<uint64_t>(maximum));
         blocks = percent / 2;
     }
-    if (std::strcmp(name, progress_name_old) != 0)
+    // The programmers pass the same phase text on every call: the same
+    // pointer is the same text, and only a new one needs comparing.
+    if (name != progress_name_old && std::strcmp(name, progress_name_old) != 0)
         progress_blocks_old = -1;
     progress_name_old = name;
 

@@ -71,8 +71,11 @@ std::string board_object(const Board &b)
     }
     if (!b.modules.empty()) {
         out += ",\"modules\":[";
-        for (size_t i = 0; i < b.modules.size(); ++i)
-            out += (i ? "," : "") + module_object(b.modules[i]);
+        for (size_t i = 0; i < b.modules.size(); ++i) {
+            if (i != 0)
+                out += ',';
+            out += module_object(b.modules[i]);
+        }
         out += "]";
     }
     if (b.failure)
@@ -85,8 +88,11 @@ std::string board_object(const Board &b)
 void print_json(std::FILE *out, const std::vector<Board> &boards)
 {
     std::string text = "{\"boards\":[";
-    for (size_t i = 0; i < boards.size(); ++i)
-        text += (i ? "," : "") + board_object(boards[i]);
+    for (size_t i = 0; i < boards.size(); ++i) {
+        if (i != 0)
+            text += ',';
+        text += board_object(boards[i]);
+    }
     text += "]}\n";
     std::fputs(text.c_str(), out);
 }

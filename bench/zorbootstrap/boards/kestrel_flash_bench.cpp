@@ -5,6 +5,11 @@
 // simulated driver received and hands the count back through a pipe.
 //
 //   kestrel_flash_bench            both runs on a fresh virtual board
+//   kestrel_flash_bench --image FILE...
+//                                  each file (a generated bitstream) into
+//                                  the blank flashes of a fresh virtual
+//                                  board; one line per file: image bytes,
+//                                  seconds, driver requests (tab-separated)
 //   (any other arguments, such as Google Benchmark options, are ignored)
 #include <cerrno>
 #include <chrono>
@@ -12,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,10 +37,22 @@ struct RunResult {
     uint64_t register_requests;
 };
 
-// The child: one updater session programming chip 1 from the built-in
-// catalogue, its console sent to /dev/null.
-int child(const char *node_dir, int report_fd)
+// The child: one updater session programming chip 1 with the built-in
+// image, or with the bytes of image_path when one is given; its console
+// sent to /dev/null.
+int child(const char *node_dir, int report_fd, const char *image_path)
 {
+    std::vector<unsigned char> image;
+    if (image_path != nullptr) {
+        std::ifstream in(image_path, std::ios::binary | std::ios::ate);
+        const std::streamoff bytes = in.tellg();
+        if (!in || bytes <= 0)
+            return 1;
+        image.resize(static_cast<size_t>(bytes));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char *>(image.data()), bytes))
+            return 1;
+    }
     const int null_fd = ::open("/dev/null", O_WRONLY);
     if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0)
         return 1;
@@ -49,6 +68,10 @@ int child(const char *node_dir, int report_fd)
         char description[256] = {};
         unsigned char *buffer = nullptr;
         result.status = belmar2_bitfile(&pbs->cards[0], 1, &type, &version, description, &buffer, &size);
+        if (!image.empty()) {
+            buffer = image.data();
+            size = static_cast<unsigned int>(image.size());
+        }
         if (result.status == KU_OK)
             result.status = virtex7_program_interleaved(pbs, version, description, buffer, size);
         bs_close(pbs);
@@ -60,7 +83,7 @@ int child(const char *node_dir, int report_fd)
     return write(report_fd, &result, sizeof result) == sizeof result ? 0 : 1;
 }
 
-bool run(const std::string &node_dir, RunResult &result, double &seconds)
+bool run(const std::string &node_dir, RunResult &result, double &seconds, const char *image_path = nullptr)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -73,7 +96,7 @@ bool run(const std::string &node_dir, RunResult &result, double &seconds)
         ::close(fds[0]);
         const std::string fd_text = std::to_string(fds[1]);
         execl("/proc/self/exe", "kestrel_flash_bench", "--child", node_dir.c_str(), fd_text.c_str(),
-              static_cast<char *>(nullptr));
+              image_path, static_cast<char *>(nullptr));
         _exit(127);
     }
     ::close(fds[1]);
@@ -90,8 +113,24 @@ bool run(const std::string &node_dir, RunResult &result, double &seconds)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return child(argv[2], std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--child") == 0)
+        return child(argv[2], std::atoi(argv[3]), argc == 5 ? argv[4] : nullptr);
+    if (argc >= 3 && std::strcmp(argv[1], "--image") == 0) {
+        for (int i = 2; i < argc; ++i) {
+            zorsim::testing::SimDir sim;
+            sim.add_node("belmar", 0, {{"kind", "belmar2"}});
+            RunResult result{};
+            double seconds = 0;
+            std::ifstream in(argv[i], std::ios::binary | std::ios::ate);
+            const auto bytes = static_cast<long long>(in.tellg());
+            if (!run(sim.node_dir("belmar", 0), result, seconds, argv[i]) || result.status != KU_OK) {
+                std::fprintf(stderr, "kestrel_flash_bench: programming %s failed (%d)\n", argv[i], result.status);
+                return 1;
+            }
+            std::printf("%lld\t%.6f\t%" PRIu64 "\n", bytes, seconds, result.requests);
+        }
+        return 0;
+    }
 
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"kind", "belmar2"}});

@@ -201,6 +201,16 @@ TEST_P(Machxo2Fault, EndsWithTheStepsCodeOutOfConfigurationMode)
     EXPECT_EQ(sent.back(), (std::vector<uint32_t>{0xFF, 0, 0, 0}));
     for (const std::vector<uint32_t> &f : sent)
         EXPECT_NE(f[0], 0x5Eu) << "DONE must not be set";
+
+    // With the fault gone, the next run after a power-up writes the CPLD.
+    for (const auto &[key, value] : c.settings)
+        sim.unset("belmar", 0, key);
+    power_cycle();
+    capture();
+    EXPECT_EQ(program(main_port, c.rows), KU_OK);
+    console();
+    EXPECT_TRUE(done(kCpldMain));
+    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), kCpldMain, c.rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #   make test      build and run the whole test suite
 #   make install PREFIX=/usr/local
 #   make bench     optimised build, run the benchmarks, write bench/REPORT.md
+#   make fuzz      clang build of the fuzz targets, each run FUZZ_TIME seconds
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?=
@@ -17,7 +18,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja \
 	-DZOR_SANITIZE=$(SANITIZE) \
 	-DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
 
-.PHONY: all build configure demo test install bench clean
+.PHONY: all build configure demo test install bench fuzz clean
 
 all: build
 
@@ -48,6 +49,19 @@ bench:
 	@$(MAKE) build BUILD=$(BENCH_BUILD) BUILD_TYPE=Release \
 		CMAKE_ARGS="$(CMAKE_ARGS) -DZOR_BUILD_BENCH=ON -DZOR_BUILD_TESTS=OFF"
 	@BENCH_COMMAND="make bench" sh bench/run.sh $(BENCH_BUILD)
+
+# Fuzzing needs clang and its own build; FUZZ_RUNS bounds each target's
+# inputs (FUZZ_TIME then caps its seconds), as CI runs it.
+FUZZ_BUILD = build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_RUNS ?=
+$(FUZZ_BUILD)/build.ninja:
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+		-DZOR_FUZZ=ON -DZOR_BUILD_TESTS=OFF -DZOR_BUILD_BENCH=OFF $(CMAKE_ARGS)
+
+fuzz: $(FUZZ_BUILD)/build.ninja
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_RUNS)
 
 clean:
 	@rm -rf build build-*

@@ -65,6 +65,8 @@ int Board::versions(oxlink_versions &record) {
 
 int Board::firmware_check(oxlink_firmware_check &) { return KU_ERROR_NOTSUPPORTED; }
 
+int Board::answer(uint32_t, std::span<std::byte>, int status) { return status; }
+
 int Board::debug_text(oxlink_debugdump &record) {
     record.size = 0;
     return KU_OK;

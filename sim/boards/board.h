@@ -109,6 +109,13 @@ class Board {
     // Default: KU_ERROR_NOTSUPPORTED.
     virtual int request(uint32_t code, std::span<std::byte> record);
 
+    // Called for every accepted request once it is answered (by the core or
+    // by one of the functions above), with the whole record as it goes back
+    // to the caller and the status for cmd_reply; returns the status to send.
+    // A board may change any byte after the header here, as a faulty driver
+    // might.  Default: both stay as they are.
+    virtual int answer(uint32_t code, std::span<std::byte> record, int status);
+
     const BoardContext &context() const { return context_; }
     const Settings &settings() const { return context_.settings; }
 

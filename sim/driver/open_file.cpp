@@ -52,6 +52,7 @@ int OpenFile::ioctl(void *argument) {
         node_.board->count_request();
         try {
             status = handle(record, size, code, entry);
+            status = node_.board->answer(code, std::span<std::byte>(record, size), status);
         } catch (...) {
             status = KU_ERROR_DRIVER_MALLOC;
         }

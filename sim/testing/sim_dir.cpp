@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "driver/node_config.h"
+#include "driver/registry.h"
 #include "driver/settings.h"
 
 extern "C" int zorsim_interposer_present(void);
@@ -90,6 +92,20 @@ NodeStats SimDir::stats(std::string_view family, int number) const {
 }
 
 void SimDir::reset_stats(std::string_view family, int number) { reset_node_stats(node_dir(family, number)); }
+
+void SimDir::install_board(std::string_view family, int number, std::unique_ptr<Board> board) {
+    std::string kind = "minimal";
+    for (const auto &[key, value] : read_conf(family, number))
+        if (key == "kind")
+            kind = value;
+    Node &node = node_for(node_dir(family, number));
+    std::lock_guard lock(node.mu);
+    if (node.open_files > 0)
+        throw std::runtime_error("zorsim: install_board on an open node");
+    // The next open finds a board of the configured kind and keeps it.
+    node.board = std::move(board);
+    node.kind = kind;
+}
 
 bool SimDir::with_board(std::string_view family, int number, const std::function<void(Board &)> &f) {
     return zorsim::with_board(node_dir(family, number), f);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ class SimDir {
     // trace lines, debug options, live mappings).
     NodeStats stats(std::string_view family, int number) const;
     void reset_stats(std::string_view family, int number);
+
+    // Puts a board the test built in place of the node's kind: it answers
+    // from the next open on, while board.conf keeps naming the same kind.
+    // The node must have been added and must not be open.
+    void install_board(std::string_view family, int number, std::unique_ptr<Board> board);
 
     // Runs f on the node's board; false when the node was never opened.
     bool with_board(std::string_view family, int number, const std::function<void(Board &)> &f);

@@ -17,13 +17,19 @@ uint32_t debug_op(const oxlink_base *p)
 }
 
 // A register query reads into the caller's word whose address is split
-// over value (low half) and valuehigh (high half).
-void store_query_result(const oxlink_base *p)
+// over value (low half) and valuehigh (high half).  The address is taken
+// before the record is sent: the driver's reply may hold anything there.
+uint64_t query_address(const oxlink_base *p)
 {
     const auto *d = reinterpret_cast<const oxlink_debug *>(p);
-    const uint64_t address = (static_cast<uint64_t>(d->valuehigh) << 32) | d->value;
+    return (static_cast<uint64_t>(d->valuehigh) << 32) | d->value;
+}
+
+void store_query_result(uint64_t address, const oxlink_base *p)
+{
     if (address != 0)
-        *reinterpret_cast<uint32_t *>(static_cast<uintptr_t>(address)) = d->result;
+        *reinterpret_cast<uint32_t *>(static_cast<uintptr_t>(address)) =
+            reinterpret_cast<const oxlink_debug *>(p)->result;
 }
 
 // The driver answers KU_ERROR_SLEEPING while the board wakes up: send
@@ -51,6 +57,7 @@ extern "C" int ox_driver_call(ku_handle *ku, int code, void *record)
         return KU_ERROR_INTERNALMAGIC;
 
     bool query = false;
+    uint64_t address = 0;
     if (code == OXLINK_REQ_DEBUG) {
         const uint32_t op = debug_op(p);
         if (op == OXLINK_DEBUG_BATCH_BEGIN || op == OXLINK_DEBUG_BATCH_END)
@@ -59,6 +66,7 @@ extern "C" int ox_driver_call(ku_handle *ku, int code, void *record)
             const uint32_t read = OXLINK_DEBUG_CSR_READ;
             std::memcpy(reinterpret_cast<char *>(p) + debug_op_offset, &read, sizeof(read));
             query = true;
+            address = query_address(p);
         }
     }
 
@@ -78,7 +86,7 @@ extern "C" int ox_driver_call(ku_handle *ku, int code, void *record)
 
     // A failed query reports its failure: the caller's word was not read.
     if (query && res == KU_OK)
-        store_query_result(p);
+        store_query_result(address, p);
     return res;
 }
 

@@ -536,7 +536,11 @@ KU_API void zorlib_setup(ku_handle *ku, int cardtype);
 KU_API const char *ku_geterrortext(int errorcode);
 KU_API const char *ku_errorstring(ku_handle *ku, int errorcode);
 KU_API void ku_errorprint(ku_handle *ku, int errorcode);
-KU_API int ox_error_dialog(const char *format, ...);
+KU_API int ox_error_dialog(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 KU_API void ox_assert_dialog(const char *test, const char *file, int line);
 
 /* Versions and queries (ku_info). */

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "sim_board.h"
 
@@ -118,6 +120,55 @@ TEST_F(Requests, QueryStoresTheRegisterInTheCallersWordAndSendsARead)
     const zorsim::NodeStats s = stats();
     EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_READ), 1u);
     EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_QUERY), 0u);
+}
+
+// A driver that answers register reads with 0x1234 and puts another
+// address into the reply's value fields, as a faulty one might.
+class AddressRewritingBoard : public zorsim::Board {
+  public:
+    AddressRewritingBoard(const zorsim::BoardContext &context, uint32_t *elsewhere)
+        : Board(context), elsewhere_(elsewhere)
+    {
+    }
+    int csr_read(uint32_t, uint32_t &value) override
+    {
+        value = 0x1234;
+        return KU_OK;
+    }
+    int answer(uint32_t code, std::span<std::byte> record, int status) override
+    {
+        if (code == OXLINK_REQ_DEBUG && record.size() == sizeof(oxlink_debug)) {
+            oxlink_debug reply;
+            std::memcpy(&reply, record.data(), sizeof reply);
+            const auto address = reinterpret_cast<uintptr_t>(elsewhere_);
+            reply.value = static_cast<uint32_t>(address);
+            reply.valuehigh = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+            std::memcpy(record.data(), &reply, sizeof reply);
+        }
+        return status;
+    }
+
+  private:
+    uint32_t *elsewhere_;
+};
+
+TEST_F(SimBoards, QueryStoresInTheCallersWordWhateverTheReplySaysOfItsAddress)
+{
+    uint32_t word = 0;
+    uint32_t elsewhere = 0;
+    sim_.add_node("belmar", 0);
+    zorsim::BoardContext context{sim_.node_dir("belmar", 0), "belmar", 0, {}};
+    sim_.install_board("belmar", 0, std::make_unique<AddressRewritingBoard>(context, &elsewhere));
+    ku_handle *ku = nullptr;
+    ASSERT_EQ(ku_openex(&ku, "PCI,card:0", updater_program, 0, 0, 0), KU_OK);
+
+    const auto address = reinterpret_cast<uintptr_t>(&word);
+    oxlink_debug rec = debug_record(OXLINK_DEBUG_CSR_QUERY, 0x10, static_cast<uint32_t>(address));
+    rec.valuehigh = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+    EXPECT_EQ(ox_driver_call(ku, OXLINK_REQ_DEBUG, &rec), KU_OK);
+    EXPECT_EQ(word, 0x1234u);
+    EXPECT_EQ(elsewhere, 0u) << "the reply's address fields were followed";
+    EXPECT_EQ(ku_close(ku), KU_OK);
 }
 
 TEST_F(Requests, QueryWithoutAddressStoresNothing)

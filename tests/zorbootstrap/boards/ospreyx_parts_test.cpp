@@ -115,6 +115,26 @@ TEST_F(ListingBoard, FindsTheDescriptionAtTheEndOfAFullComment)
     EXPECT_EQ(verify("OspreyX v2", 0x00010000), KU_OK);
 }
 
+// Each device lists the library's entry and the driver's one module: 512
+// devices are 1024 entries, the longest listing the verify believes.
+TEST_F(ListingBoard, RefusesAListingLongerThanAnyDriverSends)
+{
+    open({{"devices", "512"}});
+    sim.reset_stats("belmar", 0);
+    EXPECT_EQ(verify("main", 0x01020616), KU_OK);
+    EXPECT_EQ(sim.stats("belmar", 0).code(OXLINK_REQ_VERSIONS), 1024u);
+
+    // A count no driver sends ends the walk instead of walking for hours:
+    // the entry past the limit is read and refused.
+    sim.set("belmar", 0, "devices", "2000000000");
+    bs_close(session.get());
+    StreamCapture quiet(stdout);
+    ASSERT_EQ(bs_open(session.get(), 0, 0), KU_OK);
+    sim.reset_stats("belmar", 0);
+    EXPECT_EQ(verify("main", 0x01020616), KU_ERROR_FLASH_VERIFY);
+    EXPECT_EQ(sim.stats("belmar", 0).code(OXLINK_REQ_VERSIONS), 1025u);
+}
+
 TEST_F(ListingBoard, FlashInfoSendsOperation73AndReturnsItsStatus)
 {
     open({});

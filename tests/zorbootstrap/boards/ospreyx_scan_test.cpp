@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"none at all", 266, 266, "", 0},
                     DateCase{"the first of two", 300, 20, "1999/12/31 2016/09/05", 19991231},
                     DateCase{"not checked for digits", 266, 0, "0000/00/0:", 10},
+                    DateCase{"bytes below the digits count negative", 266, 0,
+                             std::string("\0\0\0\0/\0\0/\0\0", 10), -533333328},
+                    // 207 * 11111111 is beyond int: taken modulo 2^32.
+                    DateCase{"bytes far above the digits wrap around", 266, 0,
+                             "\xFF\xFF\xFF\xFF/\xFF\xFF/\xFF\xFF", -1994967319},
                     DateCase{"exactly the date", 10, 0, "2016/09/05", 20160905},
                     DateCase{"image ends inside the date", 9, 0, "2016/09/05", 0},
                     DateCase{"image ends before the slashes", 6, 0, "2016/09/05", 0},

@@ -175,15 +175,15 @@ extern "C" int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned 
     Block block{pbs,  pbs->ku,   pflash + offset, size, (unsigned)offset, (uint32_t)targetoffset,
                 totalsize, flash.get()};
 
-    enum { done = 0, read = 1, compare = 2, program = 3, reread = 4, verify = 5 };
-    int state = read;
+    enum { done = 0, first_read = 1, compare = 2, program = 3, reread = 4, verify = 5 };
+    int state = first_read;
     int res = KU_OK;
     while (state != done && res == KU_OK) {
         switch (state) {
-        case read:
+        case first_read:
         case reread:
             res = block.read();
-            state = state == read ? compare : verify;
+            state = state == first_read ? compare : verify;
             break;
         case compare:
             block.compare();

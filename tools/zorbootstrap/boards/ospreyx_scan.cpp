@@ -47,9 +47,11 @@ int ospreyx_scan_date(const unsigned char *p, size_t size)
     for (size_t i = 0; i < date_starts && i + date_length <= limit; ++i) {
         if (p[i + 4] != '/' || p[i + 7] != '/')
             continue;
-        auto d = [&](size_t k) { return static_cast<int>(p[i + k]) - 48; };
-        return d(0) * 10000000 + d(1) * 1000000 + d(2) * 100000 + d(3) * 10000 + d(5) * 1000 +
-               d(6) * 100 + d(8) * 10 + d(9);
+        // Bytes are not checked for digits, and bytes far above '9' make a
+        // sum beyond int: it is taken modulo 2^32, never overflowed.
+        auto d = [&](size_t k) { return static_cast<unsigned>(p[i + k]) - 48u; };
+        return static_cast<int>(d(0) * 10000000u + d(1) * 1000000u + d(2) * 100000u +
+                                d(3) * 10000u + d(5) * 1000u + d(6) * 100u + d(8) * 10u + d(9));
     }
     return 0;
 }

@@ -10,6 +10,11 @@ namespace {
 
 constexpr char flash_module[] = "flash";
 
+// A driver lists a few dozen modules.  Counts from a faulty reply could
+// make the walk send billions of requests: a listing longer than this is
+// not believed, and the flash counts as not verified.
+constexpr int listing_limit = 1024;
+
 // The driver's texts need not be terminated within their fields.
 bool is_flash_module(const ku_version &record)
 {
@@ -36,7 +41,10 @@ bool release_matches(const ku_version &record, unsigned int version)
 extern "C" int ospreyx_verify(bs_handle *pbs, char *description, unsigned int version)
 {
     const char *wanted = description != nullptr ? description : "";
-    return walk_version_listing(pbs->ku, [wanted, version](const ku_version &record) -> std::optional<int> {
+    int entries = 0;
+    return walk_version_listing(pbs->ku, [wanted, version, &entries](const ku_version &record) -> std::optional<int> {
+        if (++entries > listing_limit)
+            return KU_ERROR_FLASH_VERIFY;
         if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
             return KU_ERROR_FLASH_VERIFY;
         return std::nullopt;

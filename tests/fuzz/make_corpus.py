@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/.
+
+The seeds are small valid and nearly valid inputs; run again after a
+change of an input layout.  Inputs read through FuzzedDataProvider take
+their numbers from the end of the input and their bytes from the front.
+"""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def crc32(data):
+    """The container checksum: polynomial 0x04C11DB7, MSB first, start 0."""
+    crc = 0
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) if crc & 0x80000000 else crc << 1
+            crc &= 0xFFFFFFFF
+    return crc
+
+
+def entry(chipid, image, devtype=28, version=0x01020616, kind=0, checksum=None, size=None):
+    header = struct.pack("<6I", 0xDEA78000 | devtype, chipid, version, kind,
+                         crc32(image) if checksum is None else checksum,
+                         len(image) if size is None else size)
+    return header + image
+
+
+def bit_header(date=b"2016/09/05"):
+    fields = (b"\x00\x09\x0f\xf0\x0f\xf0\x0f\xf0\x0f\xf0\x00\x00\x01"
+              b"a\x00\x08ic1_top\x00b\x00\x0f7vx690tffg1926\x00c\x00\x0b" + date + b"\x00"
+              b"d\x00\x0908:32:09\x00e\x00\x00\x00\x10")
+    return fields + b"\xff" * 8 + bytes.fromhex("000000BB11220044FFFFFFFFFFFFFFFFAA995566")
+
+
+def jedec(rows=3, start=b"L0000000", close=b"*"):
+    text = b"\x02NOTE small fuse map*\r\nQF0000384*\r\nG0*\r\nF0*\r\n" + start + b"\r\n"
+    for r in range(rows):
+        text += (b"01" * 64 if r % 2 else b"1100" * 32) + b"\r\n"
+    return text + close + b"\r\nNOTE USER FLASH DATA*\r\nL0000384\r\n0101*\r\nC1234*\r\n\x03"
+
+
+def fdp_tail_int32(value):
+    """Bytes that FuzzedDataProvider reads back as this int32 from the end."""
+    return struct.pack("<I", (value + 2**31) & 0xFFFFFFFF)
+
+
+def seeds():
+    small = bytes(range(64))
+    plx = bytes([0x5A, 0x00, 0x0C, 0x00]) + bytes(12)
+    yield "container", {
+        "one_plx_image": entry(2, plx, version=0x01010403),
+        "fpga_and_cpld": entry(1, bit_header() + small) + entry(0, small * 2, version=0x00020808),
+        "every_chip": b"".join(entry(c, bytes([c]) * (c + 1)) for c in range(10)),
+        "bad_checksum": entry(2, plx, checksum=1),
+        "bad_magic": b"\x00" + entry(2, plx)[1:],
+        "size_past_end": entry(2, plx, size=1000),
+        "chip_id_too_large": entry(40, plx),
+        "other_board_type": entry(2, plx, devtype=24),
+        "header_cut_short": entry(2, plx)[:20],
+    }
+    flash = {}
+    for name, chipid, contents in [
+        (b"image.bit", 1, bit_header() + small),
+        (b"module.svf", 9, b"STATE IDLE;\nSIR 8 TDI (16);\n"),
+        (b"plx.BIT", 2, bytes([0x5A, 0, 4, 0, 1, 2, 3, 4])),
+        (b"notes.txt", 0, b"text"),
+        (b"big_chip.bit", 77, small),
+        (b"negative.bit", -1, small),
+        (b"empty.bit", 0, b""),
+    ]:
+        key = name.decode().replace(".", "_")
+        flash[key] = name + contents + fdp_tail_int32(chipid) + bytes([len(name)])
+    yield "flash_chip", flash
+    yield "jedec", {
+        "three_rows": b"\x10\x00" + jedec(),
+        "short_start_line": b"\x10\x00" + jedec(start=b"L000000"),
+        "no_start_line": b"\x10\x00" + jedec(start=b"L0000001"),
+        "no_closing_star": b"\x10\x00" + jedec(close=b"")[:-40],
+        "capacity_of_two": b"\x00\x02" + jedec(),
+        "two_bytes": b"\x00\x08" + b"L0000000\n1000000001000000*",
+    }
+    yield "version_scan", {
+        "fpga_version": b"2.6.22.1",
+        "cpld_version": b"288",
+        "wide_major": b"300.1.1.1",
+        "letters": b"v1.2",
+        "bit_header": bit_header(),
+        "date_at_255": b"x" * 255 + b"2016/09/05" + b"x",
+    }
+    programs = [0, 1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 14, 15, 16, -1]
+    opens = {}
+    for name, text, program in [
+        ("updater_card0", b"PCI,card:0", 14),
+        ("card1_channel", b"PCI,card:1,channel:2", 1),
+        ("type_and_desc", b'PCI,card:0,type:input,desc="a, b"', 14),
+        ("openprogram", b"PCI,openprogram:3,card:1", 0),
+        ("raw_family", b"RAW,card:0", 14),
+        ("usb_family", b"USB", 14),
+        ("missing_card", b"PCI,card:7", 14),
+        ("unknown_key", b"PCI,colour=blue", 14),
+    ]:
+        opens[name] = text + bytes([0, programs.index(program)])
+    yield "openstring", opens
+    # One step each: the service is picked by the last byte; zero replies.
+    yield "driver_reply", {f"service_{op}": bytes(48) + bytes([op]) for op in range(10)}
+
+
+def main():
+    for target, files in seeds():
+        directory = os.path.join(HERE, "corpus", target)
+        os.makedirs(directory, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(directory, name), "wb") as out:
+                out.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -35,7 +35,12 @@ for seeds in "$here"/corpus/*/; do
     fi
     executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-    echo "fuzz $target: $result, ${executed:-?} inputs, ${rate:-?} per second"
+    # libFuzzer counts whole seconds: a run shorter than one reports 0 per second.
+    case "${rate:-?}" in
+    0) speed="all within a second" ;;
+    *) speed="${rate:-?} per second" ;;
+    esac
+    echo "fuzz $target: $result, ${executed:-?} inputs, $speed"
     if [ "$result" = FAILED ]; then
         grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$log" >&2 || tail -n 20 "$log" >&2
     fi

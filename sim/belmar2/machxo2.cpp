@@ -11,6 +11,23 @@ unsigned operand_bytes(uint8_t cmd) {
     return cmd == xo2::kDisable || cmd == xo2::kRefresh ? 2 : 3;
 }
 
+// The reads and NOOP: they change neither the chip nor its Fail bit.
+bool changes_nothing(uint8_t cmd) {
+    switch (cmd) {
+    case xo2::kIdcodePub:
+    case xo2::kReadStatus:
+    case xo2::kUsercode:
+    case xo2::kUidcodePub:
+    case xo2::kReadFeature:
+    case xo2::kCheckBusy:
+    case xo2::kReadIncrNv:
+    case xo2::kNoop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void put_be32(uint8_t *p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
@@ -185,19 +202,8 @@ void MachXO2::execute() {
     } else if (busy()) {
         return;
     }
-    switch (cmd) {
-    case xo2::kIdcodePub:
-    case xo2::kReadStatus:
-    case xo2::kUsercode:
-    case xo2::kUidcodePub:
-    case xo2::kReadFeature:
-    case xo2::kCheckBusy:
-    case xo2::kReadIncrNv:
-    case xo2::kNoop:
+    if (changes_nothing(cmd))
         return; // reads and NOOP leave Fail as it is
-    default:
-        break;
-    }
     s.status &= ~(xo2::kStatusFail | xo2::kStatusErrMask);
     if (!ok)
         s.status |= xo2::kStatusFail | xo2::kStatusErrIllegal;
@@ -208,16 +214,9 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     CpldState &s = state();
     NvCpld &nv = ctx_.nv->cpld[index_];
     const Settings &st = ctx_.settings;
-    switch (cmd) {
-    case xo2::kIdcodePub:
-    case xo2::kReadStatus:
-    case xo2::kUsercode:
-    case xo2::kUidcodePub:
-    case xo2::kReadFeature:
-    case xo2::kCheckBusy:
-    case xo2::kReadIncrNv:
-    case xo2::kNoop:
+    if (changes_nothing(cmd))
         return true;
+    switch (cmd) {
     case xo2::kEnableX:
         s.enabled = 1;
         return datasize == 0;

@@ -8,6 +8,7 @@
 #include "guide.h"
 #include "session.h"
 #include "transcript.h"
+#include "../support/test_names.h"
 
 namespace zor::e2e {
 namespace {
@@ -151,7 +152,7 @@ TEST_P(GuideSession, RunsAsTheGuideShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readme, GuideSession, testing::ValuesIn(session_names()),
-                         [](const testing::TestParamInfo<std::string> &param) { return test_name_of(param.param); });
+                         [](const testing::TestParamInfo<std::string> &param) { return zor::test_names::test_name(param.param); });
 
 } // namespace
 } // namespace zor::e2e

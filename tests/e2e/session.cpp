@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,14 +200,6 @@ bool update_mode()
 {
     const char *v = std::getenv("ZOR_E2E_UPDATE");
     return v && std::string(v) == "1";
-}
-
-std::string test_name_of(const std::string &name)
-{
-    std::string out;
-    for (char c : name)
-        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return out;
 }
 
 } // namespace zor::e2e

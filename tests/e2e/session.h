@@ -89,9 +89,6 @@ void write_text(const std::string &path, const std::string &text);
 // (ZOR_E2E_UPDATE=1) instead of comparing.
 bool update_mode();
 
-// A session file's name as a test name: letters and digits, '_' for the rest.
-std::string test_name_of(const std::string &name);
-
 } // namespace zor::e2e
 
 #endif

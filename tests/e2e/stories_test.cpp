@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "session.h"
+#include "../support/test_names.h"
 
 namespace zor::e2e {
 namespace {
@@ -59,7 +60,7 @@ TEST_P(Story, GoesAsItsSessionFileSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, Story, testing::ValuesIn(story_names()),
-                         [](const testing::TestParamInfo<std::string> &param) { return test_name_of(param.param); });
+                         [](const testing::TestParamInfo<std::string> &param) { return zor::test_names::test_name(param.param); });
 
 } // namespace
 } // namespace zor::e2e

@@ -5,6 +5,7 @@
 #include "builtin_images.h"
 #include "fwgen.h"
 #include "image_checks.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -73,11 +74,7 @@ TEST_P(BuiltinImage, HasTheStructureItsChipExpects)
 
 INSTANTIATE_TEST_SUITE_P(Five, BuiltinImage, testing::ValuesIn(builtin_cases),
                          [](const testing::TestParamInfo<BuiltinCase> &param) {
-                             std::string name = param.param.file;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return zor::test_names::test_name(param.param.file);
                          });
 
 TEST(BuiltinImages, AreListedByFileNameAndNoOthersExist)

@@ -12,6 +12,7 @@
 #include "../zorbootstrap/updater_support.h"
 #include "child_process.h"
 #include "testing/sim_dir.h"
+#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::Child;
@@ -149,13 +150,7 @@ TEST_P(UpdaterRun, PrintsAndEndsAsOperatorsAndScriptsExpect)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, UpdaterRun, testing::ValuesIn(run_cases),
-                         [](const testing::TestParamInfo<RunCase> &param) {
-                             std::string name;
-                             for (char ch : std::string(param.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST_F(Updater, KeepsWaitingForTheAnswerThroughInterruptAndTerminate)
 {

@@ -9,6 +9,7 @@
 #include "../zorbootstrap/updater_support.h"
 #include "builtin_images.h"
 #include "zorfw.h"
+#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::concat;
@@ -153,13 +154,7 @@ TEST_P(Verify, AcceptsOnlyWellFormedPlausibleEntriesAndNamesEachFinding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, Verify, testing::ValuesIn(verify_cases()),
-                         [](const testing::TestParamInfo<VerifyCase> &param) {
-                             std::string name;
-                             for (char ch : std::string(param.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST(List, ShowsEveryEntryWithItsChecksumVerdict)
 {

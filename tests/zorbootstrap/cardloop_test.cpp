@@ -9,6 +9,7 @@
 #include "frontend.h"
 #include "testing/sim_dir.h"
 #include "updater_support.h"
+#include "../support/test_names.h"
 
 using zor::test::StdinFeed;
 using zor::test::StreamCapture;
@@ -264,13 +265,7 @@ TEST_P(CardLoop, UpdatesTheSelectedBoardsAndClosesEveryOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CardLoop, testing::ValuesIn(loop_cases()),
-                         [](const testing::TestParamInfo<LoopCase> &param) {
-                             std::string name;
-                             for (char ch : std::string(param.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST(CardLoopPrompt, AsksFromTheOptionsAndKeepsAnAllCardsAnswer)
 {

@@ -9,6 +9,7 @@
 #include "../support/stream_capture.h"
 #include "frontend.h"
 #include "updater_support.h"
+#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::ScratchDir;
@@ -146,13 +147,7 @@ TEST_P(Grammar, ParsesTheCommandLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Grammar, testing::ValuesIn(grammar_cases),
-                         [](const testing::TestParamInfo<GrammarCase> &param) {
-                             std::string name;
-                             for (char ch : std::string(param.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST(Usage, ListsTheSixOptionsInOrder)
 {

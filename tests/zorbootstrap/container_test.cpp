@@ -11,6 +11,7 @@
 #include "kestrel.h"
 #include "session_internal.h"
 #include "updater_support.h"
+#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::concat;
@@ -229,13 +230,7 @@ TEST_P(ContainerLoad, GivesTheResultAndKeepsWhatWasStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ContainerLoad, testing::ValuesIn(load_cases()),
-                         [](const testing::TestParamInfo<LoadCase> &param) {
-                             std::string name;
-                             for (const char *p = param.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST(ContainerEntries, ALaterEntryForTheSameChipReplacesTheEarlierOne)
 {

@@ -10,6 +10,7 @@
 
 #include "bootstrap.h"
 #include "builtin_images.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -156,12 +157,7 @@ TEST_P(JedecEdgeCase, StoresTheFuseBytesAndReportsTheCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, JedecEdgeCase, testing::ValuesIn(edge_cases()),
-                         [](const testing::TestParamInfo<EdgeCase> &param_info) {
-                             std::string name;
-                             for (const char *p = param_info.param.what; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST(JedecCapacity, StoresOneByteLessThanTheBufferHolds)
 {

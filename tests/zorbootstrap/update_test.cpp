@@ -8,6 +8,7 @@
 #include "../support/stream_capture.h"
 #include "session_internal.h"
 #include "updater_support.h"
+#include "../support/test_names.h"
 
 using zor::test::StdinFeed;
 using zor::test::StreamCapture;
@@ -124,12 +125,7 @@ TEST_P(OperatorAnswer, DecidesFromItsFirstCharacterOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OperatorAnswer, testing::ValuesIn(answer_cases),
-                         [](const testing::TestParamInfo<AnswerCase> &param) {
-                             std::string name;
-                             for (char ch : std::string(param.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         zor::test_names::NamedByWhat());
 
 TEST_F(BoardUpdate, AsksNothingAndReadsNothingWithoutPrompt)
 {

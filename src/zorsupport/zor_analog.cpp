@@ -31,7 +31,7 @@ constexpr zor::text analog_text(uint32_t mode)
 }
 
 constexpr std::size_t longest_analog_text = 38;
-static_assert(analog_text(0x3424).size == longest_analog_text, "colorbar forcentsc blacklevel7.5 RGBS");
+static_assert(analog_text(0x3420).size == longest_analog_text, "colorbar forcentsc blacklevel7.5 YUVS ");
 static_assert(analog_text(0x1211).view() == "output forcepal blacklevel0 YUV ");
 
 } // namespace

@@ -17,11 +17,22 @@ constexpr bool ascending_and_unique()
     return true;
 }
 
+// Stops at the first difference: a full comparison of every pair is too
+// long for the compiler's constant evaluation.
+constexpr bool same_text(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 constexpr bool names_unique()
 {
     for (std::size_t i = 0; i < std::size(raster_names); ++i) {
         for (std::size_t j = i + 1; j < std::size(raster_names); ++j) {
-            if (std::string_view(raster_names[i].name) == raster_names[j].name)
+            if (same_text(raster_names[i].name, raster_names[j].name))
                 return false;
         }
     }

@@ -20,7 +20,15 @@ constexpr zor::named audio_channel_aliases[] = {{0, "No Audio"}, {0x600000, "8 S
 constexpr zor::named audio_rates[] = {{48000, "48000 Hz"}, {96000, "96000 Hz"}};
 constexpr std::string_view rate_unit = " Hz";
 
-static_assert(zor::values_unique(audio_inputs) && zor::values_unique(audio_rates));
+constexpr bool rates_end_in_the_unit()
+{
+    for (const zor::named &r : audio_rates) {
+        if (!std::string_view(r.name).ends_with(rate_unit))
+            return false;
+    }
+    return true;
+}
+static_assert(zor::values_unique(audio_inputs) && zor::values_unique(audio_rates) && rates_end_in_the_unit());
 
 } // namespace
 

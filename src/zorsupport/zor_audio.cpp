@@ -75,10 +75,8 @@ extern "C" int ku_support_string2audiofreq(const char *freqString)
     std::optional<std::string_view> text = zor::text_arg(freqString);
     if (!text)
         return 0;
-    for (const zor::named &r : audio_rates) {
-        std::string_view name = r.name;
-        if (*text == name || *text == name.substr(0, name.size() - rate_unit.size()))
-            return r.value;
-    }
-    return 0;
+    auto number_alone = [](std::string_view t, std::string_view name) {
+        return t == name.substr(0, name.size() - rate_unit.size());
+    };
+    return zor::value_of(audio_rates, *text, number_alone).value_or(0);
 }

@@ -65,11 +65,7 @@ extern "C" int ku_support_string2iospeed(const char *iospeedString)
     std::optional<std::string_view> text = zor::text_arg(iospeedString);
     if (!text)
         return 0;
-    for (const zor::named &s : iospeeds) {
-        if (*text == s.name || is_lower_case_of(*text, s.name))
-            return s.value;
-    }
-    return 0;
+    return zor::value_of(iospeeds, *text, is_lower_case_of).value_or(0);
 }
 
 extern "C" const char *ku_support_channel2string(int channel)

@@ -38,6 +38,18 @@ constexpr std::optional<int> value_of(std::span<const named> table, std::string_
     return std::nullopt;
 }
 
+// As value_of, also accepting the other spelling of a name that
+// `spelled(text, name)` recognises.
+template <typename Spelling>
+constexpr std::optional<int> value_of(std::span<const named> table, std::string_view text, Spelling spelled)
+{
+    for (const named &row : table) {
+        if (text == row.name || spelled(text, std::string_view(row.name)))
+            return row.value;
+    }
+    return std::nullopt;
+}
+
 constexpr bool values_unique(std::span<const named> table)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {

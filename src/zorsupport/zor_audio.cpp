@@ -60,8 +60,8 @@ extern "C" int ku_support_string2audiochannels(const char *channelString)
     std::optional<std::string_view> text = zor::text_arg(channelString);
     if (!text)
         return -1;
-    if (const zor::field_word *w = zor::field_token(zor::audiochannel_field, *text))
-        return static_cast<int>(w->value);
+    if (std::optional<uint32_t> value = zor::field_token(zor::audiochannel_field, *text))
+        return static_cast<int>(*value);
     return zor::value_of(audio_channel_aliases, *text).value_or(-1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -123,14 +124,14 @@ constexpr const char *field_name(const mode_field &field, uint32_t value)
     return nullptr;
 }
 
-// The field value a token stands for, or null when it is not a token.
-constexpr const field_word *field_token(const mode_field &field, std::string_view token)
+// The field value a token stands for, or nothing when it is not a token.
+constexpr std::optional<uint32_t> field_token(const mode_field &field, std::string_view token)
 {
     for (const field_word &w : field.words) {
         if (w.use != word_use::name && token == w.text)
-            return &w;
+            return w.value;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace zor

@@ -198,8 +198,8 @@ constexpr std::optional<raster_part> parse_raster(const zor::tokens &t)
 constexpr bool apply_attribute(uint32_t &mode, std::string_view token)
 {
     for (const zor::mode_field &f : zor::attribute_fields) {
-        if (const zor::field_word *w = zor::field_token(f, token)) {
-            mode = (mode & ~f.mask) | w->value;
+        if (std::optional<uint32_t> value = zor::field_token(f, token)) {
+            mode = (mode & ~f.mask) | *value;
             return true;
         }
     }
@@ -278,13 +278,14 @@ constexpr int unnamed_parser_words()
 // No token is spelled twice, and each field's values stay inside its mask.
 constexpr bool attribute_tokens_unique()
 {
-    for (std::size_t fa = 0; fa < zor::attribute_fields.size(); ++fa) {
-        for (const zor::field_word &a : zor::attribute_fields[fa].words) {
-            if ((a.value & ~zor::attribute_fields[fa].mask) != 0)
+    const auto &fields = zor::attribute_fields;
+    for (std::size_t fa = 0; fa < fields.size(); ++fa) {
+        for (std::size_t a = 0; a < fields[fa].words.size(); ++a) {
+            if ((fields[fa].words[a].value & ~fields[fa].mask) != 0)
                 return false;
-            for (std::size_t fb = fa; fb < zor::attribute_fields.size(); ++fb) {
-                for (const zor::field_word &b : zor::attribute_fields[fb].words) {
-                    if (&a != &b && std::string_view(a.text) == b.text)
+            for (std::size_t fb = fa; fb < fields.size(); ++fb) {
+                for (std::size_t b = fb == fa ? a + 1 : 0; b < fields[fb].words.size(); ++b) {
+                    if (std::string_view(fields[fa].words[a].text) == fields[fb].words[b].text)
                         return false;
                 }
             }

@@ -23,12 +23,19 @@ std::string module_row(const Module &m)
     return row;
 }
 
+} // namespace
+
 void print_failure(std::FILE *out, const char *indent, const Failure &f)
 {
     std::fprintf(out, "%s%s failed: '%s'\n", indent, f.step.c_str(), ku_geterrortext(f.code));
 }
 
-} // namespace
+void print_identity(std::FILE *out, int devtype, int serialnumber, const std::string &hwversion)
+{
+    std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(devtype), devtype);
+    std::fprintf(out, "  Serial number:    %d\n", serialnumber);
+    std::fprintf(out, "  Hardware version: %s\n", hwversion.c_str());
+}
 
 void print_text(std::FILE *out, const std::vector<Board> &boards)
 {
@@ -47,12 +54,8 @@ void print_text(std::FILE *out, const std::vector<Board> &boards)
             continue;
         }
         std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
-        if (b.identified) {
-            std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype),
-                         b.devtype);
-            std::fprintf(out, "  Serial number:    %d\n", b.serialnumber);
-            std::fprintf(out, "  Hardware version: %s\n", b.hwversion.c_str());
-        }
+        if (b.identified)
+            print_identity(out, b.devtype, b.serialnumber, b.hwversion);
         if (!b.modules.empty()) {
             put_line(out, "  Dev Mod  Module           Version          Date        Comment");
             for (const Module &m : b.modules)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorinfo {
@@ -47,6 +48,49 @@ std::vector<Board> list_boards();
 
 void print_text(std::FILE *out, const std::vector<Board> &boards);
 void print_json(std::FILE *out, const std::vector<Board> &boards);
+
+// Text pieces both listings print: "<step> failed: '<text>'" after indent,
+// and the device type, serial number and hardware version lines.
+void print_failure(std::FILE *out, const char *indent, const Failure &f);
+void print_identity(std::FILE *out, int devtype, int serialnumber, const std::string &hwversion);
+
+// A JSON string holding text; a failure as a JSON object of its step,
+// code and text.
+std::string json_text(std::string_view text);
+std::string json_failure(const Failure &f);
+
+// One chip in the dry run: what the board reports, what the image holds,
+// and what the updater would do.
+struct ChipCheck {
+    unsigned chip = 0;
+    std::string module;
+    std::string description;
+    std::string board; // version the board reports, empty when none
+    std::string image; // the image's version
+    std::string verdict;
+    bool work = false;   // the updater would write it, now or on a second run
+    bool failed = false; // the updater would fail on it
+};
+
+struct BoardCheck {
+    int card = 0;
+    std::string node;
+    bool identified = false;
+    int devtype = 0;
+    int serialnumber = 0;
+    std::string hwversion;
+    std::string setup; // the name of the image set that serves the board
+    std::vector<ChipCheck> chips;
+    std::optional<Failure> failure;
+};
+
+// The dry run over the boards the updater opens (card indexes 0 to 7),
+// with the built-in images or those of container (non-null).  Writes
+// nothing to any board.  A container that cannot be read gives a failure.
+std::optional<Failure> check_boards(const char *container, std::vector<BoardCheck> &boards);
+
+void print_check_text(std::FILE *out, const std::vector<BoardCheck> &boards);
+void print_check_json(std::FILE *out, const std::vector<BoardCheck> &boards);
 
 // The command line; returns the exit status: 0 when every board found could
 // be read, 1 otherwise, 2 for a usage error.

@@ -90,15 +90,17 @@ TEST_F(DumpTarget, SymbolicLinksAreFollowedToTheirFinalTarget)
         }
         ASSERT_EQ(dump(dir.file(c.link)), KU_OK) << c.what;
         EXPECT_TRUE(S_ISLNK(lstat_of(dir.file(c.link)).st_mode)) << c.what;
-        if (c.middle)
+        if (c.middle) {
             EXPECT_TRUE(S_ISLNK(lstat_of(dir.file(c.middle)).st_mode)) << c.what;
+        }
         EXPECT_TRUE(S_ISREG(lstat_of(dir.file(c.target)).st_mode)) << c.what;
         EXPECT_TRUE(is_dump(dir.file(c.target))) << c.what;
     }
     // Nothing left behind beside the targets.
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.file("")))
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.file(""))) {
         EXPECT_EQ(entry.path().filename().string().rfind(".zor", 0), std::string::npos)
             << entry.path();
+    }
 }
 
 TEST_F(DumpTarget, FifoReaderGetsTheWholeDump)

@@ -128,13 +128,14 @@ TEST_F(DumpTarget, EveryNameOfAHardLinkedFileSeesTheDump)
 
 TEST_F(DumpTarget, ReplacedFileKeepsItsModeAndOwner)
 {
-    for (mode_t mode : {0600, 0640, 0755}) {
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
         const std::string path = dir.file("out.bin");
         zor::test::write_bytes(path, old_contents);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         const bool as_root = ::geteuid() == 0;
-        if (as_root)
+        if (as_root) {
             ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+        }
         ASSERT_EQ(dump(path), KU_OK);
         const struct stat st = lstat_of(path);
         EXPECT_TRUE(is_dump(path));

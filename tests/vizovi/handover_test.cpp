@@ -52,7 +52,8 @@ class Handover : public OpenedBelmar2 {
     }
     zorsim::testing::KeyValues settings() const override
     {
-        return {{"pending", std::to_string(OXLINK_REQ_QUERY)},
+        return {{"csr.0x10", "0x1234"},
+                {"pending", std::to_string(OXLINK_REQ_QUERY)},
                 {"pending.ms", pending_ms()},
                 {"sleeping", std::to_string(sleeping_answers)},
                 {"sleeping.code", std::to_string(OXLINK_REQ_DEBUG)}};

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "session_internal.h"
@@ -107,9 +106,17 @@ TEST_F(DumpTarget, FifoReaderGetsTheWholeDump)
 {
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto reader = std::async(std::launch::async, [&] { return zor::test::read_bytes(fifo); });
+    // The reader is there before the dump; the dump is far smaller than the
+    // pipe's buffer, so it all waits there once the writer is done.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     ASSERT_EQ(dump(fifo), KU_OK);
-    EXPECT_EQ(reader.get().size(), dump_size);
+    size_t total = 0;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        total += static_cast<size_t>(n);
+    ::close(reader);
+    EXPECT_EQ(total, dump_size);
     EXPECT_TRUE(S_ISFIFO(lstat_of(fifo).st_mode));
 }
 

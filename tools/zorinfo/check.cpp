@@ -79,6 +79,8 @@ void check_chips(bs_handle *pbs, BoardCheck &board)
         chip.work = row.work;
         chip.failed = row.failed;
         board.chips.push_back(std::move(chip));
+        if (row.failed)
+            return; // the update of the board stops at this chip
     }
 }
 

@@ -79,8 +79,8 @@ TEST_F(RegisterAccess, FailedAccessStillHandsBackTheRecordsResult)
     EXPECT_EQ(value, 0u);
 }
 
-// Register requests of one thread share a record: what one answer left in it
-// must not show through a later request that the driver leaves unanswered.
+// What one answer left behind must not show through a later request that
+// the driver leaves unanswered.
 TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
 {
     uint32_t value = 0;

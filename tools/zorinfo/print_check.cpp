@@ -1,5 +1,6 @@
 // The dry run as text, one block per board, or as one JSON object.
 #include <string>
+#include <utility>
 
 #include "vizovi.h"
 #include "zorinfo.h"
@@ -28,14 +29,8 @@ std::string chip_object(const ChipCheck &c)
 
 std::string board_object(const BoardCheck &b)
 {
-    std::string out = "{\"card\":" + std::to_string(b.card);
-    if (!b.node.empty())
-        out += ",\"node\":" + json_text(b.node);
+    std::string out = "{" + json_board_head(b);
     if (b.identified) {
-        out += ",\"devtype\":" + std::to_string(b.devtype) +
-               ",\"devtypename\":" + json_text(ku_support_devtype2string(b.devtype)) +
-               ",\"serialnumber\":" + std::to_string(b.serialnumber) +
-               ",\"hwversion\":" + json_text(b.hwversion);
         if (!b.setup.empty())
             out += ",\"images\":" + json_text(b.setup);
         out += ",\"chips\":[";
@@ -58,20 +53,10 @@ void print_check_text(std::FILE *out, const std::vector<BoardCheck> &boards)
     }
     bool first = true;
     for (const BoardCheck &b : boards) {
-        if (!first)
-            std::fprintf(out, "\n");
-        first = false;
-        if (b.node.empty() && b.failure) {
-            std::fprintf(out, "Card %d: ", b.card);
-            print_failure(out, "", *b.failure);
+        if (!print_board_head(out, b, std::exchange(first, false)))
             continue;
-        }
-        std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
-        if (b.identified) {
-            print_identity(out, b.devtype, b.serialnumber, b.hwversion);
-            if (b.setup.empty() && !b.failure)
-                std::fprintf(out, "  No images for this board type: the updater passes it over.\n");
-        }
+        if (b.identified && b.setup.empty() && !b.failure)
+            std::fprintf(out, "  No images for this board type: the updater passes it over.\n");
         if (!b.chips.empty()) {
             std::fprintf(out, "  %-12s %-12s %-12s %s\n", "Chip", "Board", "Image", "Verdict");
             for (const ChipCheck &c : b.chips)

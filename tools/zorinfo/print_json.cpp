@@ -50,6 +50,20 @@ std::string json_failure(const Failure &f)
            ",\"text\":" + json_text(ku_geterrortext(f.code)) + "}";
 }
 
+std::string json_board_head(const BoardHead &b)
+{
+    std::string out = "\"card\":" + std::to_string(b.card);
+    if (!b.node.empty())
+        out += ",\"node\":" + json_text(b.node);
+    if (b.identified) {
+        out += ",\"devtype\":" + std::to_string(b.devtype) +
+               ",\"devtypename\":" + json_text(ku_support_devtype2string(b.devtype)) +
+               ",\"serialnumber\":" + std::to_string(b.serialnumber) +
+               ",\"hwversion\":" + json_text(b.hwversion);
+    }
+    return out;
+}
+
 namespace {
 
 std::string module_object(const Module &m)
@@ -61,15 +75,7 @@ std::string module_object(const Module &m)
 
 std::string board_object(const Board &b)
 {
-    std::string out = "{\"card\":" + std::to_string(b.card);
-    if (!b.node.empty())
-        out += ",\"node\":" + json_text(b.node);
-    if (b.identified) {
-        out += ",\"devtype\":" + std::to_string(b.devtype) +
-               ",\"devtypename\":" + json_text(ku_support_devtype2string(b.devtype)) +
-               ",\"serialnumber\":" + std::to_string(b.serialnumber) +
-               ",\"hwversion\":" + json_text(b.hwversion);
-    }
+    std::string out = "{" + json_board_head(b);
     if (!b.modules.empty()) {
         out += ",\"modules\":[";
         for (size_t i = 0; i < b.modules.size(); ++i) {

@@ -1,5 +1,6 @@
 // Plain-text listing, one block per board.
 #include <string>
+#include <utility>
 
 #include "vizovi.h"
 #include "zorinfo.h"
@@ -30,11 +31,23 @@ void print_failure(std::FILE *out, const char *indent, const Failure &f)
     std::fprintf(out, "%s%s failed: '%s'\n", indent, f.step.c_str(), ku_geterrortext(f.code));
 }
 
-void print_identity(std::FILE *out, int devtype, int serialnumber, const std::string &hwversion)
+bool print_board_head(std::FILE *out, const BoardHead &b, bool first)
 {
-    std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(devtype), devtype);
-    std::fprintf(out, "  Serial number:    %d\n", serialnumber);
-    std::fprintf(out, "  Hardware version: %s\n", hwversion.c_str());
+    if (!first)
+        std::fprintf(out, "\n");
+    if (b.node.empty() && b.failure) {
+        std::fprintf(out, "Card %d: ", b.card);
+        print_failure(out, "", *b.failure);
+        return false;
+    }
+    std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
+    if (b.identified) {
+        std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype),
+                     b.devtype);
+        std::fprintf(out, "  Serial number:    %d\n", b.serialnumber);
+        std::fprintf(out, "  Hardware version: %s\n", b.hwversion.c_str());
+    }
+    return true;
 }
 
 void print_text(std::FILE *out, const std::vector<Board> &boards)
@@ -45,17 +58,8 @@ void print_text(std::FILE *out, const std::vector<Board> &boards)
     }
     bool first = true;
     for (const Board &b : boards) {
-        if (!first)
-            std::fprintf(out, "\n");
-        first = false;
-        if (b.node.empty() && b.failure) {
-            std::fprintf(out, "Card %d: ", b.card);
-            print_failure(out, "", *b.failure);
+        if (!print_board_head(out, b, std::exchange(first, false)))
             continue;
-        }
-        std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
-        if (b.identified)
-            print_identity(out, b.devtype, b.serialnumber, b.hwversion);
         if (!b.modules.empty()) {
             put_line(out, "  Dev Mod  Module           Version          Date        Comment");
             for (const Module &m : b.modules)

@@ -99,11 +99,12 @@ int bs_atomic_file::open_temporary(const struct stat *existing)
     bool kept = ::fchmod(fd_, mode) == 0;
     if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()))
         kept = kept && ::fchown(fd_, existing->st_uid, existing->st_gid) == 0;
-    if (!kept) {
-        discard();
-        return KU_ERROR_FILEWRITE;
-    }
-    return KU_OK;
+    if (kept)
+        return KU_OK;
+    // Another user's file that cannot be given back to them: write it in
+    // place, which keeps its owner.
+    discard();
+    return existing ? open_in_place() : KU_ERROR_FILEWRITE;
 }
 
 int bs_atomic_file::write(const void *data, size_t size)

@@ -25,5 +25,13 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/vizoviConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/vizoviConfig.cmake ${PROJECT_BINARY_DIR}/vizoviConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vizovi)
 
-configure_file(${PROJECT_SOURCE_DIR}/cmake/vizovi.pc.in ${PROJECT_BINARY_DIR}/vizovi.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vizovi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config file is written when it is installed, so that it names the
+# prefix of that install (cmake --install --prefix) and not the configured one.
+install(CODE "
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/vizovi.pc.in\" \"${PROJECT_BINARY_DIR}/pkgconfig/vizovi.pc\" @ONLY)
+  file(INSTALL \"${PROJECT_BINARY_DIR}/pkgconfig/vizovi.pc\"
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+")

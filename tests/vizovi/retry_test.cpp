@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 
 #include "../support/test_names.h"
 #include "sim_board.h"
@@ -49,6 +50,11 @@ struct RetryCase {
     int status;
     int sends;
 };
+
+void PrintTo(const RetryCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class SleepingDriverRetries : public SleepingDriver,
                               public testing::WithParamInterface<RetryCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "../support/test_names.h"
@@ -10,6 +11,11 @@ struct DevtypeCase {
     int code;
     const char *name;
 };
+
+void PrintTo(const DevtypeCase &c, std::ostream *os)
+{
+    *os << c.code << " is \"" << c.name << "\"";
+}
 
 class DevtypeNames : public testing::TestWithParam<DevtypeCase> {};
 

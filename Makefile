@@ -39,8 +39,9 @@ demo: $(BUILD)/build.ninja
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# Builds only what it installs, not the tests and benchmarks.
 install: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target installed_programs
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # One run of the whole suite, written to bench/REPORT.md; not part of test.

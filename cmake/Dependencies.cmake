@@ -1,5 +1,5 @@
 # Checks for the Debian packages the build needs and names them when missing.
-set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev")
+set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev pkg-config")
 # For `make bench` also valgrind and time (instruction counts, peak memory).
 
 find_package(Threads REQUIRED)
@@ -8,6 +8,11 @@ if(ZOR_BUILD_TESTS)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND)
     message(FATAL_ERROR "GoogleTest was not found (Debian packages libgtest-dev and libgmock-dev).\n${ZOR_APT_HINT}")
+  endif()
+  # The installed-tree test builds a program the way an integrator does.
+  find_program(ZOR_PKG_CONFIG pkg-config)
+  if(NOT ZOR_PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config was not found (Debian package pkg-config).\n${ZOR_APT_HINT}")
   endif()
 endif()
 

@@ -1,6 +1,15 @@
 # Installs the updater, the library with its header, a pkg-config file and
-# a CMake package configuration.
+# a CMake package configuration; in the component "simulator", zorsim and
+# its preload library, so that a program can be tried on virtual boards
+# without a build tree.  (zorfw and zorinfo install from their folders.)
 include(CMakePackageConfigHelpers)
+
+install(TARGETS zorsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator)
+install(TARGETS zorsim_preload LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simulator)
+
+# What `make install` builds: the installed targets and nothing else.
+add_custom_target(installed_programs)
+add_dependencies(installed_programs vizovi zorbootstrap zorfw zorinfo zorsim zorsim_preload)
 
 install(TARGETS vizovi EXPORT vizoviTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -16,5 +25,13 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/vizoviConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/vizoviConfig.cmake ${PROJECT_BINARY_DIR}/vizoviConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vizovi)
 
-configure_file(${PROJECT_SOURCE_DIR}/cmake/vizovi.pc.in ${PROJECT_BINARY_DIR}/vizovi.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vizovi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config file is written when it is installed, so that it names the
+# prefix of that install (cmake --install --prefix) and not the configured one.
+install(CODE "
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/vizovi.pc.in\" \"${PROJECT_BINARY_DIR}/pkgconfig/vizovi.pc\" @ONLY)
+  file(INSTALL \"${PROJECT_BINARY_DIR}/pkgconfig/vizovi.pc\"
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+")

@@ -1,22 +1,55 @@
-/*
- * vizovi.h - device access library for the Belmar2 board family.
+/**
+ * @file vizovi.h
+ * @brief Device access library for the Belmar2 board family.
  *
- * Plain C interface.  Every call returns an int status: KU_OK (0),
- * KU_ACTIVE (-1, an asynchronous request is still pending) or a positive
- * KU_ERROR_* code whose text ku_geterrortext() gives.  No call throws.
+ * The library opens a board through its kernel driver (one character
+ * device node per board, such as "/dev/belmar0"), sends the driver request
+ * records, reads versions and query values, gives register access to board
+ * programming code and maps the board memory that the driver shares.  This
+ * header is its whole public interface; build against it with
+ * `pkg-config --cflags --libs vizovi` or CMake's `find_package(vizovi)`.
  *
- * Records named oxlink_* are the wire formats exchanged with the kernel
- * driver: fixed-width little-endian fields, each record exactly the size
- * its cmd_size field announces.  Their layout is checked at compile time
- * below; change a record only together with the simulated driver in sim/.
+ * @par Statuses
+ * Every call that returns an int returns a status: #KU_OK (0), #KU_ACTIVE
+ * (-1, an asynchronous request is still pending) or one of the positive
+ * KU_ERROR_* codes of enum #ku_status, whose text ku_geterrortext() gives.
+ * Calls that take a handle check it first: a null handle gives
+ * #KU_ERROR_KUNULL, a handle that is not open (closed, or never opened)
+ * #KU_ERROR_KUMAGIC, and nothing else happens.  Statuses that the kernel
+ * driver returns are passed on unchanged; a call that sends requests also
+ * returns #KU_ERROR_IOCTL_FAILED when a request cannot be sent, and
+ * #KU_ERROR_SLEEPING when the driver still sleeps after about 15 s of
+ * retries.  No call throws or aborts.
  *
- * Ownership: a handle returned by ku_openex()/ku_open() belongs to the
- * caller and is released with ku_close().  Texts returned by the library
- * (error texts, value names) are static and must not be freed.
+ * @par Ownership
+ * A handle made by ku_openex() or ku_open() belongs to the caller until it
+ * hands it to ku_close(), which frees it.  Texts returned by the library
+ * (error texts, device-type names) are static: never free or change them.
+ * Buffers passed in stay the caller's; the library writes no more than the
+ * sizes that each call documents.  Memory that a mapping call hands out
+ * belongs to the handle and stays valid until it is unmapped or the handle
+ * is closed.
  *
- * Threads: one handle may be used from several threads; each class of
- * driver request is serialised by its own lock inside the handle.
- * Opening and closing must not race with other calls on the same handle.
+ * @par Threads
+ * One open handle may be used from several threads at once: every request
+ * to the driver takes a lock inside the handle (one per class of request,
+ * so that a long wait in one class does not hold up the others).  Opening
+ * and closing are not synchronised: close a handle only when no other
+ * thread uses it.  Different handles are independent.  Calls without a
+ * handle (error texts, names, versions) may be made from any thread.
+ *
+ * @par Console output
+ * The library prints only where a call says so: ku_errorprint() to standard
+ * error, ox_error_dialog() and ox_assert_dialog() to standard output, and
+ * ox_driver_poll() and ox_driver_ready() a non-fatal "Assert Failed" report
+ * to standard error when the driver breaks its wait protocol.  No other
+ * call writes to the console.
+ *
+ * @par Wire records
+ * Records named oxlink_* are the formats exchanged with the kernel driver:
+ * fixed-width little-endian fields, each record exactly the size that its
+ * cmd_size announces.  Their layout is checked at compile time at the end
+ * of this header.
  */
 #ifndef VIZOVI_H
 #define VIZOVI_H
@@ -34,10 +67,21 @@ extern "C" {
 #define KU_API
 #endif
 
-/* ------------------------------------------------------------------ */
-/* Status codes                                                         */
-/* ------------------------------------------------------------------ */
+/**
+ * @defgroup statuses Status codes
+ * @{
+ */
 
+/**
+ * @brief Status of every call.
+ *
+ * #KU_OK is success and #KU_ACTIVE means that an asynchronous request is
+ * still under way; every positive value is an error, whose text
+ * ku_geterrortext() gives ("KU_ERROR_DEVICENOTFOUND. The device could not
+ * be found.").  The codes are not contiguous; #MAXERRCODE closes the list
+ * and is not a status.  Many codes belong to the video services of the
+ * board family and are not returned by the calls of this header.
+ */
 enum ku_status {
     KU_ACTIVE = -1,
     KU_OK = 0,
@@ -262,347 +306,978 @@ enum ku_status {
     MAXERRCODE = 253,
 };
 
-/* ------------------------------------------------------------------ */
-/* Tags and version words                                               */
-/* ------------------------------------------------------------------ */
+/** @} */
 
-/* Held in ku_handle.magic while a handle is live; 0 after ku_close(). */
+/**
+ * @defgroup tags Tags and version words
+ * @{
+ */
+
+/** @brief Held in ku_handle.magic while a handle is open; 0 after ku_close(). */
 #define KU_HANDLE_MAGIC 0x47615743
-/* Held in oxlink_base.cmd_magic whenever a record is not in flight. */
+/**
+ * @brief Held in oxlink_base.cmd_magic whenever a record is not in flight.
+ *
+ * A record is at rest when it is zero-filled, its cmd_size is its own size
+ * and its cmd_magic holds this tag; the request calls refuse any other.
+ */
 #define OXLINK_IDLE_MAGIC 0x2BC3
 
-/* Firmware version word: major bits 16-23, minor 8-15, patch 0-7, fix 24-31
- * (2.6.22.1 is 0x01020616). */
+/**
+ * @brief Parts of a firmware version word.
+ *
+ * A version major.minor.patch.fix packs one number per byte: major in bits
+ * 16-23, minor in bits 8-15, patch in bits 0-7, fix in bits 24-31, so that
+ * 2.6.22.1 is 0x01020616.  It is printed "%d.%d.%d.%d" in the order major,
+ * minor, patch, fix.
+ */
 #define KU_VERSION_MAJOR(v) (((uint32_t)(v) >> 16) & 0xFF)
 #define KU_VERSION_MINOR(v) (((uint32_t)(v) >> 8) & 0xFF)
 #define KU_VERSION_PATCH(v) ((uint32_t)(v) & 0xFF)
 #define KU_VERSION_FIX(v) (((uint32_t)(v) >> 24) & 0xFF)
 
-/* ------------------------------------------------------------------ */
-/* Handle                                                               */
-/* ------------------------------------------------------------------ */
+/** @} */
 
-/* Public head of an opened board.  The library's full record follows it
- * in memory; only these sixteen words are the caller's to read. */
+/**
+ * @defgroup handle Handle and asynchronous request state
+ * @{
+ */
+
+/**
+ * @brief Public head of an opened board.
+ *
+ * ku_openex() allocates the library's full record, of which this is the
+ * first sixteen words; only these are the caller's to read.  Never copy or
+ * allocate a ku_handle yourself: the calls take the pointer that
+ * ku_openex() gave.
+ */
 typedef struct ku_handle {
-    int32_t magic; /* KU_HANDLE_MAGIC while live */
-    int32_t size;
-    int32_t version;
-    int32_t vgui;
-    int32_t larkvideo;
-    int32_t debug;
-    int32_t pad[10];
+    int32_t magic;     /**< #KU_HANDLE_MAGIC while open, 0 after ku_close() */
+    int32_t size;      /**< 0; not used */
+    int32_t version;   /**< 0; not used */
+    int32_t vgui;      /**< 0; not read by the calls of this header */
+    int32_t larkvideo; /**< 0; legacy product flag */
+    int32_t debug;     /**< 0; reserved */
+    int32_t pad[10];   /**< the library's; do not write */
 } ku_handle;
 
-/* State of one asynchronous request. */
+/**
+ * @brief State of one asynchronous request (ox_driver_post() to
+ * ox_driver_ready()).
+ *
+ * Zero it before the post and leave it alone until ox_driver_ready() has
+ * returned.
+ */
 typedef struct ku_overlapped_internal {
-    void *Internal;      /* the posted record */
-    void *InternalHigh;  /* not used */
-    uint32_t Offset;     /* driver request id, 0 when none is outstanding */
-    uint32_t OffsetHigh; /* cmd_size of the posted record */
-    void *Event;         /* not used */
+    void *Internal;      /**< the posted record */
+    void *InternalHigh;  /**< not used */
+    uint32_t Offset;     /**< the driver's request id, 0 when none is outstanding */
+    uint32_t OffsetHigh; /**< cmd_size of the posted record */
+    void *Event;         /**< not used */
 } ku_overlapped_internal;
 
-/* Caller-owned form used by asynchronous public services: the request
- * record is built in temp and must stay untouched until finished. */
+/**
+ * @brief Caller-owned storage of an asynchronous request: its state and,
+ * in temp, room for a request record of up to 256 bytes, which the driver
+ * writes until the request is finished.
+ */
 typedef struct ku_overlapped {
-    ku_overlapped_internal overlapped;
-    uint32_t temp[64];
+    ku_overlapped_internal overlapped; /**< the request's state */
+    uint32_t temp[64];                 /**< the request record */
 } ku_overlapped;
 
-/* ------------------------------------------------------------------ */
-/* Driver request records (wire formats)                                */
-/* ------------------------------------------------------------------ */
+/** @} */
 
-/* Request codes. */
+/**
+ * @defgroup records Driver request records
+ *
+ * Every record begins with an #oxlink_base.  To send one: zero it, set
+ * cmd_size to sizeof the record and cmd_magic to #OXLINK_IDLE_MAGIC, fill
+ * the request fields and hand it to ox_driver_call() with its request code;
+ * the driver answers in the same record.
+ * @{
+ */
+
+/** @brief Request codes of the records below (oxlink_base.cmd_code). */
 enum oxlink_request {
-    OXLINK_REQ_OPEN = 15,
-    OXLINK_REQ_DEBUG = 18,
-    OXLINK_REQ_FETCH = 34,
-    OXLINK_REQ_DEBUGTEXT = 38,
-    OXLINK_REQ_TRACE = 39,
-    OXLINK_REQ_VERSIONS = 63,
-    OXLINK_REQ_OPTION = 71,
-    OXLINK_REQ_QUERY = 74,
-    OXLINK_REQ_CANCEL = 75,
-    OXLINK_REQ_JTAG = 78,
-    OXLINK_REQ_MAPMEM = 79,
-    OXLINK_REQ_FIRMWARE_CHECK = 96,
-    OXLINK_REQ_STATUS = 154,
-    OXLINK_REQ_STREAMBUFFER_INFO = 156
+    OXLINK_REQ_OPEN = 15,              /**< #oxlink_open, sent by ku_openex() */
+    OXLINK_REQ_DEBUG = 18,             /**< #oxlink_debug: registers, debug options */
+    OXLINK_REQ_FETCH = 34,             /**< fetch the results of a completed request */
+    OXLINK_REQ_DEBUGTEXT = 38,         /**< #oxlink_debugdump: read debug text */
+    OXLINK_REQ_TRACE = 39,             /**< #oxlink_debugdump: send a trace line */
+    OXLINK_REQ_VERSIONS = 63,          /**< #oxlink_versions */
+    OXLINK_REQ_OPTION = 71,            /**< #oxlink_option */
+    OXLINK_REQ_QUERY = 74,             /**< #oxlink_query */
+    OXLINK_REQ_CANCEL = 75,            /**< #oxlink_unixcancel */
+    OXLINK_REQ_JTAG = 78,              /**< #oxlink_jtag */
+    OXLINK_REQ_MAPMEM = 79,            /**< #oxlink_mapmem */
+    OXLINK_REQ_FIRMWARE_CHECK = 96,    /**< #oxlink_firmware_check */
+    OXLINK_REQ_STATUS = 154,           /**< fetch the final status of a completed request */
+    OXLINK_REQ_STREAMBUFFER_INFO = 156 /**< #oxlink_shared_streambuffer_info */
 };
 
+/** @brief Header of every request record (16 bytes). */
 typedef struct oxlink_base {
-    uint32_t cmd_size;  /* size of the whole record in bytes */
-    uint32_t cmd_magic; /* OXLINK_IDLE_MAGIC at rest, driver magic in flight */
-    uint32_t cmd_code;  /* request code */
-    uint32_t cmd_reply; /* driver status on return */
+    uint32_t cmd_size;  /**< size of the whole record in bytes */
+    uint32_t cmd_magic; /**< #OXLINK_IDLE_MAGIC at rest; the driver's magic in flight */
+    uint32_t cmd_code;  /**< request code, set by the request calls */
+    uint32_t cmd_reply; /**< the driver's status on return */
 } oxlink_base;
 
-/* Cancel (code 75). */
+/** @brief Cancel (code 75), sent by ox_driver_cancel(). */
 typedef struct oxlink_unixcancel {
     oxlink_base base;
-    uint32_t cancel_all; /* 1 when no id is given */
-    uint32_t irpmagic;   /* id to cancel, or 0 */
+    uint32_t cancel_all; /**< 1 when no id is given */
+    uint32_t irpmagic;   /**< the request id to cancel, or 0 */
 } oxlink_unixcancel;
 
-/* Open (code 15); kept in the handle for the handle's lifetime. */
+/**
+ * @brief Open request (code 15).  ku_openex() builds it inside the handle,
+ * where it stays for the handle's life: the driver may keep it pending
+ * while the node is open.
+ */
 typedef struct oxlink_open {
     oxlink_base base;
-    uint32_t openprogram;
-    uint32_t opentype;
-    uint32_t drivermagic;
-    uint32_t opened;
-    uint32_t zoroemtrace;
-    uint32_t driverversion;
-    uint32_t serialnumber;
-    uint32_t cardtype;
-    uint32_t cardindex;
-    uint32_t channelid; /* channel + 1, or 0 when none was named */
-    uint32_t cardflags;
-    uint32_t pad;
+    uint32_t openprogram;   /**< in: program number (see ku_openex()) */
+    uint32_t opentype;      /**< in: open type (see ku_openex()) */
+    uint32_t drivermagic;   /**< out: the magic every later request carries */
+    uint32_t opened;        /**< out: not used */
+    uint32_t zoroemtrace;   /**< out: the driver's trace flags */
+    uint32_t driverversion; /**< out: version word of the driver */
+    uint32_t serialnumber;  /**< out: the board's serial number */
+    uint32_t cardtype;      /**< out: the driver's card type */
+    uint32_t cardindex;     /**< in: card index asked for; out: the driver's */
+    uint32_t channelid;     /**< in: channel + 1, or 0 when none was named */
+    uint32_t cardflags;     /**< 0 */
+    uint32_t pad;           /**< 0 */
 } oxlink_open;
 
-/* Option (code 71). */
+/** @brief Option request (code 71): a 32-bit value of a driver option. */
 typedef struct oxlink_option {
     oxlink_base base;
-    uint32_t command;
-    uint32_t option;
-    uint32_t value;
-    uint32_t value_high;
+    uint32_t command;    /**< what to do with the option */
+    uint32_t option;     /**< option code */
+    uint32_t value;      /**< value, low half */
+    uint32_t value_high; /**< value, high half */
 } oxlink_option;
 
-/* Query (code 74). */
+/** @brief Query (code 74); see ku_query(). */
 typedef struct oxlink_query {
     oxlink_base base;
-    uint32_t query;
-    uint32_t param;
-    uint32_t result;
+    uint32_t query;  /**< in: query code (KU_QUERY_*) */
+    uint32_t param;  /**< in: its parameter */
+    uint32_t result; /**< out: the answer; sent as 0 */
 } oxlink_query;
 
-/* Version listing (code 63). */
+/** @brief Version listing (code 63); see ku_version_status(). */
 typedef struct oxlink_versions {
     oxlink_base base;
-    uint32_t deviceid;
-    uint32_t moduleid; /* the driver's module index, 0-based */
-    uint32_t devicecount;
-    uint32_t modulecount;
-    uint32_t version; /* version word */
-    uint32_t date;
-    uint32_t time;
-    uint32_t flags;
-    char module[32];
-    char comment[64];
+    uint32_t deviceid;    /**< in: device index */
+    uint32_t moduleid;    /**< in: the driver's module index, 0-based */
+    uint32_t devicecount; /**< out: number of devices */
+    uint32_t modulecount; /**< out: number of the driver's modules */
+    uint32_t version;     /**< out: version word of the module */
+    uint32_t date;        /**< out: build date, BCD as in ku_version.date */
+    uint32_t time;        /**< out: build time, BCD as in ku_version.time */
+    uint32_t flags;       /**< out: module flags */
+    char module[32];      /**< out: module name */
+    char comment[64];     /**< out: free text */
 } oxlink_versions;
 
-/* Firmware check (code 96). */
+/**
+ * @brief Firmware check (code 96); see ku_version_check_firmware().
+ * Every field is an answer of the driver.
+ */
 typedef struct oxlink_firmware_check {
     oxlink_base base;
-    uint32_t version_major;
+    uint32_t version_major; /**< firmware now on the board */
     uint32_t version_minor;
     uint32_t version_patch;
     uint32_t version_fix;
-    uint32_t recommended_major;
+    uint32_t recommended_major; /**< firmware the driver recommends */
     uint32_t recommended_minor;
     uint32_t recommended_patch;
     uint32_t recommended_fix;
-    uint32_t cardtype;
-    uint32_t board[16];
-    uint32_t features;
-    uint32_t padding[7];
+    uint32_t cardtype;   /**< the driver's card type: how board is read */
+    uint32_t board[16];  /**< board words: even current, odd recommended */
+    uint32_t features;   /**< feature bits; not read by the library */
+    uint32_t padding[7]; /**< reserved */
 } oxlink_firmware_check;
 
-/* Debug operations of oxlink_debug.debug. */
+/** @brief Operations of oxlink_debug.debug. */
 enum oxlink_debug_op {
-    OXLINK_DEBUG_CSR_WRITE = 54,
-    OXLINK_DEBUG_CSR_READ = 55,
-    OXLINK_DEBUG_FLASH_INFO = 73,
-    OXLINK_DEBUG_OPTION_SET = 85,
-    OXLINK_DEBUG_OPTION_CLEAR = 87,
-    OXLINK_DEBUG_PLX_WRITE = 112,
-    OXLINK_DEBUG_PLX_READ = 113,
+    OXLINK_DEBUG_CSR_WRITE = 54,    /**< write value to the board register at offset */
+    OXLINK_DEBUG_CSR_READ = 55,     /**< read the board register at offset into result */
+    OXLINK_DEBUG_FLASH_INFO = 73,   /**< flash information of an OspreyX board */
+    OXLINK_DEBUG_OPTION_SET = 85,   /**< set the driver debug option in data */
+    OXLINK_DEBUG_OPTION_CLEAR = 87, /**< clear every driver debug option */
+    OXLINK_DEBUG_PLX_WRITE = 112,   /**< write value to the PCIe switch register at offset */
+    OXLINK_DEBUG_PLX_READ = 113,    /**< read the PCIe switch register at offset into result */
+    /** Read the board register at offset into the caller's 32-bit word
+     * whose address is split over value (low half) and valuehigh (high
+     * half).  ox_driver_call() sends it as #OXLINK_DEBUG_CSR_READ and
+     * stores the result after a successful request; a null address stores
+     * nothing. */
     OXLINK_DEBUG_CSR_QUERY = 114,
+    /** Opening and closing marks of a sequence of register accesses;
+     * ox_driver_call() completes them with #KU_OK and sends nothing. */
     OXLINK_DEBUG_BATCH_BEGIN = 115,
-    OXLINK_DEBUG_BATCH_END = 116
+    OXLINK_DEBUG_BATCH_END = 116 /**< see #OXLINK_DEBUG_BATCH_BEGIN */
 };
 
-/* Debug and register access (code 18). */
+/** @brief Debug and register access (code 18); see ox_debug_call(). */
 typedef struct oxlink_debug {
     oxlink_base base;
-    uint32_t debug;
-    uint32_t offset;
-    uint32_t value;
-    uint32_t result;
-    uint32_t card;
-    uint32_t resulthigh;
-    uint32_t valuehigh;
-    uint32_t datacount;
-    uint8_t data[1024];
+    uint32_t debug;      /**< operation, enum #oxlink_debug_op */
+    uint32_t offset;     /**< register offset or address */
+    uint32_t value;      /**< value to write */
+    uint32_t result;     /**< out: value read */
+    uint32_t card;       /**< 0 */
+    uint32_t resulthigh; /**< out: high half of a 64-bit result */
+    uint32_t valuehigh;  /**< high half of a 64-bit value */
+    uint32_t datacount;  /**< bytes used in data */
+    uint8_t data[1024];  /**< operation data */
 } oxlink_debug;
 
-/* Debug text (code 38) and trace line (code 39). */
+/** @brief Debug text (code 38) and trace line (code 39). */
 typedef struct oxlink_debugdump {
     oxlink_base base;
-    uint32_t size;
-    uint32_t debugid;
-    char buffer[512];
+    uint32_t size;    /**< in: bytes wanted (at most 512); out: bytes delivered */
+    uint32_t debugid; /**< which text: 0 for the driver's debug print buffer */
+    char buffer[512]; /**< the text delivered, or the trace line sent */
 } oxlink_debugdump;
 
-/* Mapping geometry (code 79). */
+/** @brief Mapping geometry (code 79). */
 typedef struct oxlink_mapmem {
     oxlink_base base;
-    uint64_t addr;
-    uint32_t size;
-    uint32_t command; /* 0 video/audio, 10 status map, 14 VDCP, 16 stream buffer */
-    uint32_t minaddr;
-    uint32_t maxaddr;
-    uint32_t alignment;
-    uint32_t index;
+    uint64_t addr;      /**< not filled in by the library */
+    uint32_t size;      /**< in: 0xFFFFFFFF asks for the status map's size; out: bytes to map */
+    uint32_t command;   /**< 0 video/audio, 10 status map, 14 VDCP, 16 stream buffer */
+    uint32_t minaddr;   /**< out: first usable byte of the area */
+    uint32_t maxaddr;   /**< out: end of the usable part */
+    uint32_t alignment; /**< out */
+    uint32_t index;     /**< in: stream buffer number for command 16 */
 } oxlink_mapmem;
 
-/* Shared stream buffer count (code 156). */
+/** @brief Number of shared stream buffers (code 156). */
 typedef struct oxlink_shared_streambuffer_info {
     oxlink_base base;
-    uint32_t count;
-    uint32_t pad[31];
+    uint32_t count;   /**< out: number of shared stream buffers */
+    uint32_t pad[31]; /**< 0 */
 } oxlink_shared_streambuffer_info;
 
-/* JTAG programming of the older board family (code 78). */
+/** @brief Flash programming of the OspreyX board family (code 78). */
 typedef struct oxlink_jtag {
     oxlink_base base;
-    uint64_t data_addr;
-    uint64_t description;
-    uint32_t data_size;
-    uint32_t command;
-    uint32_t chip;
-    uint32_t version;
-    uint32_t flashversion;
-    uint32_t pad[3];
+    uint64_t data_addr;    /**< address of the image buffer in the caller's memory */
+    uint64_t description;  /**< address of the image's terminated description text */
+    uint32_t data_size;    /**< bytes in the image buffer */
+    uint32_t command;      /**< flash command of the board type */
+    uint32_t chip;         /**< which flash to program */
+    uint32_t version;      /**< version word of the image */
+    uint32_t flashversion; /**< 0 */
+    uint32_t pad[3];       /**< 0 */
 } oxlink_jtag;
 
-/* ------------------------------------------------------------------ */
-/* Version record filled by ku_version_status                           */
-/* ------------------------------------------------------------------ */
+/** @} */
 
-/* release: the version word with bits 8-15 and 24-31 exchanged. */
+/**
+ * @defgroup open Opening and closing a board (ku_shared, ku_sys)
+ * @{
+ */
+
+/**
+ * @brief Opens a board.
+ *
+ * @param pku          receives the handle; null on every failure.
+ * @param setup        the open string (grammar below); null or "" to take
+ *                     it from the environment.
+ * @param openprogram  which kind of program opens the board: 1, 2, 3, 4, 7,
+ *                     8, 11, 12, 13, 14 or 15 (ku_open() passes 1, the
+ *                     firmware updater 14).  13, 14 and 15 (and 8 and 11
+ *                     with family "RED") open whatever driver version the
+ *                     board has; the others need driver version 5.0.
+ * @param opentype     how the board is used; the open string's "type" item
+ *                     replaces it.  0 is the default.  Any of the bits 0xF0
+ *                     (which only this argument can set) opens the handle
+ *                     for VTR slave work: the VDCP memory of the named
+ *                     channel (0 when none) is mapped and the driver is told
+ *                     (VTR slave option 46 set to 1); failures of either are
+ *                     ignored.
+ * @param timeout      not used.
+ * @param spare        not used.
+ *
+ * @par The open string
+ * @code
+ *   open string := family { "," item }
+ *   family      := "PCI" | "RED" | "RAW" | "USB"      (its first three characters)
+ *   item        := "card" sep number                  card index, default 0
+ *                | "channel" sep number               I/O channel
+ *                | "type" sep opentype                replaces the opentype argument
+ *                | "openprogram" sep number           replaces the openprogram argument
+ *                | "desc" sep value                   a description, not used further
+ *   opentype    := "input" (0xC) | "output" (3) | "noio" (0xA0000000)
+ *                | "default" (0) | "capture" (0x10000) | "waitforclose" (0x20000)
+ *   value       := '"' characters up to the next '"' '"' | characters up to the next ","
+ * @endcode
+ * sep is any one character (':' or '=' in practice); numbers are decimal.
+ * Items are recognised by their first letters ("type:inputs" is "input")
+ * and the rest of an item up to the next ',' is skipped.  Parsing stops at
+ * the first character after the family or an item that is not ',', and the
+ * rest of the string is ignored: "PCI card:1" opens card 0.  A value may be
+ * at most 63 characters.  A number given with "openprogram" is always
+ * accepted and never skips the driver version check.  Examples:
+ * "PCI,card:1", "PCI,card:0,type:capture", "PCI,desc=\"a,b\",card:2".
+ *
+ * @par Where the string comes from
+ * A non-empty @p setup; else the environment variable KXOPEN when it is
+ * set (even empty, which is then a syntax error), else OXLINK, else
+ * KUMO_CMD unless it begins with "SHM", "TCPIP", "ETHER", "SCSI" or "ASPI";
+ * else family "PCI", card 0.
+ *
+ * @par Which node is card N
+ * Each family tries device nodes numbered from 0, family by family, and
+ * counts every node that exists, also one that cannot be opened now (busy,
+ * no permission); card N is the node counted N-th from 0.  "PCI" tries
+ * "/dev/belmar%d", "/dev/alder%d", "/dev/birch%d", "/dev/cedar%d",
+ * "/dev/hazel%d", "/dev/kstl%d", and "/dev/maple%d" only when none of those
+ * had a node; "RED" tries "/dev/rowan%d" then "/dev/rowanx%d"; "RAW"
+ * "/dev/ospreyraw%d"; "USB" none.  With only /dev/belmar0 and /dev/kstl0,
+ * card 1 is /dev/kstl0.
+ *
+ * @par What opening does
+ * Opens the node read-write, sends the open request (#oxlink_open), which
+ * the driver may keep pending while the node is open, and maps the board's
+ * shared stream buffers (their failure does not fail the open).
+ *
+ * @return #KU_OK, with the handle in *pku; else null in *pku, nothing left
+ *         open, and:
+ *         #KU_ERROR_PARAMETER: @p pku is null, or the program number is
+ *         not one of the above;
+ *         #KU_ERROR_KUOPENSTRING: an unknown family, item or open type, or a
+ *         value of more than 63 characters;
+ *         #KU_ERROR_MALLOC: no memory for the handle;
+ *         #KU_ERROR_NOTIMPLEMENTED: family "USB";
+ *         #KU_ERROR_DEVICENOTFOUND: no such card (also for a negative one);
+ *         #KU_ERROR_DEVICEINUSE: the card's node exists but cannot be opened;
+ *         #KU_ERROR_IOCTL_FAILED or the driver's status: the open request
+ *         failed;
+ *         #KU_ERROR_DRIVER_MISMATCH: the driver's version is not 5.0 and the
+ *         program number asks for the check.
+ *
+ * Not synchronised with calls on the handle it makes; opening different
+ * boards from several threads is safe.
+ */
+KU_API int ku_openex(ku_handle **pku, const char *setup, int openprogram, int opentype, int timeout,
+                     int spare);
+
+/**
+ * @brief Opens a board as ku_openex() does with program number 1 and open
+ * type 0.
+ * @param setup  the open string, as for ku_openex().
+ * @return the handle, to be closed with ku_close(); null on any failure,
+ *         whose reason is then lost (call ku_openex() to learn it).
+ */
+KU_API ku_handle *ku_open(const char *setup);
+
+/**
+ * @brief Closes a board and frees its handle.
+ *
+ * Unmaps the VDCP memory and the shared stream buffers and closes the node;
+ * the driver then ends a still pending open request.  The status map of
+ * ku_mapmem_init() is not undone: release it with ku_mapmem_exit() first.
+ * The handle must not be used afterwards, and no other thread may be using
+ * it while it closes.
+ *
+ * @param ku  the handle.
+ * @return #KU_OK; #KU_ERROR_KUNULL or #KU_ERROR_KUMAGIC for a bad handle,
+ *         which is left alone.
+ */
+KU_API int ku_close(ku_handle *ku);
+
+/**
+ * @brief Board-type setup hook; does nothing in this library.
+ * @param ku        a handle (not used).
+ * @param cardtype  not used.
+ */
+KU_API void zorlib_setup(ku_handle *ku, int cardtype);
+
+/** @} */
+
+/**
+ * @defgroup errors Error texts (ku_supp_errortext)
+ * @{
+ */
+
+/**
+ * @brief The text of a status.
+ *
+ * "KU_OK" and "KU_ACTIVE" for 0 and -1; for an error its name, a full stop
+ * and one sentence ("KU_ERROR_PARAMETER. Parameter error."); for anything
+ * else, MAXERRCODE included, "Sorry, no error text available.".
+ *
+ * @param errorcode  a status.
+ * @return static text; never null.
+ */
+KU_API const char *ku_geterrortext(int errorcode);
+
+/**
+ * @brief The same as ku_geterrortext().
+ * @param ku         not used nor checked; may be null.
+ * @param errorcode  a status.
+ * @return static text; never null.
+ */
+KU_API const char *ku_errorstring(ku_handle *ku, int errorcode);
+
+/**
+ * @brief Prints the text of a status and a line feed to standard error.
+ * @param ku         not used nor checked; may be null.
+ * @param errorcode  a status.
+ */
+KU_API void ku_errorprint(ku_handle *ku, int errorcode);
+
+/**
+ * @brief Prints a printf-style message to standard output, adding nothing.
+ * @param format  printf format, followed by its arguments.
+ * @return 0.
+ */
+KU_API int ox_error_dialog(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/**
+ * @brief Prints an assertion report to standard output and returns: the
+ * program goes on.
+ *
+ * The report is "Assert Failed\n<test>\nFile:'<file>':<line>", without a
+ * final line feed.
+ *
+ * @param test  the failed expression.
+ * @param file  its source file.
+ * @param line  its line.
+ */
+KU_API void ox_assert_dialog(const char *test, const char *file, int line);
+
+/** @} */
+
+/**
+ * @defgroup versions Versions and queries (ku_info)
+ *
+ * The library itself is version 5.0.0.7, module "zeze-var".  All calls may
+ * be made from any thread that has an open handle.
+ * @{
+ */
+
+/**
+ * @brief Version record of one module, filled by ku_version_status().
+ *
+ * release is the module's version word with bits 8-15 and 24-31 exchanged:
+ * as a number patch in bits 0-7, fix 8-15, major 16-23, minor 24-31, so
+ * that 2.6.22.1 reads 0x06020116.  date and time are BCD: date.d.yyyy holds
+ * the four year digits (0x2016), date.d.mm the month and date.d.dd the day;
+ * time.t.hh the hours and time.t.mm the minutes.
+ */
 typedef struct ku_version {
     union {
         uint32_t version;
         struct {
             uint8_t patch, fix, major, minor;
         } v;
-    } release;
-    int32_t flags;
-    int32_t rbeta;
+    } release;     /**< module version, layout above */
+    int32_t flags; /**< module flags, as the driver reports them */
+    int32_t rbeta; /**< 0 */
     union {
         int32_t date;
         struct {
             int16_t yyyy;
             char mm, dd;
         } d;
-    } date;
+    } date; /**< build date, BCD */
     union {
         int32_t time;
         struct {
             char nn, hh, mm, ss;
         } t;
-    } time;
-    int32_t devicecount;
-    int32_t modulecount;
-    char comment[64];
-    char module[32];
-    char res1[20];
+    } time;              /**< build time, BCD */
+    int32_t devicecount; /**< devices behind the handle */
+    int32_t modulecount; /**< modules per device, the library's own entry included */
+    char comment[64];    /**< free text, terminated */
+    char module[32];     /**< module name, terminated */
+    char res1[20];       /**< 0 */
 } ku_version;
 
-/* Query codes. */
-#define KU_QUERY_LIBRARYVERSION 1
-#define KU_QUERY_DRIVERVERSION 2
-#define KU_QUERY_DEVTYPE 13
-#define KU_QUERY_HW_EPLDVERSION 81
-#define KU_QUERY_SERIALNUMBER 126
+/** @name Query codes of ku_query()
+ * The driver answers every code but #KU_QUERY_LIBRARYVERSION and 26; the
+ * library passes other codes through unchanged.
+ * @{ */
+#define KU_QUERY_LIBRARYVERSION 1   /**< the library's version word (0x07050000), sent nowhere */
+#define KU_QUERY_DRIVERVERSION 2    /**< the driver's version word */
+#define KU_QUERY_DEVTYPE 13         /**< device type; ku_support_devtype2string() names it (Belmar2: 28) */
+#define KU_QUERY_HW_EPLDVERSION 81  /**< version of the board's programmable logic */
+#define KU_QUERY_SERIALNUMBER 126   /**< the board's serial number */
+/** @} */
 
-/* ------------------------------------------------------------------ */
-/* Public services                                                      */
-/* ------------------------------------------------------------------ */
-
-/* Open and close (ku_shared, ku_sys). */
-KU_API int ku_openex(ku_handle **pku, const char *setup, int openprogram, int opentype, int timeout,
-                     int spare);
-KU_API ku_handle *ku_open(const char *setup);
-KU_API int ku_close(ku_handle *ku);
-KU_API void zorlib_setup(ku_handle *ku, int cardtype);
-
-/* Error texts (ku_supp). */
-KU_API const char *ku_geterrortext(int errorcode);
-KU_API const char *ku_errorstring(ku_handle *ku, int errorcode);
-KU_API void ku_errorprint(ku_handle *ku, int errorcode);
-KU_API int ox_error_dialog(const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-KU_API void ox_assert_dialog(const char *test, const char *file, int line);
-
-/* Versions and queries (ku_info). */
+/**
+ * @brief Asks one value of the board.
+ *
+ * Code #KU_QUERY_LIBRARYVERSION is answered without a request; code 26
+ * asks the code given as @p par and answers 1, whatever that gave; every
+ * other code is one query request to the driver.
+ *
+ * @param ku       the handle.
+ * @param cmd      query code.
+ * @param par      its parameter (0 for the codes above).
+ * @param presult  receives the answer; may be null.  Also written when the
+ *                 request failed: then whatever the driver left, 0 when it
+ *                 wrote nothing.
+ * @return #KU_OK, the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
 KU_API int ku_query(ku_handle *ku, int cmd, int par, int *presult);
+
+/**
+ * @brief Sends one query request, without the special codes of ku_query().
+ *
+ * @param ku       the handle.
+ * @param presult  receives the answer, as for ku_query(); may be null.
+ * @param command  query code.
+ * @param param    its parameter.
+ * @return as ku_query().
+ */
 KU_API int ku_query_generic(ku_handle *ku, int *presult, int command, int param);
+
+/**
+ * @brief Reads the version record of one module of one device.
+ *
+ * Module 0 is the library itself (version 5.0.0.7, "zeze-var", its build
+ * date and time, an empty comment) with the driver's counts; module m of 1
+ * and above is the driver's module m-1.  To list everything, read module 0
+ * of device 0, then modules 1 to modulecount-1 of each of the devicecount
+ * devices.
+ *
+ * @param ku           the handle.
+ * @param pversion     the record to fill; cleared first.
+ * @param versionsize  sizeof(ku_version); not used.
+ * @param deviceid     device index, from 0.
+ * @param moduleid     module index, as above.
+ * @param spare        not used.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p pversion; the driver's
+ *         status or #KU_ERROR_IOCTL_FAILED, with the record left cleared.
+ */
 KU_API int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize, int deviceid,
                              int moduleid, int spare);
+
+/**
+ * @brief Checks that the program, the library and the driver agree.
+ *
+ * @param ku     the handle.
+ * @param major  major number of the library version the program was built
+ *               for (5.0.0.7 for this header).
+ * @param minor  its minor number.
+ * @param patch  its patch number.
+ * @param fix    its fix number.
+ * @return #KU_OK when the numbers are the library's and the driver's first
+ *         module reports the same version; #KU_ERROR_PARAMETER when not;
+ *         the status of a failed version request.
+ */
 KU_API int ku_version_check(ku_handle *ku, int major, int minor, int patch, int fix);
+
+/**
+ * @brief The board's current and recommended firmware versions as texts.
+ *
+ * The texts have the form "major.minor.patch.fix", for some card types
+ * followed by the versions of further chips after a '-'; they are
+ * "---" when the request fails or the card type is not known.  Each is cut
+ * to its buffer's size, at most 128 bytes, and terminated.
+ *
+ * @param ku                the handle.
+ * @param current           receives the current version; may be null.
+ * @param current_size      its size in bytes; 0 or less writes nothing.
+ * @param recommended       receives the recommended version; may be null.
+ * @param recommended_size  its size in bytes; 0 or less writes nothing.
+ * @return #KU_OK when the board has the recommended firmware;
+ *         #KU_ERROR_FIRMWARE when it differs; the driver's status or
+ *         #KU_ERROR_IOCTL_FAILED.  Nothing is written for a bad handle.
+ */
 KU_API int ku_version_check_firmware(ku_handle *ku, char *current, int current_size,
                                      char *recommended, int recommended_size);
+
+/**
+ * @brief Checks that the driver and the board's firmware fit this library,
+ * and explains a failure.
+ *
+ * @param ku               the handle.
+ * @param errorstring      receives the explanation, such as "Firmware
+ *                         version 2.6.22.0 != recommended version 2.6.22.1",
+ *                         or "" when the check passed or a request failed;
+ *                         may be null.
+ * @param errorstringsize  its size in bytes: at most size-1 characters and
+ *                         the terminator are written; 0 or less writes
+ *                         nothing.
+ * @return #KU_OK; #KU_ERROR_DRIVER_MISMATCH when the driver is not 5.0.0.7;
+ *         #KU_ERROR_FIRMWARE or #KU_ERROR_PARAMETER when the firmware is not
+ *         the recommended one; the status of a failed request.
+ */
 KU_API int ku_version_verify(ku_handle *ku, char *errorstring, int errorstringsize);
+
+/**
+ * @brief The library's version and build date as texts.
+ *
+ * @param ku       not used nor checked; may be null.
+ * @param version  receives "5.0.0.7": room for 8 bytes; may be null.
+ * @param date     receives the build date "Mmm dd yyyy" ("Sep  6 2016"):
+ *                 room for 12 bytes; may be null.
+ * @return 0.
+ */
 KU_API int ox_dll_version(ku_handle *ku, char *version, char *date);
+
+/**
+ * @brief Not implemented.
+ * @param ku       not used.
+ * @param version  not written.
+ * @param id       not used.
+ * @return #KU_ERROR_NOTIMPLEMENTED, always.
+ */
 KU_API int ku_get_version(ku_handle *ku, char *version, int id);
-/* Path of the device node behind an opened handle (for example
- * "/dev/belmar0"), cut to namesize bytes and terminated.  KU_ERROR_KUNULL,
- * KU_ERROR_KUMAGIC for a bad handle; KU_ERROR_PARAMETER for a null name or a
- * namesize below 1. */
+
+/**
+ * @brief Path of the device node behind an open handle, such as
+ * "/dev/belmar0".
+ *
+ * @param ku        the handle.
+ * @param name      receives the path, cut to @p namesize bytes and
+ *                  terminated.
+ * @param namesize  its size in bytes (64 holds every path).
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p name or a @p namesize
+ *         below 1.
+ */
 KU_API int ku_devicename(ku_handle *ku, char *name, int namesize);
 
-/* Debug, trace and register access (ku_supp, ku_info). */
+/** @} */
+
+/**
+ * @defgroup debug Register access, debug text and trace (ku_supp, ku_info)
+ *
+ * Each call here is one request, or a sequence of requests, to the driver
+ * and may be made from several threads on one handle; a sequence of
+ * register accesses is not atomic as a whole.
+ * @{
+ */
+
+/**
+ * @brief One register access: a debug request with the given operation.
+ *
+ * @param ku      the handle.
+ * @param op      operation, enum #oxlink_debug_op: #OXLINK_DEBUG_CSR_READ,
+ *                #OXLINK_DEBUG_CSR_WRITE, #OXLINK_DEBUG_PLX_READ,
+ *                #OXLINK_DEBUG_PLX_WRITE and the others;
+ *                #OXLINK_DEBUG_BATCH_BEGIN and #OXLINK_DEBUG_BATCH_END
+ *                complete at once without a request.
+ * @param offset  register offset.
+ * @param value   value to write.
+ * @param result  receives the value read; may be null.  Written also when
+ *                the request failed (then 0 unless the driver wrote it);
+ *                not written for a bad handle.
+ * @return the status, as an unsigned number: #KU_OK, the driver's status,
+ *         #KU_ERROR_IOCTL_FAILED, or #KU_ERROR_SLEEPING when the driver was
+ *         still asleep after about 15 s of retries.
+ */
 KU_API uint32_t ox_debug_call(ku_handle *ku, uint32_t op, uint32_t offset, uint32_t value,
                               uint32_t *result);
+
+/**
+ * @brief Sends a printf-style line to the driver, which keeps it with its
+ * own debug output.  A line longer than 511 characters is cut.
+ *
+ * @param ku      the handle.
+ * @param format  printf format, followed by its arguments.
+ * @return #KU_OK, the driver's status; #KU_ERROR_PARAMETER for a null
+ *         @p format.
+ */
 KU_API int ku_trace(ku_handle *ku, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+/**
+ * @brief Reads the driver's debug print text, as ku_debugdump() with id 0.
+ */
 KU_API int ku_debugprint(ku_handle *ku, char *buffer, int buffersize, int *pbuffercount);
+
+/**
+ * @brief Reads a debug text of the driver.
+ *
+ * Asks for the text in pieces of up to 512 bytes until the buffer is full
+ * or the driver delivers less than a full piece.  The bytes are copied as
+ * delivered: the library adds no terminator.
+ *
+ * @param ku            the handle.
+ * @param debugid       which text: 0 for the driver's debug print buffer.
+ * @param buffer        receives the text; may be null only when
+ *                      @p buffersize is 0 or less.
+ * @param buffersize    its size in bytes; 0 or less asks for nothing.
+ * @param pbuffercount  receives the number of bytes written (0 after a
+ *                      failure); may be null.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p buffer; the driver's
+ *         status of a failed request.
+ */
 KU_API int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffersize,
                         int *pbuffercount);
+
+/**
+ * @brief Sets a driver debug option.
+ *
+ * A text that contains '?' or "proxy" is accepted and not sent.
+ *
+ * @param ku      the handle.
+ * @param option  the option text, at most 1023 characters.
+ * @return #KU_OK, the driver's status; #KU_ERROR_PARAMETER for a null or
+ *         longer text.
+ */
 KU_API int ku_debugoption(ku_handle *ku, const char *option);
+
+/**
+ * @brief Clears every driver debug option.
+ * @param ku  the handle.
+ * @return #KU_OK or the driver's status.
+ */
 KU_API int ku_debugoption_clear(ku_handle *ku);
+
+/**
+ * @brief Suspends the calling thread; signals do not shorten the pause.
+ *
+ * The request calls pause through it between retries, and so does board
+ * code between polls.
+ *
+ * @param ku    not used; may be null.
+ * @param usec  microseconds; 0 or less returns at once.
+ * @return #KU_OK.
+ */
 KU_API int ku_usleep(ku_handle *ku, int usec);
 
-/* Memory mapping (ku_mem). */
+/** @} */
+
+/**
+ * @defgroup mapping Memory mapping (ku_sys_mapmem, ku_vtr_vdcpmem, ku_mem_streambuffer)
+ *
+ * Board memory that the driver shares, mapped into the program.  The
+ * pointers handed out belong to the handle.
+ * @{
+ */
+
+/**
+ * @brief Maps the board's status area; counted, so that every user of the
+ * handle may map it.
+ *
+ * Fetches the geometry of the video, audio and status areas once per
+ * handle; the first call with @p bstatus maps the status area, later ones
+ * count.  Safe from several threads.
+ *
+ * @param ku       the handle.
+ * @param bvideo   must be 0: video areas are not mapped by this library.
+ * @param baudio   must be 0: audio areas are not mapped by this library.
+ * @param bstatus  non-zero to map the status area.
+ * @return #KU_OK; #KU_ERROR_PROGRAM for @p bvideo or @p baudio;
+ *         #KU_ERROR_MMAPFAILED; the status of a failed geometry request.
+ */
 KU_API int ku_mapmem_init(ku_handle *ku, int bvideo, int baudio, int bstatus);
+
+/**
+ * @brief Gives back one ku_mapmem_init(); the last unmaps the status area.
+ * @param ku       the handle.
+ * @param bvideo   as given to ku_mapmem_init().
+ * @param baudio   as given to ku_mapmem_init().
+ * @param bstatus  non-zero to give back the status area.
+ * @return #KU_OK, or #KU_ERROR_MMAPFAILED when the unmap failed.
+ */
 KU_API int ku_mapmem_exit(ku_handle *ku, int bvideo, int baudio, int bstatus);
+
+/**
+ * @brief Address of a byte of the mapped status area.
+ *
+ * @param ku       the handle.
+ * @param offset   byte offset, from 4096 (the first page is the driver's)
+ *                 up to the size of the area.
+ * @param ptraddr  receives the address, valid until the last
+ *                 ku_mapmem_exit(); may be null.
+ * @return #KU_OK; #KU_ERROR_PROGRAM when the status area is not mapped;
+ *         #KU_ERROR_PARAMETER for an offset outside it.
+ */
 KU_API int ku_mapmem_headeroffset(ku_handle *ku, int offset, void **ptraddr);
+
+/**
+ * @brief Maps the VDCP memory of one I/O channel, for VTR slave work.
+ *
+ * ku_openex() calls it for an open type with a bit of 0xF0 set.  Not
+ * synchronised with other mapping calls on the handle.
+ *
+ * @param ku         the handle.
+ * @param iochannel  I/O channel, 0 to 3.
+ * @return #KU_OK; #KU_ERROR_ALREADY_OPENED when it is mapped already;
+ *         #KU_ERROR_PARAMETER for another channel; #KU_ERROR_MMAPFAILED;
+ *         the status of a failed geometry request.
+ */
 KU_API int ku_vtrslave_vdcpmemory_map(ku_handle *ku, int iochannel);
+
+/**
+ * @brief The mapped VDCP memory.
+ * @param ku     the handle.
+ * @param ppmem  receives its address, null when none is mapped; may be null.
+ * @param psize  receives its size in bytes, 0 when none; may be null.
+ * @return #KU_OK.
+ */
 KU_API int ku_vtrslave_vdcpmemory_get(ku_handle *ku, void **ppmem, int *psize);
+
+/**
+ * @brief Unmaps the VDCP memory; ku_close() does it too.
+ * @param ku  the handle.
+ * @return #KU_OK, also when nothing was mapped; #KU_ERROR_MMAPFAILED.
+ */
 KU_API int ku_vtrslave_vdcpmemory_unmap(ku_handle *ku);
+
+/**
+ * @brief Maps the board's shared stream buffers (up to four), each twice
+ * back to back, so that data running over a buffer's end continues at its
+ * start.
+ *
+ * ku_openex() calls it; call it again only after
+ * ku_shared_streambuffer_unmap().  Not synchronised with other calls on
+ * the handle.
+ *
+ * @param ku  the handle.
+ * @return #KU_OK, also when the board has none; #KU_ERROR_MMAPFAILED when
+ *         buffers are mapped already or a mapping failed (the buffers
+ *         mapped before it stay mapped); #KU_ERROR_PARAMETER when the
+ *         driver announces more than four; the status of a failed request.
+ *         After any other error nothing is left mapped.
+ */
 KU_API int ku_shared_streambuffer_map(ku_handle *ku);
+
+/**
+ * @brief Unmaps the shared stream buffers; ku_close() does it too.
+ * @param ku  the handle.
+ * @return #KU_OK, also when nothing was mapped; #KU_ERROR_MMAPFAILED.
+ */
 KU_API int ku_shared_streambuffer_unmap(ku_handle *ku);
 
-/* ------------------------------------------------------------------ */
-/* Request layer.  Used by the library's services and by board code     */
-/* that builds its own records; see the request protocol in ku_sys.     */
-/* ------------------------------------------------------------------ */
+/** @} */
 
+/**
+ * @defgroup requests Request layer (ku_sys)
+ *
+ * For code that builds its own request records, such as board
+ * programmers.  A record must be at rest when it is handed over (see
+ * #OXLINK_IDLE_MAGIC) and is at rest again when the call returns, whatever
+ * the status.  While the driver answers #KU_ERROR_SLEEPING (the board is
+ * waking up), a request is sent again every 100 ms, up to 150 times in all.
+ * @{
+ */
+
+/**
+ * @brief Sends one request and waits for its answer.
+ *
+ * Takes the lock of the request's class for the time of the request.
+ *
+ * @param ku      the handle.
+ * @param code    request code (enum #oxlink_request).
+ * @param record  the record, beginning with #oxlink_base; the driver
+ *                answers in it.
+ * @return the driver's status from cmd_reply; #KU_ERROR_INTERNALMAGIC for a
+ *         record not at rest (nothing sent); #KU_ERROR_IOCTL_FAILED when
+ *         the request could not be sent; #KU_ERROR_SLEEPING after 150 sends.
+ */
 KU_API int ox_driver_call(ku_handle *ku, int code, void *record);
+
+/**
+ * @brief Starts an asynchronous request.
+ *
+ * Every post, also a failed one, must be followed by ox_driver_ready() with
+ * the same @p overlapped.  The record must stay valid and untouched until
+ * then, as the driver writes its results into it.
+ *
+ * @param ku          the handle.
+ * @param code        request code.
+ * @param record      the record, at rest.
+ * @param overlapped  the request's state, zeroed; null for the handle's
+ *                    default slot, which holds the lock of the general
+ *                    request class until ox_driver_ready(): meanwhile no
+ *                    other request of that class runs on the handle, and
+ *                    the posting thread must not make one itself.
+ * @return #KU_ACTIVE when pending; #KU_OK when completed at once; the
+ *         errors of ox_driver_call().
+ */
 KU_API int ox_driver_post(ku_handle *ku, int code, void *record, ku_overlapped_internal *overlapped);
+
+/**
+ * @brief Finishes a request started by ox_driver_post().
+ *
+ * For a pending request, waits without a time limit, then has the driver
+ * copy the results into the posted record.
+ *
+ * @param ku          the handle.
+ * @param record      receives the final status of the request in its
+ *                    cmd_reply.
+ * @param overlapped  as given to ox_driver_post().
+ * @param res         the status ox_driver_post() returned.
+ * @return @p res unchanged when it is not #KU_ACTIVE; else #KU_OK or the
+ *         request's final status; #KU_ERROR_ASYNCNOTFOUND for a pending
+ *         request without an id; #KU_ERROR_CANCELED when it was cancelled.
+ */
 KU_API int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_internal *overlapped, int res);
+
+/**
+ * @brief Waits for a posted request to complete, without finishing it.
+ *
+ * With an id of 0 in @p overlapped, waits for any request of the caller and
+ * leaves the id of the one that completed there.
+ *
+ * @param ku          the handle.
+ * @param record      not used.
+ * @param timeout     how long to wait, in the driver's unit; negative waits
+ *                    without limit.
+ * @param overlapped  as given to ox_driver_post(); null for the default
+ *                    slot.
+ * @return #KU_OK when it completed; #KU_ACTIVE when the time ran out;
+ *         #KU_ERROR_CANCELED when it was cancelled.
+ */
 KU_API int ox_driver_poll(ku_handle *ku, void *record, int timeout,
                           ku_overlapped_internal *overlapped);
+
+/**
+ * @brief Asks the driver to cancel a posted request; its finisher then gets
+ * #KU_ERROR_CANCELED.
+ *
+ * @param ku          the handle; the handle tag is not checked.
+ * @param overlapped  the request; null cancels every pending request of
+ *                    the caller.
+ * @return #KU_OK whatever the driver answers; #KU_ERROR_KUMAGIC for a null
+ *         handle.
+ */
 KU_API int ox_driver_cancel(ku_handle *ku, ku_overlapped_internal *overlapped);
+
+/**
+ * @brief Audio driver requests: there is no audio driver.
+ * @return #KU_ERROR_NOTIMPLEMENTED, always.
+ */
 KU_API int ox_audiodriver_call(ku_handle *ku, int code, void *record);
 
-/* ------------------------------------------------------------------ */
-/* Value names (zorsupport)                                             */
-/* ------------------------------------------------------------------ */
+/** @} */
 
-/* Name of a device type code; never null, static text. */
+/**
+ * @defgroup names Value names (zorsupport)
+ * @{
+ */
+
+/**
+ * @brief Name of a device type (#KU_QUERY_DEVTYPE), such as "Belmar2" for
+ * 28.
+ *
+ * @param devtype  device type code.
+ * @return static text, never null: "Unknown" for 0, "Unknown card" for 30
+ *         and every code outside 0 to 33.
+ */
 KU_API const char *ku_support_devtype2string(int devtype);
 
 /*
@@ -832,6 +1507,8 @@ KU_API int ox_colormode_to_format(int colormode);
 
 /* Text of a VTR error code: the same text as ku_errorstring(). */
 KU_API const char *ku_vtrerror(ku_handle *ku, int code);
+
+/** @} */
 
 #ifdef __cplusplus
 } /* extern "C" */

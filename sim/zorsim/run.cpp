@@ -12,10 +12,21 @@ namespace zorsim::tool {
 
 namespace {
 
-// The preload library: ZORSIM_PRELOAD, else the one built with this tool.
+// The preload library: ZORSIM_PRELOAD; else, for an installed zorsim, the
+// one installed with it (the build tree may be gone); else the one built
+// with this tool.
 std::string preload_library() {
     const char *env = std::getenv("ZORSIM_PRELOAD");
-    return env != nullptr && *env != '\0' ? env : ZORSIM_PRELOAD_PATH;
+    if (env != nullptr && *env != '\0')
+        return env;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = (self.parent_path() / ZORSIM_PRELOAD_FROM_BINDIR).lexically_normal();
+        if (std::filesystem::exists(installed, ec))
+            return installed.string();
+    }
+    return ZORSIM_PRELOAD_PATH;
 }
 
 void prepend_env(const char *name, const std::string &value, const char *separator) {

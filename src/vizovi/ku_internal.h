@@ -1,6 +1,6 @@
 // Private declarations of the device access library: the full handle record
 // behind a ku_handle pointer and the internal request, transport, open and
-// mapping functions.  Not installed; tests reach it through vizovi_static.
+// mapping functions.  Not installed; tests reach it through vizovi_internal_for_tests.
 #ifndef KU_INTERNAL_H
 #define KU_INTERNAL_H
 

@@ -1,10 +1,18 @@
 // Records the driver must refuse, and how: a status in cmd_reply, nothing
 // read or written outside the record, nothing reaching the board.
 #include <cerrno>
+#include <ostream>
 #include <vector>
 
 #include "driver/records.h"
 #include "sim_test_support.h"
+
+namespace zorsim {
+// What a case's ctest name shows after the case name, instead of its bytes.
+void PrintTo(const RecordSize &r, std::ostream *os) {
+    *os << "code " << r.code << ", " << r.size << " bytes";
+}
+} // namespace zorsim
 
 namespace zorsim::test {
 namespace {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 
+#include "../support/test_names.h"
 #include "sim_board.h"
 
 namespace {
@@ -43,10 +45,16 @@ class SleepingDriver : public OpenedBelmar2 {
 };
 
 struct RetryCase {
+    const char *what;
     int sleeping;
     int status;
     int sends;
 };
+
+void PrintTo(const RetryCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class SleepingDriverRetries : public SleepingDriver,
                               public testing::WithParamInterface<RetryCase> {};
@@ -64,11 +72,16 @@ TEST_P(SleepingDriverRetries, SendsAgainEvery100msUpTo150Times)
     EXPECT_EQ(stats().refused, 0u) << "every retry carried the driver magic";
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SleepingDriverRetries,
-                         testing::Values(RetryCase{0, KU_OK, 1}, RetryCase{2, KU_OK, 3},
-                                         RetryCase{149, KU_OK, 150},
-                                         RetryCase{150, KU_ERROR_SLEEPING, 150},
-                                         RetryCase{400, KU_ERROR_SLEEPING, 150}));
+constexpr RetryCase retry_cases[] = {
+    {.what = "awake", .sleeping = 0, .status = KU_OK, .sends = 1},
+    {.what = "asleep for 2 sends", .sleeping = 2, .status = KU_OK, .sends = 3},
+    {.what = "awake at the last send", .sleeping = 149, .status = KU_OK, .sends = 150},
+    {.what = "asleep for every send", .sleeping = 150, .status = KU_ERROR_SLEEPING, .sends = 150},
+    {.what = "asleep for longer", .sleeping = 400, .status = KU_ERROR_SLEEPING, .sends = 150},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, SleepingDriverRetries, testing::ValuesIn(retry_cases),
+                         zor::test_names::NamedByWhat{});
 
 TEST_F(SleepingDriver, PostRetriesLikeACall)
 {

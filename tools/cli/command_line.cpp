@@ -20,16 +20,22 @@ std::string command_path(const CLI::App &tool)
     return path;
 }
 
-// CLI11 names the option before a colon in the errors it words itself.
+// A missing or unwanted value in our wording; CLI11 names the option
+// before a colon in the other errors it words itself.
 std::string wording(const CLI::ParseError &e)
 {
     std::string text = e.what();
-    if (dynamic_cast<const CLI::ArgumentMismatch *>(&e) != nullptr && text.starts_with("-")) {
-        std::size_t colon = text.find(": ");
-        if (colon != std::string::npos)
-            return text.substr(0, colon) + ": needs a value";
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&e) == nullptr)
+        return text;
+    // The flag's name comes without its dashes here.
+    constexpr std::string_view flag_value = " was given a disallowed flag override";
+    if (text.ends_with(flag_value)) {
+        std::string flag = text.substr(0, text.size() - flag_value.size());
+        return (flag.size() > 1 ? "--" : "-") + flag + ": takes no value";
     }
-    return text;
+    std::size_t colon = text.find(": ");
+    return !text.starts_with("-") || colon == std::string::npos ? text
+                                                                 : text.substr(0, colon) + ": needs a value";
 }
 
 std::string not_what(std::string_view what, std::string_view value)
@@ -58,6 +64,8 @@ void setup(CLI::App &tool)
 {
     tool.set_version_flag("--version", tool.get_name() + " " + ZOR_PROJECT_VERSION);
     tool.allow_extras();
+    // --json=yes is refused rather than read as a truth value.
+    tool.option_defaults()->disable_flag_override();
 }
 
 std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std::FILE *out,

@@ -1,33 +1,19 @@
 // Command line of zorinfo.
-#include <cstring>
-
+#include "command_line.h"
 #include "zorinfo.h"
 
 namespace zorinfo {
-namespace {
-
-constexpr const char *usage = "Usage: zorinfo [--json]\n"
-                              "Lists every board with its device type, serial number,\n"
-                              "hardware version and the versions of its modules.\n"
-                              "  --json   print the listing as JSON\n"
-                              "  --help   print this text\n";
-
-} // namespace
 
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err)
 {
+    CLI::App zorinfo{"Lists every board with its device type, serial number,\n"
+                     "hardware version and the versions of its modules.",
+                     "zorinfo"};
+    zor::cli::setup(zorinfo);
     bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
-            json = true;
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, out);
-            return 0;
-        } else {
-            std::fprintf(err, "zorinfo: unknown argument '%s'\n%s", argv[i], usage);
-            return 2;
-        }
-    }
+    zorinfo.add_flag("--json", json, "print the listing as JSON");
+    if (std::optional<int> status = zor::cli::parse(zorinfo, argc, argv, out, err))
+        return *status;
 
     const std::vector<Board> boards = list_boards();
     if (json)

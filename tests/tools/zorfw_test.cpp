@@ -275,6 +275,7 @@ TEST(Pack, RefusesBadCommandLinesAndImplausibleImagesWithoutWritingAnything)
         {{"--board", "28", "--chip", "32", "--version", "1.4.3.1", plx}, 2, "0 to 31"},
         {{"--board", "4096", "--chip", "2", "--version", "1.4.3.1", plx}, 2, "0 to 4095"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "2", plx}, 2, "image type"},
+        {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "x", plx}, 2, "image type"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--bogus", plx}, 2, "unknown option"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", plx, "--chip", "8"}, 2, "after the last file"},
         {{"--board", "28"}, 2, "no image files"},

@@ -43,6 +43,12 @@ std::string not_what(std::string_view what, std::string_view value)
     return "not " + std::string(what) + ": '" + std::string(value) + "'";
 }
 
+// Whether the tool has commands and none was given.
+bool awaits_command(CLI::App &tool)
+{
+    return tool.get_subcommands().empty() && !tool.get_subcommands({}).empty();
+}
+
 // An argument the command line did not take: an unknown option, a word
 // where a command was expected, or a positional too many.
 std::optional<std::string> stray_argument(CLI::App &tool)
@@ -53,7 +59,7 @@ std::optional<std::string> stray_argument(CLI::App &tool)
     const std::string &first = left.front();
     if (first.size() > 1 && first[0] == '-')
         return "unknown option '" + first + "'";
-    if (tool.get_subcommands().empty() && !tool.get_subcommands({}).empty())
+    if (awaits_command(tool))
         return "unknown command '" + first + "'";
     return "unexpected argument '" + first + "'";
 }
@@ -83,9 +89,8 @@ std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std:
     } catch (const CLI::ParseError &e) {
         // A stray argument often is why something else went missing.
         std::optional<std::string> stray = stray_argument(tool);
-        bool no_command = tool.get_subcommands().empty() && !tool.get_subcommands({}).empty();
         return usage_error(command_path(tool),
-                           stray ? *stray : no_command ? "no command given" : wording(e), err);
+                           stray ? *stray : awaits_command(tool) ? "no command given" : wording(e), err);
     }
     if (std::optional<std::string> stray = stray_argument(tool))
         return usage_error(command_path(tool), *stray, err);
@@ -125,9 +130,9 @@ CLI::Validator check(std::string what, std::function<bool(std::string_view)> ok)
         "");
 }
 
-CLI::Validator number_from(std::string what, uint64_t min, uint64_t max)
+CLI::Validator number_from(const std::string &what, uint64_t min, uint64_t max)
 {
-    return check(std::move(what), [min, max](std::string_view text) {
+    return check(what + " from " + std::to_string(min) + " to " + std::to_string(max), [min, max](std::string_view text) {
         std::optional<uint64_t> n = decimal(text);
         return n && *n >= min && *n <= max;
     });

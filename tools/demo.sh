@@ -45,7 +45,8 @@ run zorsim create boards --fpga 2.5.0.6 --cpld 287 --sdi3g 128 --plx 1.4.2.1
 
 say "First run.  zorbootstrap shows the board and asks; 'y' updates it.  FPGA" \
     "firmware 2.5.0.6 cannot reach the SDI3G module, so that CPLD has to wait."
-answer 'y\n\n' "'y', and Enter at the end" zorsim run boards -- zorbootstrap
+# Status 3: the upgrade is incomplete until a cold reboot and a second run.
+answer 'y\n\n' "'y', and Enter at the end" zorsim run boards -- zorbootstrap || [ $? -eq 3 ]
 
 say "The chips hold the new images now (all but the SDI3G CPLD); the board" \
     "still runs what it loaded at power-up."

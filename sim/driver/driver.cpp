@@ -83,7 +83,7 @@ OpenOutcome open_node(const char *path, int flags) {
     if (int error = find_node(root, *device, path, config))
         return {true, -1, error};
     if (config.driver.busy)
-        return {true, -1, EBUSY};
+        return {true, -1, config.driver.busy_errno};
 
     Node &node = node_for(config.dir);
     std::unique_ptr<OpenFile> file;

@@ -17,7 +17,7 @@ struct OpenOutcome {
 
 // ZORSIM_DIR unset (or empty), or a path that is no "/dev/<family><n>":
 // not simulated.  Otherwise the node from ZORSIM_DIR, ENOENT when there is
-// none, EBUSY when it is set busy, EIO when its board.conf is bad.
+// none, its busy errno (EBUSY) when it is set busy, EIO when its board.conf is bad.
 OpenOutcome open_device(const char *path, int flags);
 
 // Ends the node's open state on fd.  True when fd was simulated; the caller

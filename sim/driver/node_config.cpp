@@ -41,6 +41,9 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
     d.driverversion = settings.u32_or("driverversion", d.driverversion);
     d.trace = settings.u32_or("trace", d.trace);
     d.busy = settings.number_or("busy", 0) != 0;
+    d.busy_errno = static_cast<int>(settings.number_or("busy.errno", EBUSY));
+    if (d.busy_errno <= 0)
+        return fail("busy.errno must be a positive errno value");
     if (auto status = settings.get("openstatus"); status && *status != "pending")
         d.openstatus = static_cast<int32_t>(settings.number_or("openstatus", kOpenPending));
     d.sleeping = settings.u32_or("sleeping", 0);

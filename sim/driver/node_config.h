@@ -2,6 +2,7 @@
 // faults (read by the driver core), and the settings handed to its board.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ struct DriverSettings {
     uint32_t driverversion = 0x00050000; // 5.0
     uint32_t trace = 0;
     // Faults.
-    bool busy = false;                    // the node open fails with EBUSY
+    bool busy = false;                    // the node open fails with busy_errno
+    int busy_errno = EBUSY;               // EACCES: a node its user may not open
     int32_t openstatus = kOpenPending;    // answer of the open request
     uint32_t sleeping = 0;                // requests answered KU_ERROR_SLEEPING first
     uint32_t sleeping_code = 0;           // only requests of this code count (0: any)

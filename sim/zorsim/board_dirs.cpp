@@ -13,7 +13,7 @@ namespace {
 
 // Core keys that may be given to set and create (sim/README.md).
 constexpr std::string_view kCoreKeys[] = {
-    "serial",  "cardtype", "driverversion", "trace",         "busy",
+    "serial",  "cardtype", "driverversion", "trace",         "busy",       "busy.errno",
     "openstatus", "sleeping", "sleeping.code", "pending",    "pending.ms",
     "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size", "videomap.size",
 };

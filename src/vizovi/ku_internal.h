@@ -135,6 +135,9 @@ struct ku_renderpoll {
     pthread_mutex_t lock;
     pthread_cond_t cond;
     int magic; // id of a completion seen by a poller and not yet handed over
+    // Completions collected so far: a poller records what it saw only when
+    // nothing was collected while it waited, so the id cannot be stale.
+    uint64_t collections;
 };
 
 // The full record behind a ku_handle pointer.  Its first sixteen words are

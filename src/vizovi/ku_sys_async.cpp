@@ -3,6 +3,11 @@
 // Lock order: a class lock (drivercall for the default slot) before
 // renderpoll.issuelock; renderpoll.lock is never held while a request is
 // sent or awaited.
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <optional>
+
 #include "ku_internal.h"
 
 namespace {
@@ -41,6 +46,35 @@ int collect(_ku_handle *h, void *record, ku_overlapped_internal *ov)
     return final_status == KU_ACTIVE ? KU_OK : final_status;
 }
 
+// The end of a wait of timeout units (milliseconds) from now; none for a
+// negative timeout, which waits for ever.
+std::optional<timespec> deadline_after(int timeout)
+{
+    if (timeout < 0)
+        return std::nullopt;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += timeout / 1000;
+    t.tv_nsec += static_cast<long>(timeout % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        ++t.tv_sec;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+// What is left of a poll's timeout for the driver's own wait.
+int remaining_ms(const std::optional<timespec> &deadline, int timeout)
+{
+    if (!deadline)
+        return timeout;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = (deadline->tv_sec - now.tv_sec) * 1000 +
+                         (deadline->tv_nsec - now.tv_nsec) / 1000000;
+    return left > 0 ? static_cast<int>(std::min<int64_t>(left, timeout)) : 0;
+}
+
 } // namespace
 
 extern "C" int ox_driver_post(ku_handle *ku, int code, void *record,
@@ -59,11 +93,11 @@ extern "C" int ox_driver_post(ku_handle *ku, int code, void *record,
         return KU_ERROR_INTERNALMAGIC;
 
     const auto drivermagic = static_cast<uint32_t>(h->vizovi.drivermagic);
+    p->cmd_code = static_cast<uint32_t>(code);
     int res;
-    {
-        MutexGuard issue(&h->renderpoll.issuelock);
-        p->cmd_code = static_cast<uint32_t>(code);
-        for (int sends = 0;;) {
+    for (int sends = 0;;) {
+        {
+            MutexGuard issue(&h->renderpoll.issuelock);
             p->cmd_magic = drivermagic;
             ov->Internal = record;
             ov->OffsetHigh = p->cmd_size;
@@ -71,10 +105,12 @@ extern "C" int ox_driver_post(ku_handle *ku, int code, void *record,
             res = ox_driver_unix_asyncioctl(h->fd, code, p, &id);
             if (res != KU_ERROR_IOCTL_FAILED)
                 ov->Offset = static_cast<uint32_t>(id);
-            if (res != KU_ERROR_SLEEPING || ++sends == ku_sleeping_sends)
-                break;
-            ku_usleep(ku, ku_sleeping_pause_us);
         }
+        if (res != KU_ERROR_SLEEPING || ++sends == ku_sleeping_sends)
+            break;
+        // The pause is taken without issuelock: a poller waiting for it to
+        // hand over a completion must not wait out a sleeping board.
+        ku_usleep(ku, ku_sleeping_pause_us);
     }
     p->cmd_magic = OXLINK_IDLE_MAGIC;
     return res;
@@ -89,10 +125,12 @@ extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_intern
     ku_overlapped_internal *ov = request_state(h, overlapped);
 
     int result = res;
+    bool went_to_driver = false;
     if (res == KU_ACTIVE) {
         if (ov->Offset == 0) {
             result = KU_ERROR_ASYNCNOTFOUND;
         } else {
+            went_to_driver = true;
             int seen = static_cast<int>(ov->Offset);
             result = ox_driver_unix_asyncpoll(h->fd, seen, &seen, -1);
             if (result == KU_OK)
@@ -102,6 +140,8 @@ extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_intern
     {
         // A poller that saw this completion waits until it is collected.
         MutexGuard handover(&h->renderpoll.lock);
+        if (went_to_driver)
+            ++h->renderpoll.collections;
         if (h->renderpoll.magic != 0 &&
             static_cast<uint32_t>(h->renderpoll.magic) == ov->Offset) {
             pthread_cond_broadcast(&h->renderpoll.cond);
@@ -122,19 +162,27 @@ extern "C" int ox_driver_poll(ku_handle *ku, void * /*record*/, int timeout,
     _ku_handle *h = ku_internal(ku);
     ku_overlapped_internal *ov = request_state(h, overlapped);
     ku_renderpoll &rp = h->renderpoll;
+    const std::optional<timespec> deadline = deadline_after(timeout);
 
+    uint64_t collections = 0;
+    int seen = 0;
     {
-        // Another completion has been seen and not yet collected: give its
-        // finisher one turn before waiting again.
+        // Another completion has been seen and not yet collected: its
+        // finisher goes first, for as long as this poll may wait.
         MutexGuard handover(&rp.lock);
-        if (rp.magic != 0 && static_cast<uint32_t>(rp.magic) != ov->Offset)
-            pthread_cond_wait(&rp.cond, &rp.lock);
+        while (rp.magic != 0 && static_cast<uint32_t>(rp.magic) != ov->Offset) {
+            if (!deadline) {
+                pthread_cond_wait(&rp.cond, &rp.lock);
+            } else if (pthread_cond_timedwait(&rp.cond, &rp.lock, &*deadline) == ETIMEDOUT) {
+                if (rp.magic != 0 && static_cast<uint32_t>(rp.magic) != ov->Offset)
+                    return KU_ACTIVE;
+            }
+        }
+        collections = rp.collections;
+        seen = static_cast<int>(ov->Offset);
     }
 
-    int seen = static_cast<int>(ov->Offset);
-    const int res = ox_driver_unix_asyncpoll(h->fd, seen, &seen, timeout);
-    if (static_cast<uint32_t>(seen) != ov->Offset)
-        ov->Offset = static_cast<uint32_t>(seen);
+    const int res = ox_driver_unix_asyncpoll(h->fd, seen, &seen, remaining_ms(deadline, timeout));
 
     // Lets a post in progress finish before its completion is handed over.
     pthread_mutex_lock(&rp.issuelock);
@@ -142,7 +190,12 @@ extern "C" int ox_driver_poll(ku_handle *ku, void * /*record*/, int timeout,
 
     {
         MutexGuard handover(&rp.lock);
-        rp.magic = seen;
+        if (static_cast<uint32_t>(seen) != ov->Offset)
+            ov->Offset = static_cast<uint32_t>(seen);
+        // Only a completion seen and still uncollected is handed over: a
+        // finisher that collected it meanwhile would never clear it again.
+        if (res == KU_OK && seen != 0 && rp.collections == collections)
+            rp.magic = seen;
     }
     return res;
 }

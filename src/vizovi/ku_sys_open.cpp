@@ -77,8 +77,16 @@ int create_locks(_ku_handle *h)
         ku_renderpoll &rp = h->renderpoll;
         if (pthread_mutex_init(&rp.issuelock, nullptr) == 0) {
             if (pthread_mutex_init(&rp.lock, nullptr) == 0) {
-                if (pthread_cond_init(&rp.cond, nullptr) == 0) {
+                // Hand-over waits are bounded by a poll's timeout, which the
+                // wall clock must not stretch.
+                pthread_condattr_t attr;
+                pthread_condattr_init(&attr);
+                pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+                const int made_cond = pthread_cond_init(&rp.cond, &attr);
+                pthread_condattr_destroy(&attr);
+                if (made_cond == 0) {
                     rp.magic = 0;
+                    rp.collections = 0;
                     return KU_OK;
                 }
                 pthread_mutex_destroy(&rp.lock);

@@ -22,9 +22,20 @@ void unix_assert(const char *test, int line)
     std::fprintf(stderr, "Assert Failed\n%s\nFile:'%s':%d\n", test, unix_source, line);
 }
 
-bool node_missing(int err)
+// Why a node could not be opened: missing, not ours to open, or taken.
+int open_failure(int err)
 {
-    return err == ENOENT || err == ENXIO || err == ENODEV;
+    switch (err) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return KU_ERROR_DEVICENOTFOUND;
+    case EACCES:
+    case EPERM:
+        return KU_ERROR_USERNOTALLOWED;
+    default:
+        return KU_ERROR_DEVICEINUSE;
+    }
 }
 
 // File offset of each map type; the driver tells areas apart by offset.
@@ -72,7 +83,7 @@ int ox_driver_unix_open(const char *devicename, int *pfd)
     int fd = open(devicename, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         *pfd = -1;
-        return node_missing(errno) ? KU_ERROR_DEVICENOTFOUND : KU_ERROR_DEVICEINUSE;
+        return open_failure(errno);
     }
     *pfd = fd;
     return KU_OK;

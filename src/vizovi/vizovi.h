@@ -605,6 +605,234 @@ KU_API int ox_audiodriver_call(ku_handle *ku, int code, void *record);
 /* Name of a device type code; never null, static text. */
 KU_API const char *ku_support_devtype2string(int devtype);
 
+/*
+ * Every value-name call below is a pure conversion without state: it can be
+ * called from any thread at any time.  Texts returned as pointers are static
+ * and must not be freed or changed.  Texts written into a caller's buffer are
+ * terminated; a positive size bounds them to size - 1 characters (the rest
+ * is cut), while a size of 0 or less means the caller provides room for the
+ * longest text, which each builder states in bytes.  A builder returns its
+ * buffer, or null (writing nothing) when the buffer is null.  Parsers read
+ * their texts exactly and case-sensitively unless they say otherwise; a null
+ * text is refused like an unknown one.
+ */
+
+/* Video modes.  A video mode word packs the raster code (bits 0-12; the code
+ * plus 0x1000 names the same raster at the rate divided by 1.001), planar
+ * storage (bit 13), the colour mode (bits 16-20), the audio channel count
+ * (bits 21-23), the bit depth and packing (bits 24-25 and 27-29), the audio
+ * sample size (bit 26: 16 bit when set), frame storage (bit 30) and
+ * bottom-to-top line order (bit 31). */
+
+/* Display name of the raster of `videomode` (bits 13 and 14 ignored); "?"
+ * when the raster has no name, as for every word with bit 15 set. */
+KU_API const char *ku_support_videomode2string(int videomode);
+
+/* Parses a video mode text such as "SMPTE274/24P/RGBA/10B": a raster word of
+ * the parser's own table (which knows other rasters than the names above),
+ * optionally followed by one of its rate tokens (and for "SMPTE296" a clock
+ * word), or a decimal raster number; then attribute tokens ("RGBA", "10B",
+ * "AUDIO8CH", "16", "FRAME", "PLANAR", "BOTTOM2TOP", ...), each replacing
+ * its field.  Tokens are separated by '/', hold at most 31 characters (the
+ * 32nd is dropped, the rest starts the next token), and at most 8 are read.
+ * With `offset` not 0 the text from character `offset` on (leading '/'
+ * skipped) holds up to 7 attribute tokens and the raster code is 0.  The
+ * empty text reads as "PAL" (0).  Returns the mode word, or -1 for an
+ * unknown token, a null text, or an offset outside the text. */
+KU_API int ku_support_string2videomode(const char *string, int offset);
+
+/* Name of the colour mode field (bits 16-20) of a video mode word, such as
+ * "RGBA"; "?colormode?" for a value without a name. */
+KU_API const char *ku_support_colormode2string_mode(int videomode);
+
+/* Name of the bit depth and packing bits (mask 0x3B000000) of a video mode
+ * word, such as "10B" or "12BDPX"; "?nbits?" for a value without a name. */
+KU_API const char *ku_support_bit2string_mode(int videomode);
+
+/* I/O modes.  An I/O mode word packs the format (bits 0-7), the 2SI flag
+ * (bit 8), the range (bits 16-17: 1 HEAD, 2 FULL), the matrix (bits 18-19:
+ * 1 601, 2 274) and the clip flag (bit 24). */
+
+/* Name of the format of an I/O mode word, such as "YUV422/12"; "unknown"
+ * for a format without a name. */
+KU_API const char *ku_support_iomode2string_mode(int iomode);
+
+/* Writes the text of an I/O mode word: the format name, then "/HEAD" or
+ * "/FULL", "/601" or "/274", "/CLIP" and "/2SI" for the fields that have a
+ * word.  Longest text 30 characters (31 bytes). */
+KU_API char *ku_support_iomode2string(int iomode, char *buffer, int buffersize);
+
+/* Parses an I/O mode text such as "RGBA/12/HEAD/CLIP": a format word, the
+ * variant "12" or "8" where the format has one, then flag words, cut into
+ * tokens as by ku_support_string2videomode.  The empty text gives 0
+ * (YUV422).  With `offset` not 0 the format stays YUV422 and up to 7 tokens
+ * are read from character `offset` on.  Returns the word, or -1 for an
+ * unknown or empty token, a null text, or an offset outside the text. */
+KU_API int ku_support_string2iomode(const char *string, int offset);
+
+/* Sync modes.  A sync mode word holds the source (bits 0-15: 0 internal,
+ * 1 external, 2 genlock analog, 3 genlock digital, 4 slave, 5 auto,
+ * 7 bilevel, 8 trilevel, 9 hvttl, 10 ltc), the hvttl polarity (bits 16-19:
+ * 0 hfvf, 1 hrvf, 2 hfvr, 3 hrvr) and standard-definition sync (bit 20). */
+
+/* Writes the text of a sync mode word, such as "sdtv-external" or
+ * "hvttl hrvr"; an unknown source gives "mode=<source>(<word in hex>)".
+ * Longest text 20 characters (21 bytes). */
+KU_API char *ku_support_syncmode2string(int syncmode, char *buffer, int buffersize);
+
+/* Parses a sync source name ("int", "internal", "ext", "external",
+ * "device", "analog", "digital", "slave", "auto", "bilevel", "trilevel",
+ * "hvttl", "ltc"), optionally prefixed by "sdtv-", "ntsc-" or "pal-" (bit
+ * 20).  internal, analog, digital, slave and auto refuse a prefix and a
+ * non-empty `postfix`; external, bilevel, trilevel and ltc ignore
+ * `postfix`; hvttl takes its polarity from `postfix` (null or "hfvf",
+ * "hrvf", "hfvr", "hrvr").  Returns the word, or -1. */
+KU_API int ku_support_string2syncmode(const char *svname, const char *postfix);
+
+/* Short name of the source of a sync mode word: "Freerun", "Video In" or
+ * "Ref In"; "unknown" for the others. */
+KU_API const char *ku_support_syncmode2guistring(int mode);
+
+/* Sync outputs.  A sync output word holds the type (bits 0-7: 0 off,
+ * 1 bilevel, 2 trilevel, 3 hvttl hfvf, 4 user defined, 6 default, 7 hvttl
+ * hrvf, 8 hvttl hfvr, 9 hvttl hrvr, 10 automatic), one output flag (0x1000
+ * main, 0x2000 module, 0x4000 on green) and the level in tenths of a volt
+ * (bits 16-23, 0 when not given). */
+
+/* Writes the text of a sync output word: the type name, " main", " module"
+ * or " green" when exactly one flag is set, and " <volts>v" when a level is
+ * set ("bilevel 4.7v"); an unknown type gives "mode=<type>(<word in hex>)".
+ * Longest text 31 characters (32 bytes). */
+KU_API char *ku_support_syncout2string(int syncout, char *buffer, int buffersize);
+
+/* Parses the words argv[0] to argv[argc-1] (not changed) into a sync output
+ * word: a type word ("off", "bilevel", "trilevel", "user", "default",
+ * "auto", "automatic", or "hvttl" followed by an optional "hfvf", "hfvr",
+ * "hrvf" or "hrvr") replaces the value; "main", "module", "green" and
+ * "ongreen" add a flag; a word starting with a digit sets the level in
+ * volts, truncated to tenths.  Returns the value after the last word, or
+ * -1 for an empty list, an unknown word, a level above 25.5 V, or a level
+ * before any type word. */
+KU_API int ku_support_string2syncout(int argc, char *const *argv);
+
+/* Writes the words of the analog mode fields that have one, each followed
+ * by a space: direction (bits 8-11), forced standard (bits 4-7), black level
+ * (bits 0-3) and connector (bits 12-15), as in "output forcepal blacklevel0
+ * YUV ".  Longest text 38 characters (39 bytes). */
+KU_API char *ku_support_analog2string(int mode, char *string, int size);
+
+/* Writes the word of each set bit of a VTR status word, each followed by a
+ * space, in the order Offline Standby Stop Eject Rewind Forward Record Play
+ * Jog Var Shuttle CassetteOut RefVideoMissing TapeTrouble HardError Local;
+ * the empty text when none is set.  Longest text 126 characters (127
+ * bytes). */
+KU_API char *ku_support_vtrinfo2string(char *string, int size, int info);
+
+/* Device mode name ("Black", "Live", "Display", "Record", "VtrLoad",
+ * "VtrSave", "VtrEdit", "Timeline", "Colorbar" for 1 to 9); "Unknown"
+ * otherwise. */
+KU_API const char *ku_support_devmode2string(int devmode);
+
+/* I/O speed name: 1 "1GB5", 2 "3GBA", 3 "3GBB", 4 "SDTV"; "unknown"
+ * otherwise. */
+KU_API const char *ku_support_iospeed2string(int iospeed);
+
+/* Parses an I/O speed name, in upper case or all lower case ("1GB5" or
+ * "1gb5").  Returns 1 to 4, or 0 when not recognised. */
+KU_API int ku_support_string2iospeed(const char *iospeedString);
+
+/* Channel value name: 0 "disconnected", 0x80000000 "out", 0x80000001 "in",
+ * 0x80000100 "out2", 0x80000101 "in2"; "unknown" otherwise. */
+KU_API const char *ku_support_channel2string(int channel);
+
+/* Memory mode name: 0 "all", 1 "share_render", 2 "none"; "unknown"
+ * otherwise. */
+KU_API const char *ku_support_memorymode2string(int mode);
+
+/* Audio input name: 0 "AIV", 1 "AES/EBU"; "unknown" otherwise. */
+KU_API const char *ku_support_audioinput2string(int input);
+
+/* Parses "AIV" (0), "AES" or "AES/EBU" (1); -1 when not recognised. */
+KU_API int ku_support_string2audioinput(const char *inputString);
+
+/* Audio channel field value (bits 21-23 of a video mode word) name: 0
+ * "NOAUDIO", 0x600000 "8CH"; "unknown" otherwise. */
+KU_API const char *ku_support_audiochannels2string(int channels);
+
+/* Parses an audio channel count into the video mode field value: the
+ * video mode tokens ("NOAUDIO", "1CH" or "AUDIO1CH", ... "8CH" or
+ * "AUDIO8CH") and "No Audio", "8 Stereo Channels"; -1 when not recognised. */
+KU_API int ku_support_string2audiochannels(const char *channelString);
+
+/* Audio sample rate name: 48000 "48000 Hz", 96000 "96000 Hz"; "unknown"
+ * otherwise. */
+KU_API const char *ku_support_audiofreq2string(int frequency);
+
+/* Parses "48000", "48000 Hz", "96000" or "96000 Hz"; 0 when not
+ * recognised. */
+KU_API int ku_support_string2audiofreq(const char *freqString);
+
+/* Writes the letters of a preset word: "V" (0x1), "T" (0x10), "12" (0x2),
+ * "34" (0x4), "56" (0x40), "78" (0x80), "9a" (0x100), "bc" (0x200), "de"
+ * (0x400), "fg" (0x800) and "K" (0x8), in that order.  Longest text 19
+ * characters (20 bytes). */
+KU_API char *ku_support_preset2string(int preset, char *tmp, int tmpsize);
+
+/* Parses preset letters: each of "12", "34", ... "fg" stands for its bit,
+ * as do 'K'/'k' (0x8), 'S'/'s' (0x20), 'T'/'t' (0x10), 'V'/'v' (0x1); 'D'
+ * adds nothing.  The empty text gives 0; any other character -1. */
+KU_API int ku_support_string2preset(const char *preset);
+
+/* ------------------------------------------------------------------ */
+/* Timecode and value texts (ku_supp)                                   */
+/* ------------------------------------------------------------------ */
+
+/*
+ * A timecode word holds BCD digits: frames in bits 0-5, the drop-frame mark
+ * in bit 6, seconds in bits 8-14, a field mark in bit 15 (bit 31 counts the
+ * same), minutes in bits 16-22 and hours in bits 24-29.  The calls of this
+ * section talk to no driver; their handle is not used and may be null.
+ * They keep no state and can be called from any thread.
+ */
+
+/* Writes the text of a timecode word, "hh:mm:ss:ff": the separator before
+ * the frames is "." when the drop-frame mark is set, and "*" follows when a
+ * field mark is set; bits 7, 23 and 30 are ignored.  The text has at most
+ * 12 characters (13 bytes).  A positive `len` bounds it to len - 1
+ * characters; 0 or less means str holds 13 bytes.  Returns KU_OK, or
+ * KU_ERROR_PARAMETER for a null str. */
+KU_API int ku_tc2asc(ku_handle *ku, int timecode, char *str, int len);
+
+/* Reads a timecode text into a timecode word stored into *ptc (ptc may be
+ * null).  A text with ':', '.', ';' or '+' fills the groups hours, minutes,
+ * seconds and frames from the left, two digits each ("1;2" is 01:02:00:00);
+ * other text is read as the decimal number hhmmssff from its first eight
+ * characters, sign dropped.  Hours wrap modulo 100; no range is checked and
+ * no mark is set.  Returns KU_OK, or KU_ERROR_PARAMETER for a null str
+ * (ptc unchanged). */
+KU_API int ku_asc2tc(ku_handle *ku, const char *str, int *ptc);
+
+/* Label of the value of a driver option: colour mode (23), input (31),
+ * output (202) and options 96, 180, 205, 209, 220 and 226; "?" for any
+ * other option or value.  Static text. */
+KU_API const char *ku_option_value2string(ku_handle *ku, int option, int value);
+
+/* Label of a query code or of its answer `value`: the device type name
+ * (13), the option labels of input (14) and colour mode (48, 182), monitor
+ * events (191), and the names of the voltage, temperature and fan queries;
+ * "?" for any other code, and for codes above 200.  Static text. */
+KU_API const char *ku_query_value2string(ku_handle *ku, int query, int value);
+
+/* Colour mode of a driver storage format (0 to 26; 2 for any other). */
+KU_API int ox_format_to_colormode(int format);
+
+/* Driver storage format of a colour mode (0 to 27; 0 for any other).  Not
+ * the inverse of ox_format_to_colormode for every code. */
+KU_API int ox_colormode_to_format(int colormode);
+
+/* Text of a VTR error code: the same text as ku_errorstring(). */
+KU_API const char *ku_vtrerror(ku_handle *ku, int code);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -115,7 +115,9 @@ Recovery recover(const Sandbox &box, const std::string &dir, const std::string &
         zor::test::Finished run = box.run("zorsim run " + dir + " -- zorbootstrap -a " + flags +
                                           "-r update.bin; s=$?; zorsim power-cycle " + dir + " >/dev/null; exit $s");
         outputs += run.out;
-        if (run.status != 0 || !run.err.empty()) {
+        // Status 3 goes with "Firmware upgrade incomplete!": a further run.
+        const bool incomplete = run.status == 3 && has(run.out, "Firmware upgrade incomplete!");
+        if ((run.status != 0 && !incomplete) || !run.err.empty()) {
             r.reason = "run " + std::to_string(r.runs) + " ended with " + status_text(run) + " " + run.err;
             return r;
         }

@@ -109,6 +109,64 @@ def seeds():
     # One step each: the service is picked by the last byte; zero replies.
     yield "driver_reply", {f"service_{op}": bytes(48) + bytes([op]) for op in range(10)}
 
+    # Mode texts end in their offset choice: an odd last byte reads from
+    # the start; an even one takes the offset from the byte before (-2 + b % 83).
+    def at_start(text):
+        return text + b"\x01"
+
+    def at_offset(text, offset):
+        return text + bytes([offset + 2, 0])
+
+    yield "videomode", {
+        "raster_rate_attributes": at_start(b"SMPTE274/24P/RGBA/10B/FRAME/AUDIO8CH/BOTTOM2TOP/PLANAR"),
+        "clock_word": at_start(b"SMPTE296/72P/89MHZ/YUV422A/16"),
+        "raster_number": at_start(b"43/RGBA"),
+        "long_token": at_start(b"0" * 30 + b"57RGBA"),
+        "empty_token": at_start(b"SMPTE274//RGBA"),
+        "empty": at_start(b""),
+        "attributes_only": at_offset(b"x//YUV422_YUYV/12BDPX", 1),
+        "offset_past_end": at_offset(b"x/RGBA", 40),
+    }
+    # Then the buffer size of the written text (-1 + b % 34) before the offset choice.
+    yield "iomode", {
+        "format_variant_flags": b"RGBA/12/HEAD/601/CLIP/2SI" + bytes([32, 1]),
+        "both_ranges": b"YUV422/HEAD/FULL/601/274" + bytes([31, 1]),
+        "short_buffer": b"YUV422STEREO/FULL/274" + bytes([6, 1]),
+        "variant_at_offset": b"x12/CLIP" + bytes([32, 3, 0]),
+        "empty_first_token": b"x/HEAD" + bytes([32, 3, 0]),
+    }
+    # Postfix, then "\\;" and the name; the last byte says whether the postfix counts.
+    yield "syncmode", {
+        "sdtv_external": b"\\;sdtv-external\x00",
+        "hvttl_polarity": b"hrvr\\;ntsc-hvttl\x01",
+        "hvttl_empty_postfix": b"\\;hvttl\x01",
+        "refused_postfix": b"hfvf\\;internal\x01",
+        "ltc_any_postfix": b"anything\\;pal-ltc\x01",
+    }
+    # Words separated by "\\;".
+    yield "syncout", {
+        "type_flags_level": b"bilevel\\;main\\;4.7",
+        "hvttl_polarity": b"hvttl\\;hrvr\\;ongreen\\;25.5",
+        "level_too_high": b"trilevel\\;25.6",
+        "level_first": b"4.7\\;bilevel",
+        "flags_together": b"automatic\\;main\\;module\\;green",
+    }
+    yield "preset", {
+        "all_letters": b"VT123456789abcdefgK",
+        "mixed_case": b"vtkSsD12",
+        "refused": b"VTh",
+        "empty": b"",
+    }
+    yield "timecode", {
+        "groups": b"01:02:03:04",
+        "drop_frame": b"23:59:59.29",
+        "short_groups": b"1;2",
+        "too_many_groups": b"1:2:3:4:5",
+        "number": b"123456789",
+        "signed_number": b"  -1000000",
+        "largest": b"99:99:99:99",
+    }
+
 
 def main():
     for target, files in seeds():

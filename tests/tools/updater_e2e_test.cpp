@@ -96,7 +96,7 @@ TEST_F(Updater, RefusesAContainerWithOneChangedByteBeforeTouchingABoard)
     // The same run with the good container does reach the board (which
     // has another serial, so it is left alone).
     Finished accepted = updater({"-r", good, "-s", "999"});
-    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_EQ(accepted.status, 4) << accepted.err;
     EXPECT_EQ(accepted.out, banner + "\nNo board found.\n\n\n");
     EXPECT_TRUE(board_reached(watch));
 }
@@ -127,8 +127,11 @@ const RunCase run_cases[] = {
     {"missing container", {"-r", "{dir}/missing.bin"}, "\n", 1, false},
     {"dump that cannot be written", {"-w", "{dir}/missing/out.bin"},
      std::string("Dump failed: '") + ku_geterrortext(KU_ERROR_FILEWRITE) + "'\n\n", 1, false},
-    {"card id above seven", {"-c", "9"}, "\nNo board found.\n\n\n", 0, false},
-    {"serial of no board", {"-s", "77"}, "\nNo board found.\n\n\n", 0, true},
+    {"card id above seven", {"-c", "9"}, "\nNo board found.\n\n\n", 4, false},
+    {"serial of no board", {"-s", "77"}, "\nNo board found.\n\n\n", 4, true},
+    {"card id with a typo", {"-c", "0x"}, usage, 2, false},
+    {"card id that is no number", {"-c", "x"}, usage, 2, false},
+    {"serial past 32 bits", {"-s", "4294967297"}, usage, 2, false},
 };
 
 class UpdaterRun : public Updater, public testing::WithParamInterface<RunCase> {};

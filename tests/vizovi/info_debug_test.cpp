@@ -1,9 +1,15 @@
 // Register access, debug text, debug options and trace lines.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "boards/board.h"
 #include "info_board.h"
 
 namespace {
@@ -73,8 +79,8 @@ TEST_F(RegisterAccess, FailedAccessStillHandsBackTheRecordsResult)
     EXPECT_EQ(value, 0u);
 }
 
-// Register requests of one thread share a record: what one answer left in it
-// must not show through a later request that the driver leaves unanswered.
+// What one answer left behind must not show through a later request that
+// the driver leaves unanswered.
 TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
 {
     uint32_t value = 0;
@@ -89,6 +95,70 @@ TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
               static_cast<uint32_t>(KU_ACTIVE));
     EXPECT_EQ(value, 0u);
     ku_close(other);
+}
+
+// A driver that writes into the data area of every register answer, as a
+// probe did, and counts the register requests that arrived with anything
+// but zeros there.
+class DataWritingBoard : public zorsim::Board {
+  public:
+    DataWritingBoard(const zorsim::BoardContext &context, int *dirty)
+        : Board(context), dirty_(dirty)
+    {
+    }
+    int csr_read(uint32_t, uint32_t &value) override { return read(value); }
+    int csr_write(uint32_t, uint32_t) override { return KU_OK; }
+    int plx_read(uint32_t, uint32_t &value) override { return read(value); }
+    int plx_write(uint32_t, uint32_t) override { return KU_OK; }
+    int answer(uint32_t code, std::span<std::byte> record, int status) override
+    {
+        if (code != OXLINK_REQ_DEBUG || record.size() != sizeof(oxlink_debug))
+            return status;
+        auto *data = record.data() + offsetof(oxlink_debug, data);
+        const size_t size = sizeof(oxlink_debug::data);
+        if (std::any_of(data, data + size, [](std::byte b) { return b != std::byte{0}; }))
+            ++*dirty_;
+        std::memset(data, 0xAB, 64);
+        return status;
+    }
+
+  private:
+    static int read(uint32_t &value)
+    {
+        value = 0x5A;
+        return KU_OK;
+    }
+    int *dirty_;
+};
+
+constexpr uint32_t register_ops[] = {OXLINK_DEBUG_CSR_READ, OXLINK_DEBUG_CSR_WRITE,
+                                     OXLINK_DEBUG_PLX_READ, OXLINK_DEBUG_PLX_WRITE};
+
+// Whatever one answer left behind, every register request leaves with an
+// all-zero data area, to the same board and to another one.
+TEST(RegisterRecord, EveryRequestLeavesWithAClearDataArea)
+{
+    zorsim::testing::SimDir sim;
+    int dirty = 0;
+    ku_handle *boards[2] = {};
+    for (int n : {0, 1}) {
+        sim.add_node("belmar", n);
+        zorsim::BoardContext context{sim.node_dir("belmar", n), "belmar", n, {}};
+        sim.install_board("belmar", n, std::make_unique<DataWritingBoard>(context, &dirty));
+        const std::string setup = "PCI,card:" + std::to_string(n);
+        ASSERT_EQ(ku_openex(&boards[n], setup.c_str(), 14, 0, 0, 0), KU_OK);
+    }
+    int sent = 0;
+    for (int round = 0; round < 2; ++round)
+        for (uint32_t op : register_ops)
+            for (ku_handle *ku : boards) {
+                uint32_t value = 0;
+                EXPECT_EQ(ox_debug_call(ku, op, 0x40, 0x11, &value), 0u) << op;
+                ++sent;
+            }
+    EXPECT_EQ(dirty, 0) << "of " << sent << " register requests";
+    for (ku_handle *ku : boards)
+        ku_close(ku);
 }
 
 class DebugText : public InfoBoard {};

@@ -1,6 +1,7 @@
 // Opening and closing boards on simulated nodes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 struct Node {
     const char *family;
     int number;
-    bool busy;
+    int open_errno; // 0: the node opens
 };
 
 struct SearchCase {
@@ -31,35 +32,41 @@ void PrintTo(const SearchCase &c, std::ostream *os)
 }
 
 const SearchCase search_cases[] = {
-    {"SecondNodeOfAFamily", {{"belmar", 0, false}, {"belmar", 1, false}}, "PCI,card:1", KU_OK,
+    {"SecondNodeOfAFamily", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
      "/dev/belmar1"},
-    {"MissingCard", {{"belmar", 0, false}}, "PCI,card:1", KU_ERROR_DEVICENOTFOUND, nullptr},
+    {"MissingCard", {{"belmar", 0, 0}}, "PCI,card:1", KU_ERROR_DEVICENOTFOUND, nullptr},
     {"NoNodeAtAll", {}, "PCI,card:0", KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"BusyNodeIsCounted", {{"belmar", 0, true}, {"belmar", 1, false}}, "PCI,card:1", KU_OK,
+    {"BusyNodeIsCounted", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
      "/dev/belmar1"},
-    {"BusyWantedNode", {{"belmar", 0, true}, {"belmar", 1, false}}, "PCI,card:0",
+    {"BusyWantedNode", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:0",
      KU_ERROR_DEVICEINUSE, nullptr},
-    {"FirstFamilyFirst", {{"belmar", 0, false}, {"kstl", 0, false}}, "PCI,card:0", KU_OK,
+    {"DeniedWantedNode", {{"belmar", 0, EACCES}}, "PCI,card:0", KU_ERROR_USERNOTALLOWED, nullptr},
+    {"NotPermittedWantedNode", {{"belmar", 0, EPERM}}, "PCI,card:0", KU_ERROR_USERNOTALLOWED,
+     nullptr},
+    {"DeniedNodeIsCounted", {{"belmar", 0, EACCES}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
+     "/dev/belmar1"},
+    {"OtherErrnoIsInUse", {{"belmar", 0, EIO}}, "PCI,card:0", KU_ERROR_DEVICEINUSE, nullptr},
+    {"FirstFamilyFirst", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:0", KU_OK,
      "/dev/belmar0"},
-    {"IndexesRunAcrossFamilies", {{"belmar", 0, false}, {"kstl", 0, false}}, "PCI,card:1", KU_OK,
+    {"IndexesRunAcrossFamilies", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:1", KU_OK,
      "/dev/kstl0"},
     {"BusyNodeCountsAcrossFamilies",
-     {{"belmar", 0, false}, {"belmar", 1, true}, {"alder", 0, false}}, "PCI,card:2", KU_OK,
+     {{"belmar", 0, 0}, {"belmar", 1, EBUSY}, {"alder", 0, 0}}, "PCI,card:2", KU_OK,
      "/dev/alder0"},
-    {"FamiliesInTheirOrder", {{"hazel", 0, false}, {"cedar", 0, false}}, "PCI,card:1", KU_OK,
+    {"FamiliesInTheirOrder", {{"hazel", 0, 0}, {"cedar", 0, 0}}, "PCI,card:1", KU_OK,
      "/dev/hazel0"},
-    {"MapleWhenNothingElse", {{"maple", 0, false}}, "PCI,card:0", KU_OK, "/dev/maple0"},
-    {"MapleNotAfterOtherNodes", {{"birch", 0, false}, {"maple", 0, false}}, "PCI,card:1",
+    {"MapleWhenNothingElse", {{"maple", 0, 0}}, "PCI,card:0", KU_OK, "/dev/maple0"},
+    {"MapleNotAfterOtherNodes", {{"birch", 0, 0}, {"maple", 0, 0}}, "PCI,card:1",
      KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"RowanThenRowanx", {{"rowan", 0, false}, {"rowanx", 0, false}}, "RED,card:1", KU_OK,
+    {"RowanThenRowanx", {{"rowan", 0, 0}, {"rowanx", 0, 0}}, "RED,card:1", KU_OK,
      "/dev/rowanx0"},
-    {"RedIgnoresPciNodes", {{"belmar", 0, false}}, "RED", KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"RawNode", {{"ospreyraw", 0, false}}, "RAW", KU_OK, "/dev/ospreyraw0"},
-    {"NoCardMinusOne", {{"belmar", 0, false}}, "PCI,card:-1", KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"BlankEndsTheString", {{"belmar", 0, false}, {"belmar", 1, false}}, "PCI card:1", KU_OK,
+    {"RedIgnoresPciNodes", {{"belmar", 0, 0}}, "RED", KU_ERROR_DEVICENOTFOUND, nullptr},
+    {"RawNode", {{"ospreyraw", 0, 0}}, "RAW", KU_OK, "/dev/ospreyraw0"},
+    {"NoCardMinusOne", {{"belmar", 0, 0}}, "PCI,card:-1", KU_ERROR_DEVICENOTFOUND, nullptr},
+    {"BlankEndsTheString", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI card:1", KU_OK,
      "/dev/belmar0"},
     {"QuotedValueWithComma",
-     {{"belmar", 0, false}, {"belmar", 1, false}, {"belmar", 2, false}},
+     {{"belmar", 0, 0}, {"belmar", 1, 0}, {"belmar", 2, 0}},
      "PCI,desc=\"a,b\",card:2", KU_OK, "/dev/belmar2"},
 };
 
@@ -69,7 +76,9 @@ TEST_P(NodeSearch, OpensTheCardAtItsIndexAcrossFamilies)
 {
     const SearchCase &c = GetParam();
     for (const Node &n : c.nodes)
-        sim_.add_node(n.family, n.number, {{"busy", n.busy ? "1" : "0"}});
+        sim_.add_node(n.family, n.number,
+                      {{"busy", n.open_errno != 0 ? "1" : "0"},
+                       {"busy.errno", std::to_string(n.open_errno != 0 ? n.open_errno : EBUSY)}});
     ku_handle *ku = reinterpret_cast<ku_handle *>(1);
     ASSERT_EQ(ku_openex(&ku, c.setup, updater_program, 0, 0, 0), c.status);
     if (c.status != KU_OK) {

@@ -27,10 +27,13 @@ struct Updated {
 
 std::vector<Updated> updated;
 int failing_serial = -1;
+constexpr int incomplete_serial = 4242; // its board needs a second run
 
 int record_update(bs_handle *pbs, bs_device_setup *, unsigned int)
 {
     updated.push_back({pbs->cardindex, pbs->serial, pbs->bnoprompt, pbs->bforce});
+    if (pbs->serial == incomplete_serial)
+        pbs->brerun = 1;
     return pbs->serial == failing_serial ? KU_ERROR_FLASH_VERIFY : KU_OK;
 }
 
@@ -40,6 +43,9 @@ const std::string question = "\nAre you sure that you want to continue?\n"
                              "or any other key and 'Enter' to abort:";
 const std::string finished = "\nFirmware upgrade finished.\n"
                              "Please completely power down and then restart the system.\n";
+const std::string incomplete =
+    "\nFirmware upgrade incomplete!\nPlease cold reboot the system and run the firmware updater "
+    "again to complete the firmware upgrade process.\n";
 const std::string no_board = "\nNo board found.\n\n";
 const std::string update_failed = std::string("\nUpdate failed: '") +
                                   ku_geterrortext(KU_ERROR_FLASH_VERIFY) + "'\n\n";
@@ -74,10 +80,11 @@ bs_options opts(bool all = false, bool force = false, uint32_t serial = 0, int c
 std::vector<LoopCase> loop_cases()
 {
     const KeyValues busy = {{"busy", "1"}};
+    const KeyValues denied = {{"busy", "1"}, {"busy.errno", "13"}};
     const KeyValues resources = {{"openstatus", "79"}};
     const KeyValues no_version = {{"query.81", ""}};
     return {
-        {"no board", {}, opts(), "", no_board, 0, {}, {}, ""},
+        {"no board", {}, opts(), "", no_board, BS_EXIT_NO_BOARD, {}, {}, ""},
         {"every board after its own question",
          {{5, {}}, {77, {}}},
          opts(),
@@ -119,7 +126,7 @@ std::vector<LoopCase> loop_cases()
          opts(false, false, 99),
          "",
          no_board,
-         0,
+         BS_EXIT_NO_BOARD,
          {},
          {0, 1},
          ""},
@@ -146,7 +153,7 @@ std::vector<LoopCase> loop_cases()
          opts(false, false, 0, 9),
          "",
          no_board,
-         0,
+         BS_EXIT_NO_BOARD,
          {},
          {},
          ""},
@@ -179,6 +186,35 @@ std::vector<LoopCase> loop_cases()
          {77},
          {1},
          ""},
+        {"incomplete upgrade asks for a second run",
+         {{incomplete_serial, {}}, {77, {}}},
+         opts(true),
+         "\n\nrest",
+         board(incomplete_serial) + incomplete + board(77) + incomplete,
+         BS_EXIT_RERUN,
+         {incomplete_serial, 77},
+         {0, 1},
+         "rest"},
+        {"a failure outweighs an incomplete upgrade",
+         {{incomplete_serial, {}}, {666, {}}},
+         opts(true),
+         "\n",
+         board(incomplete_serial) + incomplete + board(666) + update_failed,
+         BS_EXIT_FAILED,
+         {incomplete_serial, 666},
+         {0, 1},
+         ""},
+        {"no board that could be opened",
+         {{5, denied}, {77, busy}},
+         opts(true),
+         "",
+         std::string("ku_openex(PCI,card:0) failed: ") +
+             ku_geterrortext(KU_ERROR_USERNOTALLOWED) + "\nku_openex(PCI,card:1) failed: " +
+             ku_geterrortext(KU_ERROR_DEVICEINUSE) + "\n" + no_board,
+         BS_EXIT_NO_BOARD,
+         {},
+         {},
+         ""},
         {"identity that cannot be read is closed and passed over",
          {{5, no_version}, {77, {}}},
          opts(true),
@@ -199,7 +235,7 @@ std::vector<LoopCase> loop_cases()
              "\"com.apple.driver.AppleUSBFTDI\" first.\n Please execute: \"sudo kextunload -b "
              "com.apple.driver.AppleUSBFTDI\"\n\n" +
              no_board,
-         0,
+         BS_EXIT_NO_BOARD,
          {},
          {0},
          ""},
@@ -281,7 +317,7 @@ TEST(CardLoopPrompt, AsksFromTheOptionsAndKeepsAnAllCardsAnswer)
         bs_session session(pbs);
         session->bnoprompt = 1 - c.bnoprompt;
         StreamCapture out(stdout);
-        EXPECT_EQ(bs_run_cards(session.get(), c.options), BS_EXIT_OK);
+        EXPECT_EQ(bs_run_cards(session.get(), c.options), BS_EXIT_NO_BOARD);
         EXPECT_EQ(session->bnoprompt, c.bnoprompt);
     }
 }

@@ -26,6 +26,7 @@ int bs_run_cards(bs_handle *pbs, const bs_options &options)
 
     bool updated = false;
     bool failed = false;
+    bool rerun = false;
     for (unsigned int index = 0; index < card_indexes; ++index) {
         if (options.cardid >= 0 && index != static_cast<unsigned int>(options.cardid))
             continue;
@@ -49,6 +50,8 @@ int bs_run_cards(bs_handle *pbs, const bs_options &options)
             if (result != KU_OK) {
                 std::printf("\nUpdate failed: '%s'\n\n", ku_geterrortext(result));
                 failed = true;
+            } else if (pbs->brerun) {
+                rerun = true; // bs_update ended with "Firmware upgrade incomplete!"
             }
             updated = true;
         }
@@ -62,5 +65,9 @@ int bs_run_cards(bs_handle *pbs, const bs_options &options)
         std::fflush(stdout);
         bs_get_input();
     }
-    return failed ? BS_EXIT_FAILED : BS_EXIT_OK;
+    if (failed)
+        return BS_EXIT_FAILED;
+    if (!updated)
+        return BS_EXIT_NO_BOARD;
+    return rerun ? BS_EXIT_RERUN : BS_EXIT_OK;
 }

@@ -1,8 +1,8 @@
 // The updater's command line.
-#include <cerrno>
-#include <climits>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "frontend.h"
 
@@ -31,21 +31,17 @@ const option_row *find_option(char letter)
     return nullptr;
 }
 
-// The longest decimal prefix; text without one gives 0.  A serial is kept
-// as its low 32 bits.
-uint32_t serial_value(const char *text)
+// The whole text as a decimal number of type T (a leading minus only for a
+// signed T); nothing else, nothing that does not fit.  A typo must never
+// choose the board that is flashed.
+template <typename T> std::optional<T> decimal_value(const char *text)
 {
-    return static_cast<uint32_t>(std::strtoull(text, nullptr, 10));
-}
-
-int cardid_value(const char *text)
-{
-    long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    const std::string_view s(text);
+    T value{};
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
+    if (s.empty() || error != std::errc{} || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
 }
 
 int dump_builtin(const char *filename)
@@ -114,10 +110,16 @@ void bs_parse_cmdline(int argc, char **argv, bs_cmdline &cmd)
             load_container(cmd, value);
             break;
         case 's':
-            options.serial = serial_value(value);
+            if (auto serial = decimal_value<uint32_t>(value))
+                options.serial = *serial;
+            else
+                options.bad = true;
             break;
         case 'c':
-            options.cardid = cardid_value(value);
+            if (auto cardid = decimal_value<int>(value))
+                options.cardid = *cardid;
+            else
+                options.bad = true;
             break;
         }
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bootstrap.h"
+#include "session_internal.h"
 #include "version_listing.h"
 
 namespace {
@@ -71,14 +71,14 @@ extern "C" void bs_close(bs_handle *pbs)
     pbs->version = 0;
 }
 
-extern "C" int bs_get_device_info(bs_handle *pbs)
+int bs_read_device_info(bs_handle *pbs, const char **pfailed)
 {
     if (!pbs)
         return KU_ERROR_PARAMETER;
     for (const identity_query &query : identity_queries) {
         int result = ku_query(pbs->ku, query.code, 0, &(pbs->*query.field));
         if (result != KU_OK) {
-            std::printf("ku_query(%s) failed: %s\n", query.name, ku_geterrortext(result));
+            *pfailed = query.name;
             return result;
         }
     }
@@ -90,6 +90,15 @@ extern "C" int bs_get_device_info(bs_handle *pbs)
             return KU_OK;
         return std::nullopt;
     });
+}
+
+extern "C" int bs_get_device_info(bs_handle *pbs)
+{
+    const char *failed = nullptr;
+    int result = bs_read_device_info(pbs, &failed);
+    if (failed)
+        std::printf("ku_query(%s) failed: %s\n", failed, ku_geterrortext(result));
+    return result;
 }
 
 extern "C" unsigned int bs_get_chip_version(bs_handle *pbs, const char *name)

@@ -10,10 +10,13 @@
 
 // Exit statuses: a failure must not look like success to a script that
 // runs the updater unattended.
+// When several apply, the first of failed, no board and rerun counts.
 enum bs_exit_status : int {
-    BS_EXIT_OK = 0,     // normal run, dump written, no board found, operator abort
-    BS_EXIT_FAILED = 1, // a board update or the dump failed, or no session could be built
-    BS_EXIT_USAGE = 2,  // bad command line
+    BS_EXIT_OK = 0,       // finished, all up to date, dump written, or the operator declined
+    BS_EXIT_FAILED = 1,   // a board update or the dump failed, or no session could be built
+    BS_EXIT_USAGE = 2,    // bad command line
+    BS_EXIT_RERUN = 3,    // "Firmware upgrade incomplete!": cold reboot, then run again
+    BS_EXIT_NO_BOARD = 4, // "No board found.": none there, none selected, or none opened
 };
 
 struct bs_options {

@@ -33,6 +33,15 @@ int bs_load_container(bs_handle *pbs, bs_bytes data, unsigned int datasize);
 // the slot of its chip id, the checksum.
 int bs_store_entry(bs_handle *pbs, const bs_file_entry &entry, unsigned char *image);
 
+// The registry entry that serves the open board in bs_update: the first
+// of its device type or of any board; null when none does.
+bs_device_setup *bs_setup_for_board(bs_handle *pbs);
+
+// The open board's type, serial number, hardware version and module
+// versions into the session, as bs_get_device_info but silent: a failed
+// identity query names itself in *pfailed.
+int bs_read_device_info(bs_handle *pbs, const char **pfailed);
+
 // Whole file into memory: KU_ERROR_FILEREAD when it cannot be opened, is
 // read short or is larger than a 32-bit count; KU_ERROR_FILESEEK when
 // empty; KU_ERROR_MALLOC.  reserve bytes stay free before the contents.

@@ -2,7 +2,7 @@
 // confirmation, the board routine and the closing advice.
 #include <cstdio>
 
-#include "bootstrap.h"
+#include "session_internal.h"
 
 namespace {
 
@@ -59,11 +59,16 @@ int open_device(bs_handle *pbs, ku_handle *ku)
 
 } // namespace
 
+bs_device_setup *bs_setup_for_board(bs_handle *pbs)
+{
+    return pbs->cardcount == 0 ? nullptr : find_setup(pbs, true);
+}
+
 extern "C" int bs_update(bs_handle *pbs)
 {
     if (!pbs)
         return KU_ERROR_PARAMETER;
-    bs_device_setup *setup = pbs->cardcount == 0 ? nullptr : find_setup(pbs, true);
+    bs_device_setup *setup = bs_setup_for_board(pbs);
     if (!setup) {
         std::printf("\nSkipped %s\n", ku_support_devtype2string(pbs->devtype));
         return KU_OK;

@@ -7,9 +7,8 @@
 #include "zorinfo.h"
 
 namespace zorinfo {
-namespace {
 
-std::string quoted(std::string_view text)
+std::string json_text(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {
@@ -45,30 +44,38 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-std::string failure_object(const Failure &f)
+std::string json_failure(const Failure &f)
 {
-    return "{\"step\":" + quoted(f.step) + ",\"code\":" + std::to_string(f.code) +
-           ",\"text\":" + quoted(ku_geterrortext(f.code)) + "}";
+    return "{\"step\":" + json_text(f.step) + ",\"code\":" + std::to_string(f.code) +
+           ",\"text\":" + json_text(ku_geterrortext(f.code)) + "}";
 }
+
+std::string json_board_head(const BoardHead &b)
+{
+    std::string out = "\"card\":" + std::to_string(b.card);
+    if (!b.node.empty())
+        out += ",\"node\":" + json_text(b.node);
+    if (b.identified) {
+        out += ",\"devtype\":" + std::to_string(b.devtype) +
+               ",\"devtypename\":" + json_text(ku_support_devtype2string(b.devtype)) +
+               ",\"serialnumber\":" + std::to_string(b.serialnumber) +
+               ",\"hwversion\":" + json_text(b.hwversion);
+    }
+    return out;
+}
+
+namespace {
 
 std::string module_object(const Module &m)
 {
     return "{\"device\":" + std::to_string(m.device) + ",\"module\":" + std::to_string(m.module) +
-           ",\"name\":" + quoted(m.name) + ",\"version\":" + quoted(m.version) +
-           ",\"date\":" + quoted(m.date) + ",\"comment\":" + quoted(m.comment) + "}";
+           ",\"name\":" + json_text(m.name) + ",\"version\":" + json_text(m.version) +
+           ",\"date\":" + json_text(m.date) + ",\"comment\":" + json_text(m.comment) + "}";
 }
 
 std::string board_object(const Board &b)
 {
-    std::string out = "{\"card\":" + std::to_string(b.card);
-    if (!b.node.empty())
-        out += ",\"node\":" + quoted(b.node);
-    if (b.identified) {
-        out += ",\"devtype\":" + std::to_string(b.devtype) +
-               ",\"devtypename\":" + quoted(ku_support_devtype2string(b.devtype)) +
-               ",\"serialnumber\":" + std::to_string(b.serialnumber) +
-               ",\"hwversion\":" + quoted(b.hwversion);
-    }
+    std::string out = "{" + json_board_head(b);
     if (!b.modules.empty()) {
         out += ",\"modules\":[";
         for (size_t i = 0; i < b.modules.size(); ++i) {
@@ -79,7 +86,7 @@ std::string board_object(const Board &b)
         out += "]";
     }
     if (b.failure)
-        out += ",\"error\":" + failure_object(*b.failure);
+        out += ",\"error\":" + json_failure(*b.failure);
     return out + "}";
 }
 

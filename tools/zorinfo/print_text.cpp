@@ -1,5 +1,6 @@
 // Plain-text listing, one block per board.
 #include <string>
+#include <utility>
 
 #include "vizovi.h"
 #include "zorinfo.h"
@@ -23,12 +24,31 @@ std::string module_row(const Module &m)
     return row;
 }
 
+} // namespace
+
 void print_failure(std::FILE *out, const char *indent, const Failure &f)
 {
     std::fprintf(out, "%s%s failed: '%s'\n", indent, f.step.c_str(), ku_geterrortext(f.code));
 }
 
-} // namespace
+bool print_board_head(std::FILE *out, const BoardHead &b, bool first)
+{
+    if (!first)
+        std::fprintf(out, "\n");
+    if (b.node.empty() && b.failure) {
+        std::fprintf(out, "Card %d: ", b.card);
+        print_failure(out, "", *b.failure);
+        return false;
+    }
+    std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
+    if (b.identified) {
+        std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype),
+                     b.devtype);
+        std::fprintf(out, "  Serial number:    %d\n", b.serialnumber);
+        std::fprintf(out, "  Hardware version: %s\n", b.hwversion.c_str());
+    }
+    return true;
+}
 
 void print_text(std::FILE *out, const std::vector<Board> &boards)
 {
@@ -38,21 +58,8 @@ void print_text(std::FILE *out, const std::vector<Board> &boards)
     }
     bool first = true;
     for (const Board &b : boards) {
-        if (!first)
-            std::fprintf(out, "\n");
-        first = false;
-        if (b.node.empty() && b.failure) {
-            std::fprintf(out, "Card %d: ", b.card);
-            print_failure(out, "", *b.failure);
+        if (!print_board_head(out, b, std::exchange(first, false)))
             continue;
-        }
-        std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
-        if (b.identified) {
-            std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype),
-                         b.devtype);
-            std::fprintf(out, "  Serial number:    %d\n", b.serialnumber);
-            std::fprintf(out, "  Hardware version: %s\n", b.hwversion.c_str());
-        }
         if (!b.modules.empty()) {
             put_line(out, "  Dev Mod  Module           Version          Date        Comment");
             for (const Module &m : b.modules)

@@ -17,6 +17,36 @@ extern "C" {
 /* ---- Board update sequence (kestrel_update.cpp) ---- */
 
 int kestrel_update(bs_handle *pbs, bs_device_setup *psetup, unsigned int singlechipid);
+
+/* What the update sequence does with one chip of the open board. */
+typedef enum kestrel_verdict {
+    KESTREL_WRITE,                /* the image is written */
+    KESTREL_UP_TO_DATE,           /* the board reports the image's version */
+    KESTREL_WAITS_FOR_FPGA,       /* SDI3G CPLD: needs FPGA firmware newer than 2.5.0.6 */
+    KESTREL_DIP_SWITCHES,         /* SDI3G CPLD: a DIP switch of the module is not OFF */
+    KESTREL_NOT_FITTED,           /* CPLD of a module the board does not have */
+    KESTREL_SWITCH_WITHOUT_IMAGE, /* no image for the board's PCIe switch revision */
+    KESTREL_UNKNOWN_SWITCH,       /* a switch revision no image is for: the update fails */
+    KESTREL_OTHER_SWITCH,         /* the image of the other switch revision: passed over */
+    KESTREL_NO_IMAGE              /* the catalogue has no image for this chip */
+} kestrel_verdict;
+
+typedef struct kestrel_decision {
+    kestrel_verdict verdict;
+    const char *module;       /* the name the board reports the chip's version under */
+    unsigned int current;     /* the version the board reports, 0 when none */
+    unsigned int image;       /* the image's version, 0 without an image */
+    unsigned int revision;    /* the switch revision read, for the switch images */
+    char description[256];    /* the catalogue's description of the image */
+} kestrel_decision;
+
+/* The decision of the update sequence for chip id chipid (0 to
+ * kestrel_chip_count() - 1) of the open board in pbs, with the session's
+ * bforce; it only reads from the board.  KU_ERROR_PARAMETER, a catalogue
+ * error, or KU_OK with *pdecision filled. */
+int kestrel_decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid,
+                   kestrel_decision *pdecision);
+unsigned int kestrel_chip_count(void);
 int kestrel_program_svf(bs_handle *pbs, unsigned int version, char *description,
                         unsigned char *buffer, unsigned int buffersize);
 

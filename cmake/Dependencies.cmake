@@ -1,8 +1,15 @@
 # Checks for the Debian packages the build needs and names them when missing.
-set(ZOR_APT_HINT "Install the build dependencies with:\n  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev pkg-config")
+set(ZOR_APT_HINT "Install the build dependencies with:
+  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev pkg-config libcli11-dev")
 # For `make bench` also valgrind and time (instruction counts, peak memory).
 
 find_package(Threads REQUIRED)
+
+# Our own tools parse their command lines with CLI11 (header only).
+find_package(CLI11 CONFIG QUIET)
+if(NOT CLI11_FOUND)
+  message(FATAL_ERROR "CLI11 was not found (Debian package libcli11-dev).\n${ZOR_APT_HINT}")
+endif()
 
 if(ZOR_BUILD_TESTS)
   find_package(GTest QUIET)

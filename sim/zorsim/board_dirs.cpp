@@ -65,16 +65,20 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
     return boards;
 }
 
-bool find_board(const std::string &dir, std::string_view number, BoardDir &out, std::string &error) {
+bool names_board(const BoardDir &board, std::string_view text) {
+    return text == std::to_string(board.number) || text == board_name(board.number);
+}
+
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error) {
     std::vector<BoardDir> boards = find_boards(dir, error);
     for (const BoardDir &b : boards) {
-        if (std::to_string(b.number) == number) {
+        if (names_board(b, name)) {
             out = b;
             return true;
         }
     }
     if (!boards.empty())
-        error = dir + ": no board " + std::string(number);
+        error = dir + ": no board " + std::string(name);
     return false;
 }
 

@@ -11,19 +11,17 @@ namespace zorsim::tool {
 
 void print_reports(belmar2::Belmar2Board &board);
 
-int power_cycle(Args args) {
-    if (args.empty())
-        return usage("power-cycle: no directory given");
+int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
     std::string error;
     std::vector<BoardDir> boards;
-    if (args.size() == 1) {
-        boards = find_boards(args[0], error);
+    if (names.empty()) {
+        boards = find_boards(dir, error);
         if (boards.empty())
             return fail(error);
     }
-    for (size_t i = 1; i < args.size(); i++) {
+    for (const std::string &name : names) {
         BoardDir b;
-        if (!find_board(args[0], args[i], b, error))
+        if (!find_board(dir, name, b, error))
             return fail(error);
         boards.push_back(b);
     }
@@ -38,12 +36,10 @@ int power_cycle(Args args) {
     return kOk;
 }
 
-int set(Args args) {
-    if (args.size() < 3)
-        return usage("set: needs a directory, a board and KEY=VALUE");
+int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args) {
     BoardDir b;
     std::string error;
-    if (!find_board(args[0], args[1], b, error))
+    if (!find_board(dir, name, b, error))
         return fail(error);
     std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, error);
     if (board == nullptr)
@@ -53,11 +49,10 @@ int set(Args args) {
     // the key back to its default by removing it.
     std::vector<std::pair<std::string, std::string>> pairs;
     belmar2::Settings check = board->settings();
-    for (size_t i = 2; i < args.size(); i++) {
-        const std::string &kv = args[i];
+    for (const std::string &kv : args) {
         size_t eq = kv.find('=');
         if (eq == std::string::npos || eq == 0)
-            return usage("set: not KEY=VALUE: '" + kv + "'");
+            return usage("set", zor::cli::bad_value("set", "KEY=VALUE", kv));
         std::string key = kv.substr(0, eq);
         std::string value = kv.substr(eq + 1);
         if (belmar2::is_board_key(key)) {
@@ -87,7 +82,7 @@ int set(Args args) {
     return kOk;
 }
 
-int keys(Args) {
+int keys() {
     std::printf("Keys of a virtual Belmar2's board.conf (zorsim set DIR BOARD KEY=VALUE;\n"
                 "KEY= puts a key back to its default):\n\n");
     for (const belmar2::SettingInfo &info : belmar2::setting_infos())

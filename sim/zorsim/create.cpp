@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "belmar2/belmar2_board.h"
@@ -44,15 +45,14 @@ bool parse_u64(std::string_view text, uint64_t &out) {
 using Handler = std::string (*)(BoardOptions &, std::string_view);
 
 struct Option {
-    std::string_view name;
-    bool takes_value;
+    CreateOption line;
     Handler handle;
 };
 
 std::string number_option(std::string_view value, std::optional<uint64_t> &into, const char *name) {
     uint64_t n = 0;
     if (!parse_u64(value, n))
-        return std::string(name) + ": not a number: '" + std::string(value) + "'";
+        return zor::cli::bad_value(name, "a number", value);
     into = n;
     return {};
 }
@@ -63,65 +63,69 @@ template <Chip C> std::string load(BoardOptions &o, std::string_view v) {
 }
 
 constexpr Option kOptions[] = {
-    {"--kind", true,
+    {{"--kind", "K", "belmar2 (default) or ospreyx, a board of the older family"},
      [](BoardOptions &o, std::string_view v) {
          if (v != kBelmar2 && v != kOspreyx)
-             return "--kind: not belmar2 or ospreyx: '" + std::string(v) + "'";
+             return zor::cli::bad_value("--kind", "belmar2 or ospreyx", v);
          o.kind = std::string(v);
          return std::string();
      }},
-    {"--devtype", true,
+    {{"--devtype", "N", "device type of an ospreyx board, 22 to 27 (default 23)"},
      [](BoardOptions &o, std::string_view v) {
          std::string err = number_option(v, o.devtype, "--devtype");
          if (err.empty() && (*o.devtype < 22 || *o.devtype > 27))
-             err = "--devtype: not from 22 to 27: '" + std::string(v) + "'";
+             err = zor::cli::bad_value("--devtype", "from 22 to 27", v);
          return err;
      }},
-    {"--serial", true, [](BoardOptions &o, std::string_view v) { return number_option(v, o.serial, "--serial"); }},
-    {"--plx-revision", true,
+    {{"--serial", "N", "serial number (every board: N, N+1, ...)"},
+     [](BoardOptions &o, std::string_view v) { return number_option(v, o.serial, "--serial"); }},
+    {{"--plx-revision", "R", "revision of the PCIe switch (0xba, 0xca, ...)"},
      [](BoardOptions &o, std::string_view v) {
          o.settings.emplace_back("plx_revision", std::string(v));
          return std::string();
      }},
-    {"--no-ral", false,
+    {{"--no-ral", "", "RAL module not fitted"},
      [](BoardOptions &o, std::string_view) {
          o.settings.emplace_back("ral_fitted", "0");
          return std::string();
      }},
-    {"--no-sdi3g", false,
+    {{"--no-sdi3g", "", "SDI3G module not fitted"},
      [](BoardOptions &o, std::string_view) {
          o.settings.emplace_back("sdi3g_fitted", "0");
          return std::string();
      }},
-    {"--dip", true,
+    {{"--dip", "V", "SDI3G DIP switches as read (0xf: all OFF)"},
      [](BoardOptions &o, std::string_view v) {
          o.settings.emplace_back("dip_switches", std::string(v));
          return std::string();
      }},
-    {"--fpga", true, load<Chip::fpga>},
-    {"--cpld", true, load<Chip::cpld_main>},
-    {"--ral", true, load<Chip::cpld_ral>},
-    {"--sdi3g", true, load<Chip::cpld_sdi3g>},
-    {"--plx", true, load<Chip::eeprom>},
-    {"--builtin", false,
+    {{"--fpga", "X", "load the FPGA flash: a version (2.5.0.6), an image file, 'builtin' or 'blank'"},
+     load<Chip::fpga>},
+    {{"--cpld", "X", "load the main CPLD: a version in digits (287), a JEDEC file, 'builtin' or 'blank'"},
+     load<Chip::cpld_main>},
+    {{"--ral", "X", "load the RAL CPLD, as --cpld"}, load<Chip::cpld_ral>},
+    {{"--sdi3g", "X", "load the SDI3G CPLD, as --cpld"}, load<Chip::cpld_sdi3g>},
+    {{"--plx", "X", "load the switch EEPROM, as --fpga"}, load<Chip::eeprom>},
+    {{"--builtin", "",
+      "the built-in images into the FPGA flash, the main and SDI3G CPLDs and the EEPROM (by switch revision)"},
      [](BoardOptions &o, std::string_view) {
          for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_sdi3g, Chip::eeprom})
              o.loads.emplace_back(c, "builtin");
          return std::string();
      }},
-    {"--blank", false,
+    {{"--blank", "", "every chip blank (what a new board has anyway)"},
      [](BoardOptions &o, std::string_view) {
          for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_ral, Chip::cpld_sdi3g, Chip::eeprom})
              o.loads.emplace_back(c, "blank");
          return std::string();
      }},
-    {"--fpga-size", true,
+    {{"--fpga-size", "N", "bytes of generated FPGA images (default: the built-in size)"},
      [](BoardOptions &o, std::string_view v) { return number_option(v, o.fpga_size, "--fpga-size"); }},
-    {"--set", true,
+    {{"--set", "KEY=VALUE", "any key of board.conf (zorsim keys lists the board's)"},
      [](BoardOptions &o, std::string_view v) {
          size_t eq = v.find('=');
          if (eq == std::string_view::npos || eq == 0)
-             return "--set: not KEY=VALUE: '" + std::string(v) + "'";
+             return zor::cli::bad_value("--set", "KEY=VALUE", v);
          o.settings.emplace_back(std::string(v.substr(0, eq)), std::string(v.substr(eq + 1)));
          return std::string();
      }},
@@ -272,44 +276,44 @@ std::string build(const std::string &dir, const Plan &plan) {
 
 } // namespace
 
-int create(Args args) {
-    if (args.empty() || args[0].starts_with("--"))
-        return usage("create: no directory given");
-    std::string dir = args[0];
+std::span<const CreateOption> create_options() {
+    static const std::vector<CreateOption> lines = [] {
+        std::vector<CreateOption> out;
+        for (const Option &o : kOptions)
+            out.push_back(o.line);
+        return out;
+    }();
+    return lines;
+}
+
+int create(const std::string &dir, const std::vector<std::pair<std::string, std::string>> &options) {
     uint64_t boards = 1;
     BoardOptions all;
     std::map<int, BoardOptions> own;
     BoardOptions *target = &all;
-    for (size_t i = 1; i < args.size(); i++) {
-        const std::string &a = args[i];
-        bool has_next = i + 1 < args.size();
-        if (a == "--boards" || a == "--board") {
+    for (const auto &[name, value] : options) {
+        if (name == "--boards" || name == "--board") {
             uint64_t n = 0;
-            if (!has_next || !parse_u64(args[i + 1], n) || n > 64)
-                return usage(a + ": needs a number up to 64");
-            i++;
-            if (a == "--boards")
+            if (!parse_u64(value, n) || n > 64)
+                return usage("create", zor::cli::bad_value(name, "a number up to 64", value));
+            if (name == "--boards")
                 boards = n;
             else
                 target = &own[static_cast<int>(n)];
             continue;
         }
-        const Option *option = nullptr;
         for (const Option &o : kOptions) {
-            if (a == o.name)
-                option = &o;
+            if (name != o.line.name)
+                continue;
+            std::string err = o.handle(*target, value);
+            if (!err.empty())
+                return usage("create", err);
         }
-        if (option == nullptr)
-            return usage("create: unknown option '" + a + "'");
-        if (option->takes_value && !has_next)
-            return usage(a + ": needs a value");
-        std::string err = option->handle(*target, option->takes_value ? std::string_view(args[++i]) : "");
-        if (!err.empty())
-            return usage(err);
     }
     for (const auto &[number, o] : own) {
         if (static_cast<uint64_t>(number) >= boards)
-            return usage("--board " + std::to_string(number) + ": there are only " + std::to_string(boards) + " boards");
+            return usage("create", "--board " + std::to_string(number) + ": there are only " +
+                                       std::to_string(boards) + " boards");
     }
 
     // Everything is checked and every image made before anything is written.

@@ -1,53 +1,12 @@
 // zorsim: virtual Belmar2 boards for rehearsing firmware updates.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "tool.h"
-
-namespace {
-
-struct Command {
-    std::string_view name;
-    int (*run)(zorsim::tool::Args args);
-    std::string_view usage;
-};
-
-constexpr Command kCommands[] = {
-    {"create", zorsim::tool::create, "create DIR [--boards N] [OPTION...] [--board K OPTION...]"},
-    {"show", zorsim::tool::show, "show DIR [BOARD...] [--compare FILE]..."},
-    {"power-cycle", zorsim::tool::power_cycle, "power-cycle DIR [BOARD...]"},
-    {"set", zorsim::tool::set, "set DIR BOARD KEY=VALUE..."},
-    {"run", zorsim::tool::run, "run DIR -- COMMAND [ARG...]"},
-    {"keys", zorsim::tool::keys, "keys"},
-};
-
-constexpr const char *kCreateOptions =
-    "create options (before any --board: every board; after --board K: board K only):\n"
-    "  --kind K            belmar2 (default) or ospreyx, a board of the older family\n"
-    "  --devtype N         device type of an ospreyx board, 22 to 27 (default 23)\n"
-    "  --serial N          serial number (every board: N, N+1, ...)\n"
-    "  --plx-revision R    revision of the PCIe switch (0xba, 0xca, ...)\n"
-    "  --no-ral, --no-sdi3g   module not fitted\n"
-    "  --dip V             SDI3G DIP switches as read (0xf: all OFF)\n"
-    "  --fpga X, --cpld X, --ral X, --sdi3g X, --plx X\n"
-    "                      load a chip: a version (2.5.0.6 for --fpga and --plx,\n"
-    "                      digits like 287 for the CPLDs), an image file, 'builtin'\n"
-    "                      or 'blank'\n"
-    "  --builtin           the built-in images into the FPGA flash, the main and\n"
-    "                      SDI3G CPLDs and the EEPROM (by switch revision)\n"
-    "  --blank             every chip blank (what a new board has anyway)\n"
-    "  --fpga-size N       bytes of generated FPGA images (default: the built-in size)\n"
-    "  --set KEY=VALUE     any key of board.conf (zorsim keys lists the board's)\n";
-
-void print_usage(FILE *out) {
-    std::fprintf(out, "usage:\n");
-    for (const Command &c : kCommands)
-        std::fprintf(out, "  zorsim %.*s\n", static_cast<int>(c.usage.size()), c.usage.data());
-    std::fprintf(out, "%s", kCreateOptions);
-}
-
-} // namespace
 
 namespace zorsim::tool {
 
@@ -56,23 +15,87 @@ int fail(const std::string &text) {
     return kFailed;
 }
 
-int usage(const std::string &text) {
-    std::fprintf(stderr, "zorsim: %s\n", text.c_str());
-    print_usage(stderr);
-    return kUsage;
+int usage(std::string_view command, const std::string &text) {
+    return zor::cli::usage_error("zorsim " + std::string(command), text, stderr);
 }
 
 } // namespace zorsim::tool
 
 int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        print_usage(args.empty() ? stderr : stdout);
-        return args.empty() ? zorsim::tool::kUsage : zorsim::tool::kOk;
+    using namespace zorsim::tool;
+    // What follows the first -- is the program that run starts, whatever
+    // options it has; the command line proper ends before it.
+    std::vector<const char *> line(argv, argv + argc);
+    auto dashes = std::find_if(line.begin() + 1, line.end(), [](const char *a) { return std::string_view(a) == "--"; });
+    std::vector<std::string> program(dashes == line.end() ? dashes : dashes + 1, line.end());
+    bool has_dashes = dashes != line.end();
+    line.erase(dashes, line.end());
+    if (line.size() == 2 && std::string_view(line[1]) == "help")
+        line[1] = "--help";
+
+    CLI::App zorsim{"Makes, shows and changes directories of virtual Belmar2 boards, and runs programs "
+                    "against them.",
+                    "zorsim"};
+    zor::cli::setup(zorsim);
+    zorsim.require_subcommand(1);
+    const std::string dir_help = "The directory of the boards";
+    const std::string boards_help = "Boards by index (0) or by name (belmar0); without one, every board";
+    std::string dir;
+    std::string board;
+    std::vector<std::string> boards;
+    std::vector<std::string> pairs;
+
+    CLI::App *create = zorsim.add_subcommand("create", "Makes board directories, with firmware in their chips");
+    create->footer("Options before any --board apply to every board; after --board K, to board K only.");
+    create->add_option("DIR", dir, dir_help)->required();
+    zor::cli::add_repeated(*create, "--boards", "N", "number of boards, up to 64 (default 1)");
+    zor::cli::add_repeated(*create, "--board", "K", "what follows applies to board K only");
+    for (const CreateOption &o : create_options()) {
+        if (o.value.empty())
+            zor::cli::add_repeated_flag(*create, std::string(o.name), std::string(o.help));
+        else
+            zor::cli::add_repeated(*create, std::string(o.name), std::string(o.value), std::string(o.help));
     }
-    for (const Command &c : kCommands) {
-        if (args[0] == c.name)
-            return c.run(zorsim::tool::Args(args).subspan(1));
+
+    CLI::App *show = zorsim.add_subcommand("show", "What each board reports and what its chips hold");
+    show->add_option("DIR", dir, dir_help)->required();
+    show->add_option("BOARD", boards, boards_help);
+    CLI::Option *compare = zor::cli::add_repeated(*show, "--compare", "FILE", "whether the chips hold this image");
+
+    CLI::App *power_cycle =
+        zorsim.add_subcommand("power-cycle", "Powers boards off and on: they load what their chips hold");
+    power_cycle->add_option("DIR", dir, dir_help)->required();
+    power_cycle->add_option("BOARD", boards, boards_help);
+
+    CLI::App *set = zorsim.add_subcommand("set", "Changes keys of a board's board.conf (KEY= puts one back)");
+    set->add_option("DIR", dir, dir_help)->required();
+    set->add_option("BOARD", board, "The board by index (0) or by name (belmar0)")->required();
+    set->add_option("KEY=VALUE", pairs, "zorsim keys lists the keys")->required();
+
+    CLI::App *run = zorsim.add_subcommand(
+        "run", "Runs a program with the simulated driver in place of the kernel's:\n  zorsim run DIR -- COMMAND [ARG...]");
+    run->add_option("DIR", dir, dir_help)->required();
+
+    zorsim.add_subcommand("keys", "Lists the keys of board.conf");
+
+    if (std::optional<int> status = zor::cli::parse(zorsim, static_cast<int>(line.size()), line.data(), stdout, stderr))
+        return *status;
+    if (has_dashes && !run->parsed())
+        return usage(zorsim.get_subcommands().front()->get_name(), "unexpected argument '--'");
+    if (create->parsed()) {
+        std::vector<std::pair<std::string, std::string>> options;
+        for (const zor::cli::Given &given : zor::cli::in_order(*create))
+            if (!given.option->get_positional())
+                options.emplace_back(given.option->get_name(), given.value);
+        return zorsim::tool::create(dir, options);
     }
-    return zorsim::tool::usage("unknown command '" + args[0] + "'");
+    if (show->parsed())
+        return zorsim::tool::show(dir, boards, compare->results());
+    if (power_cycle->parsed())
+        return zorsim::tool::power_cycle(dir, boards);
+    if (set->parsed())
+        return zorsim::tool::set(dir, board, pairs);
+    if (run->parsed())
+        return zorsim::tool::run(dir, program);
+    return zorsim::tool::keys(); // the command left
 }

@@ -37,13 +37,13 @@ void prepend_env(const char *name, const std::string &value, const char *separat
 
 } // namespace
 
-int run(Args args) {
-    if (args.size() < 3 || args[1] != "--")
-        return usage("run: needs a directory, -- and a command");
+int run(const std::string &boards, const std::vector<std::string> &command) {
+    if (command.empty())
+        return usage("run", "needs a directory, -- and a command");
     std::error_code ec;
-    std::filesystem::path dir = std::filesystem::absolute(args[0], ec);
+    std::filesystem::path dir = std::filesystem::absolute(boards, ec);
     if (ec || !std::filesystem::is_directory(dir, ec))
-        return fail(args[0] + ": not a directory");
+        return fail(boards + ": not a directory");
     std::string library = preload_library();
     if (access(library.c_str(), R_OK) != 0)
         return fail(library + ": " + std::strerror(errno));
@@ -57,11 +57,11 @@ int run(Args args) {
     setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
 
     std::vector<char *> argv;
-    for (size_t i = 2; i < args.size(); i++)
-        argv.push_back(const_cast<char *>(args[i].c_str()));
+    for (const std::string &arg : command)
+        argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
-    return fail(args[2] + ": " + std::strerror(errno));
+    return fail(command[0] + ": " + std::strerror(errno));
 }
 
 } // namespace zorsim::tool

@@ -79,33 +79,25 @@ void print_compare(Belmar2Board &board, const Compare &c) {
 
 } // namespace
 
-int show(Args args) {
-    if (args.empty() || args[0].starts_with("--"))
-        return usage("show: no directory given");
-    std::vector<std::string> wanted;
+int show(const std::string &dir, const std::vector<std::string> &wanted, const std::vector<std::string> &files) {
     std::vector<Compare> compares;
-    for (size_t i = 1; i < args.size(); i++) {
-        if (args[i] == "--compare") {
-            if (i + 1 >= args.size())
-                return usage("--compare: needs a file");
-            Compare c{args[++i], {}, {}};
-            std::string error;
-            if (!read_file(c.path, c.bytes, error))
-                return fail(error);
-            if (!belmar2::jedec_rows(c.bytes, c.rows) && c.path.ends_with(".rows"))
-                c.rows = c.bytes;
-            compares.push_back(std::move(c));
-        } else {
-            wanted.push_back(args[i]);
-        }
+    for (const std::string &file : files) {
+        Compare c{file, {}, {}};
+        std::string error;
+        if (!read_file(c.path, c.bytes, error))
+            return fail(error);
+        if (!belmar2::jedec_rows(c.bytes, c.rows) && c.path.ends_with(".rows"))
+            c.rows = c.bytes;
+        compares.push_back(std::move(c));
     }
     std::string error;
-    std::vector<BoardDir> boards = find_boards(args[0], error);
+    std::vector<BoardDir> boards = find_boards(dir, error);
     if (boards.empty())
         return fail(error);
     int status = kOk;
     for (const BoardDir &b : boards) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), std::to_string(b.number)) == wanted.end())
+        if (!wanted.empty() &&
+            std::none_of(wanted.begin(), wanted.end(), [&](const std::string &w) { return names_board(b, w); }))
             continue;
         std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, error, Belmar2Board::Mode::inspect);
         if (board == nullptr) {

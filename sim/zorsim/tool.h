@@ -6,28 +6,42 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace zorsim::tool {
+#include "usage.h"
 
-using Args = std::span<const std::string>;
+namespace zorsim::tool {
 
 // Exit statuses.
 inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
-inline constexpr int kUsage = 2;
+inline constexpr int kUsage = zor::cli::usage_status;
 
-int create(Args args);
-int show(Args args);
-int power_cycle(Args args);
-int set(Args args);
-int run(Args args);
-int keys(Args args);
+// An option of create as the command line lists it; value names what it
+// takes, empty for a flag.
+struct CreateOption {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+};
+std::span<const CreateOption> create_options();
+
+// The commands, given their checked command lines.  create takes its
+// options (--boards and --board included) as (name, value) in
+// command-line order; boards are given by index or name (belmar0).
+int create(const std::string &dir, const std::vector<std::pair<std::string, std::string>> &options);
+int show(const std::string &dir, const std::vector<std::string> &boards,
+         const std::vector<std::string> &compares);
+int power_cycle(const std::string &dir, const std::vector<std::string> &boards);
+int set(const std::string &dir, const std::string &board, const std::vector<std::string> &pairs);
+int run(const std::string &dir, const std::vector<std::string> &command);
+int keys();
 
 // Prints "zorsim: <text>" on standard error; returns kFailed.
 int fail(const std::string &text);
-// Prints the reason and the usage line of a command; returns kUsage.
-int usage(const std::string &text);
+// Prints the reason and where the usage of the command is; returns kUsage.
+int usage(std::string_view command, const std::string &text);
 
 // The board directories of a directory: one per node of kind belmar2.
 struct BoardDir {
@@ -36,11 +50,14 @@ struct BoardDir {
     std::string serial; // as board.conf gives it
 };
 std::vector<BoardDir> find_boards(const std::string &dir, std::string &error);
-// The board given as a node number on the command line, or an error.
-bool find_board(const std::string &dir, std::string_view number, BoardDir &out, std::string &error);
-inline std::string board_path(const std::string &dir, int number) {
-    return dir + "/belmar" + std::to_string(number);
-}
+// Whether the command line's text names the board: its index (0) or its
+// name (belmar0).
+bool names_board(const BoardDir &board, std::string_view text);
+// The board the command line names, or an error.
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error);
+// A board's name, that of its directory and its node: belmar0.
+inline std::string board_name(int number) { return "belmar" + std::to_string(number); }
+inline std::string board_path(const std::string &dir, int number) { return dir + "/" + board_name(number); }
 
 // Version word as major.minor.patch.fix.
 std::string version_text(uint32_t word);

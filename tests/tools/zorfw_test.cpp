@@ -275,6 +275,7 @@ TEST(Pack, RefusesBadCommandLinesAndImplausibleImagesWithoutWritingAnything)
         {{"--board", "28", "--chip", "32", "--version", "1.4.3.1", plx}, 2, "0 to 31"},
         {{"--board", "4096", "--chip", "2", "--version", "1.4.3.1", plx}, 2, "0 to 4095"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "2", plx}, 2, "image type"},
+        {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "x", plx}, 2, "image type"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--bogus", plx}, 2, "unknown option"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", plx, "--chip", "8"}, 2, "after the last file"},
         {{"--board", "28"}, 2, "no image files"},
@@ -298,11 +299,24 @@ TEST(Pack, RefusesBadCommandLinesAndImplausibleImagesWithoutWritingAnything)
 
 TEST(Commands, NeedTheirArguments)
 {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"list"}, {"verify", "a", "b"},
-                                          {"extract", "a", "1"}, {"pack"}, {"frobnicate", "a"}}) {
-        Result r = zorfw(args);
+    struct Case {
+        std::vector<std::string> args;
+        const char *err;
+    };
+    const Case cases[] = {
+        {{}, "zorfw: no command given\nRun 'zorfw --help' for the usage.\n"},
+        {{"list"}, "zorfw: FILE is required\nRun 'zorfw list --help' for the usage.\n"},
+        {{"verify", "a", "b"}, "zorfw: unexpected argument 'b'\nRun 'zorfw verify --help' for the usage.\n"},
+        {{"extract", "a", "1"}, "zorfw: OUT is required\nRun 'zorfw extract --help' for the usage.\n"},
+        {{"pack"}, "zorfw: OUT is required\nRun 'zorfw pack --help' for the usage.\n"},
+        {{"pack", "out", "--chip"}, "zorfw: --chip: needs a value\nRun 'zorfw pack --help' for the usage.\n"},
+        {{"frobnicate", "a"}, "zorfw: unknown command 'frobnicate'\nRun 'zorfw --help' for the usage.\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = zorfw(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: zorfw"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

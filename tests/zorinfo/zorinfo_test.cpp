@@ -234,8 +234,7 @@ TEST_F(Zorinfo, UnknownArgumentIsAUsageError)
     Outcome o = run({"--json", "--verbose"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
-    EXPECT_NE(o.err.find("unknown argument '--verbose'"), std::string::npos);
-    EXPECT_NE(o.err.find("Usage: zorinfo [--json]"), std::string::npos);
+    EXPECT_EQ(o.err, "zorinfo: unknown option '--verbose'\nRun 'zorinfo --help' for the usage.\n");
     EXPECT_EQ(sim.stats("belmar", 0).opens, 0u);
 }
 

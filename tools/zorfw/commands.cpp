@@ -1,7 +1,6 @@
 // zorfw list, verify and extract.
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 #include "atomic_file.h"
 #include "checks.h"
@@ -21,16 +20,6 @@ std::string version_text(uint32_t version)
 bool checksum_good(const bs_container_entry &entry)
 {
     return crc32(entry.data, entry.header.datasize) == entry.header.checksum;
-}
-
-bool parse_chipid(const char *text, unsigned int *pchipid)
-{
-    char *end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || text[0] == '-' || value >= BS_MAX_CHIPS)
-        return false;
-    *pchipid = static_cast<unsigned int>(value);
-    return true;
 }
 
 } // namespace
@@ -124,13 +113,8 @@ int verify_command(const char *filename)
     return good ? ok : failed;
 }
 
-int extract_command(const char *filename, const char *chiptext, const char *outname)
+int extract_command(const char *filename, unsigned int chipid, const char *outname)
 {
-    unsigned int chipid = 0;
-    if (!parse_chipid(chiptext, &chipid)) {
-        std::fprintf(stderr, "zorfw: chip id must be a number from 0 to 31, not '%s'\n", chiptext);
-        return usage;
-    }
     container c;
     if (!read_container(filename, c))
         return failed;

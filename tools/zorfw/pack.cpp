@@ -1,15 +1,13 @@
 // zorfw pack OUT --board N --chip ID --version A.B.C.D [--type T] FILE ...
 // --board holds for every later file; --chip, --version and --type are
 // taken by the next file.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "atomic_file.h"
 #include "checks.h"
+#include "usage.h"
 #include "zorfw.h"
 
 namespace zorfwtool {
@@ -26,19 +24,15 @@ struct packed_image {
     bs_bytes bytes;
 };
 
-std::optional<unsigned long> number(const char *text, unsigned long maximum)
+int usage_error(const std::string &why)
 {
-    char *end = nullptr;
-    errno = 0;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || text[0] == '-' || text[0] == '+' || errno != 0 ||
-        value > maximum)
-        return std::nullopt;
-    return value;
+    return zor::cli::usage_error("zorfw pack", why, stderr);
 }
 
+} // namespace
+
 // major.minor.patch.fix, each 0 to 255, into a version word.
-std::optional<uint32_t> version_word(const char *text)
+std::optional<uint32_t> version_word(std::string_view text)
 {
     unsigned int field[4] = {};
     std::string_view rest(text);
@@ -60,57 +54,33 @@ std::optional<uint32_t> version_word(const char *text)
     return field[3] << 24 | field[0] << 16 | field[1] << 8 | field[2];
 }
 
-int usage_error(const char *why, const char *arg)
+int pack_command(const char *outname, const std::vector<pack_arg> &args)
 {
-    std::fprintf(stderr, "zorfw pack: %s%s%s\n", why, arg ? ": " : "", arg ? arg : "");
-    return usage;
-}
-
-} // namespace
-
-int pack_command(int argc, char **argv)
-{
-    if (argc < 1)
-        return usage_error("no output file", nullptr);
-    const char *outname = argv[0];
-    std::optional<unsigned long> board;
+    std::optional<uint64_t> board;
     pending_image pending;
     std::vector<packed_image> images;
     unsigned long long total = 0;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg(argv[i]);
-        bool takes_value = arg == "--board" || arg == "--chip" || arg == "--version" || arg == "--type";
-        if (takes_value && i + 1 >= argc)
-            return usage_error("missing value after", argv[i]);
-        if (arg == "--board") {
-            board = number(argv[++i], bs_devtype_mask);
-            if (!board)
-                return usage_error("board type must be a number from 0 to 4095", argv[i]);
-        } else if (arg == "--chip") {
-            auto chip = number(argv[++i], BS_MAX_CHIPS - 1);
-            if (!chip)
-                return usage_error("chip id must be a number from 0 to 31", argv[i]);
-            pending.chipid = static_cast<unsigned int>(*chip);
-        } else if (arg == "--version") {
-            pending.version = version_word(argv[++i]);
-            if (!pending.version)
-                return usage_error("version must read A.B.C.D, each 0 to 255", argv[i]);
-        } else if (arg == "--type") {
-            auto type = number(argv[++i], 1);
-            if (!type)
-                return usage_error("image type must be 0 (programming image) or 1 (SVF)", argv[i]);
-            pending.type = static_cast<unsigned int>(*type);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage_error("unknown option", argv[i]);
+    // The command line has checked every value.
+    for (const pack_arg &arg : args) {
+        std::optional<uint64_t> number = zor::cli::decimal(arg.value);
+        if (arg.what == pack_arg::board) {
+            board = number;
+        } else if (arg.what == pack_arg::chip) {
+            pending.chipid = static_cast<unsigned int>(number.value_or(0));
+        } else if (arg.what == pack_arg::version) {
+            pending.version = version_word(arg.value);
+        } else if (arg.what == pack_arg::type) {
+            pending.type = static_cast<unsigned int>(number.value_or(0));
         } else {
+            const char *file = arg.value.c_str();
             if (!board || !pending.chipid || !pending.version)
-                return usage_error("--board, --chip and --version must come before", argv[i]);
+                return usage_error("--board, --chip and --version must come before: " + arg.value);
             packed_image image{};
             unsigned int size = 0;
-            int result = bs_read_file(argv[i], 0, &image.bytes, &size);
+            int result = bs_read_file(file, 0, &image.bytes, &size);
             if (result != KU_OK) {
-                std::fprintf(stderr, "zorfw pack: cannot read %s: '%s'\n", argv[i],
+                std::fprintf(stderr, "zorfw pack: cannot read %s: '%s'\n", file,
                              result == KU_ERROR_FILESEEK ? "empty file" : ku_geterrortext(result));
                 return failed;
             }
@@ -122,7 +92,7 @@ int pack_command(int argc, char **argv)
                                          size};
             std::vector<std::string> findings = entry_findings(image.header, image.bytes.get());
             if (!findings.empty()) {
-                std::fprintf(stderr, "zorfw pack: %s does not fit chip %u:\n", argv[i],
+                std::fprintf(stderr, "zorfw pack: %s does not fit chip %u:\n", file,
                              *pending.chipid);
                 for (const std::string &finding : findings)
                     std::fprintf(stderr, "  %s\n", finding.c_str());
@@ -139,9 +109,9 @@ int pack_command(int argc, char **argv)
         }
     }
     if (images.empty())
-        return usage_error("no image files given", nullptr);
+        return usage_error("no image files given");
     if (pending.chipid || pending.version)
-        return usage_error("--chip or --version given after the last file", nullptr);
+        return usage_error("--chip or --version given after the last file");
 
     bs_atomic_file out;
     int result = out.open(outname);

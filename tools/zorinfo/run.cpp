@@ -1,19 +1,9 @@
 // Command line of zorinfo.
-#include <cstring>
-
+#include "command_line.h"
 #include "zorinfo.h"
 
 namespace zorinfo {
 namespace {
-
-constexpr const char *usage =
-    "Usage: zorinfo [--json] [--check [--container FILE]]\n"
-    "Lists every board with its device type, serial number,\n"
-    "hardware version and the versions of its modules.\n"
-    "  --json             print the listing as JSON\n"
-    "  --check            show what the updater would write to each chip, writing nothing\n"
-    "  --container FILE   with --check: compare with the images of this container\n"
-    "  --help             print this text\n";
 
 // Exit statuses of --check.
 enum : int { check_current = 0, check_failed = 1, check_work = 3, check_no_board = 4 };
@@ -54,30 +44,24 @@ int run_check(const char *container, bool json, std::FILE *out, std::FILE *err)
 
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err)
 {
+    CLI::App zorinfo{"Lists every board with its device type, serial number,\n"
+                     "hardware version and the versions of its modules.",
+                     "zorinfo"};
+    zor::cli::setup(zorinfo);
     bool json = false;
     bool check = false;
-    const char *container = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
-            json = true;
-        } else if (std::strcmp(argv[i], "--check") == 0) {
-            check = true;
-        } else if (std::strcmp(argv[i], "--container") == 0 && i + 1 < argc) {
-            container = argv[++i];
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, out);
-            return 0;
-        } else {
-            std::fprintf(err, "zorinfo: unknown argument '%s'\n%s", argv[i], usage);
-            return 2;
-        }
-    }
-    if (container && !check) {
-        std::fprintf(err, "zorinfo: --container needs --check\n%s", usage);
-        return 2;
-    }
+    std::string container;
+    zorinfo.add_flag("--json", json, "print the listing as JSON");
+    zorinfo.add_flag("--check", check, "show what the updater would write to each chip, writing nothing");
+    CLI::Option *from = zorinfo.add_option("--container", container,
+                                           "with --check: compare with the images of this container");
+    from->type_name("FILE");
+    if (std::optional<int> status = zor::cli::parse(zorinfo, argc, argv, out, err))
+        return *status;
+    if (from->count() > 0 && !check)
+        return zor::cli::usage_error("zorinfo", "--container needs --check", err);
     if (check)
-        return run_check(container, json, out, err);
+        return run_check(from->count() > 0 ? container.c_str() : nullptr, json, out, err);
 
     const std::vector<Board> boards = list_boards();
     if (json)

@@ -37,7 +37,7 @@ void put_be32(uint8_t *p, uint32_t v) {
 
 } // namespace
 
-bool MachXO2::busy() const { return faults().stuck_busy || state().busy.reads_left != 0; }
+bool MachXO2::busy() const { return faults().stuck_busy || ctx_.busy(state().busy); }
 
 uint32_t MachXO2::peek_status() const {
     const CpldState &s = state();
@@ -53,7 +53,7 @@ uint32_t MachXO2::peek_status() const {
 
 uint32_t MachXO2::poll_status() {
     uint32_t status = peek_status() & ~xo2::kStatusBusy;
-    if (faults().stuck_busy || poll_busy(state().busy))
+    if (faults().stuck_busy || ctx_.poll_busy(state().busy))
         status |= xo2::kStatusBusy;
     return status;
 }
@@ -232,7 +232,7 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     switch (cmd) {
     case xo2::kErase: {
         uint8_t what = static_cast<uint8_t>(operand >> 16);
-        ctx_.start_busy(s.busy, st.cpld_erase_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_erase, st.cpld_erase_busy_reads);
         if ((what & xo2::kEraseConfig) != 0)
             nv.done = 0;
         if (faults().fail_erase)
@@ -247,7 +247,7 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
         s.address = 0;
         return true;
     case xo2::kProgIncrNv: {
-        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_row, st.cpld_program_busy_reads);
         uint32_t row = s.address;
         if (row < xo2::kConfigRows)
             s.address = row + 1;
@@ -266,7 +266,7 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
             nv.feature[k] |= data[k];
         return true;
     case xo2::kProgramDone:
-        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_done, st.cpld_program_busy_reads);
         nv.done = 1;
         return true;
     default:

@@ -65,7 +65,7 @@ uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
 
 bool SpiFlashBank::busy(unsigned chip) const {
     const FlashChipState &s = ctx_.vs->flash[chip];
-    return s.stuck != 0 || s.busy.reads_left != 0;
+    return s.stuck != 0 || ctx_.busy(s.busy);
 }
 
 uint8_t SpiFlashBank::read_status(unsigned chip) {
@@ -73,7 +73,7 @@ uint8_t SpiFlashBank::read_status(unsigned chip) {
     uint8_t sr = s.sr1;
     if (s.stuck != 0)
         sr |= spi::kWip | stuck_error_bits(ctx_.settings.flash[chip].stuck_error);
-    else if (poll_busy(s.busy))
+    else if (ctx_.poll_busy(s.busy))
         sr |= spi::kWip;
     return sr;
 }
@@ -136,21 +136,21 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
             uint8_t &cr = ctx_.nv->flash_cr[chip];
             cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::kCrOtpMask));
         }
-        ctx_.start_busy(s.busy, st.flash_wrr_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_register_write, st.flash_wrr_busy_reads);
         return 0;
     case spi::k4se:
         if ((s.sr1 & spi::kWel) == 0)
             return 0;
         if (begin_operation(chip, failed))
             erase_sector(chip, address);
-        ctx_.start_busy(s.busy, st.flash_erase_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_sector_erase, st.flash_erase_busy_reads);
         return 0;
     case spi::k4qpp:
         if ((s.sr1 & spi::kWel) == 0)
             return 0;
         if (begin_operation(chip, failed))
             program_page(chip, address);
-        ctx_.start_busy(s.busy, st.flash_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_page_program, st.flash_program_busy_reads);
         return 0;
     case spi::k4qior:
         read_into_window(chip, address);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,14 +44,16 @@ zorsim::testing::SimDir *journal_sim = nullptr;
 
 } // namespace
 
-// The programmers pause only while a flash is busy; with one busy read per
-// erase, page program and register write, that is often enough for the
-// node's journal (the last 4096 requests) to be taken before it wraps.  No
-// time passes: the virtual chips count status reads, not time.
-extern "C" int ku_usleep(ku_handle *, int)
+// The programmers pause whenever a chip is busy, after every page program,
+// erase, register write, CPLD row and EEPROM word: often enough for the
+// node's journal (the last 4096 requests) to be taken before it wraps.  The
+// pause itself passes in the board's virtual time.
+extern "C" int ku_usleep(ku_handle *, int usec)
 {
     if (journal_in_progress)
         journal_in_progress->add(journal_sim->stats("belmar", 0));
+    const timespec pause{usec / 1000000, (usec % 1000000) * 1000L};
+    nanosleep(&pause, nullptr);
     return KU_OK;
 }
 
@@ -177,10 +180,7 @@ protected:
             "zorfw pack update.bin --board 28 --chip 0 --version 2.8.8.0 main.rows "
             "--chip 1 --version 2.6.23.1 new.bit --chip 2 --version 1.4.3.2 plx.bin "
             "--chip 9 --version 1.2.9.0 sdi3g.rows >/dev/null && "
-            // One status read of WIP after every page program as after
-            // every erase and register write: the journal's snapshots.
-            "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 "
-            "--set flash_program_busy_reads=1 >/dev/null");
+            "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null");
         ASSERT_EQ(made.status, 0) << made.out << made.err;
     }
 

@@ -4,7 +4,15 @@
 namespace zorsim::belmar2::testing {
 namespace {
 
-using PlxSwitchRegisters = VirtualBelmar2;
+// The controller stays busy for two status reads after each command.
+class PlxSwitchRegisters : public VirtualBelmar2 {
+protected:
+    void SetUp() override {
+        VirtualBelmar2::SetUp();
+        configure({"eeprom_busy_reads=2"});
+        reopen();
+    }
+};
 
 TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8) {
     EXPECT_EQ(plx(plx::kClassRevision), 0x060400BAu);

@@ -124,9 +124,11 @@ TEST_P(PlxBusy, WaitsAThousandReadsForTheController)
 
 INSTANTIATE_TEST_SUITE_P(
     Controller, PlxBusy,
-    ::testing::Values(BusyCase{"ClearsOnTheThousandthRead", {{"eeprom_busy_reads", "999"}}, KU_OK},
-                      BusyCase{"StillBusyOnTheThousandthRead", {{"eeprom_busy_reads", "1000"}},
-                               KU_ERROR_TIMEOUT},
+    // The busy reads counted beyond a write time shrunk to nothing.
+    ::testing::Values(BusyCase{"ClearsOnTheThousandthRead",
+                               {{"eeprom_busy_reads", "999"}, {"timing_factor", "0.000001"}}, KU_OK},
+                      BusyCase{"StillBusyOnTheThousandthRead",
+                               {{"eeprom_busy_reads", "1000"}, {"timing_factor", "0.000001"}}, KU_ERROR_TIMEOUT},
                       BusyCase{"NeverClears", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT}),
     [](const auto &p) { return std::string(p.param.name); });
 

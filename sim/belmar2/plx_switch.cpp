@@ -32,7 +32,7 @@ void PlxSwitch::complete() {
     }
     if (e.pending_command != plx::kEepromWrite)
         return;
-    uint32_t value = e.buffer;
+    uint32_t value = e.pending_value;
     uint32_t drop_byte = 0;
     uint8_t drop_mask = 0;
     if (ctx_.dropped_bit(4, drop_byte, drop_mask)) {
@@ -91,6 +91,9 @@ void PlxSwitch::write(uint32_t offset, uint32_t value) {
         e.pending = 1;
         e.pending_command = command;
         e.pending_word = static_cast<uint16_t>(word);
+        // The controller takes the data buffer when the command comes: a
+        // later write to the buffer does not reach the EEPROM.
+        e.pending_value = e.buffer;
         ctx_.start_busy(e.busy, command == plx::kEepromRead ? BusyKind::eeprom_read : BusyKind::eeprom_write,
                         ctx_.settings.eeprom_busy_reads);
         return;

@@ -63,6 +63,8 @@ uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
     return answer;
 }
 
+bool SpiFlashBank::quad(unsigned chip) const { return (ctx_.nv->flash_cr[chip] & spi::kCrQuad) != 0; }
+
 bool SpiFlashBank::busy(unsigned chip) const {
     const FlashChipState &s = ctx_.vs->flash[chip];
     return s.stuck != 0 || ctx_.busy(s.busy);
@@ -132,6 +134,7 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
     case spi::kWrr:
         if ((s.sr1 & spi::kWel) == 0)
             return 0;
+        s.wrr_value = static_cast<uint8_t>(value);
         if (begin_operation(chip, failed)) {
             uint8_t &cr = ctx_.nv->flash_cr[chip];
             cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::kCrOtpMask));
@@ -146,14 +149,16 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
         ctx_.start_busy(s.busy, BusyKind::flash_sector_erase, st.flash_erase_busy_reads);
         return 0;
     case spi::k4qpp:
-        if ((s.sr1 & spi::kWel) == 0)
+        if ((s.sr1 & spi::kWel) == 0 || !quad(chip))
             return 0;
         if (begin_operation(chip, failed))
             program_page(chip, address);
         ctx_.start_busy(s.busy, BusyKind::flash_page_program, st.flash_program_busy_reads);
         return 0;
     case spi::k4qior:
-        read_into_window(chip, address);
+        // Without QUAD the part does not drive IO2 and IO3: the controller
+        // reads ones.
+        read_into_window(chip, quad(chip) ? address : UINT32_MAX);
         return 0;
     default:
         return 0;

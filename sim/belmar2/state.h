@@ -93,6 +93,7 @@ struct EepromControllerState {
     uint8_t pending;      // a command completes when the busy period ends
     uint16_t pending_word;
     uint32_t pending_command;
+    uint32_t pending_value; // the data buffer when the write command came
 };
 
 // 7-series configuration stream walker; shared by the power-up loader and
@@ -107,6 +108,8 @@ struct StreamWalker {
     uint32_t axss;
     uint32_t axss_seen;
     uint64_t bytes;       // bytes consumed since the sync word
+    uint32_t crc;         // configuration CRC of the writes so far
+    uint32_t pad;
 };
 
 struct FpgaPortState {

@@ -39,10 +39,13 @@ class VirtualBelmar2 : public ::testing::Test {
 protected:
     // Busy periods shrink to a millionth of their datasheet durations, so
     // that they end within one access and the tests count status reads;
-    // the timing tests set their own factor.
+    // the timing tests set their own factor.  The flashes are set up for
+    // quad transfers, as the updater leaves them.
     void SetUp() override {
         configure({"timing_factor=0.000001"});
         reopen();
+        for (uint8_t &cr : board_->context().nv->flash_cr)
+            cr = spi::kCrQuad;
     }
 
     // Opens the board again from its directory, as a new process would.

@@ -73,6 +73,15 @@ TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored) {
     EXPECT_EQ(board().plx().eeprom_word(7), 0x33333333u);
 }
 
+TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes) {
+    plx(plx::kEepromBuffer, 0x44444444);
+    plx(plx::kEepromControl, plx::kEepromWriteEnable);
+    plx(plx::kEepromControl, plx::kEepromWrite | 8);
+    plx(plx::kEepromBuffer, 0x55555555); // too late for this write
+    eeprom_wait();
+    EXPECT_EQ(board().plx().eeprom_word(8), 0x44444444u);
+}
+
 TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {
     board().plx().set_eeprom_word(3, 0x12345678);
     plx(plx::kEepromBuffer, 0);

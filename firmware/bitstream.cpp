@@ -151,6 +151,46 @@ bool digits_at(std::string_view s, std::initializer_list<size_t> positions)
     return true;
 }
 
+// Follows the configuration stream after the sync word through its packets
+// and gives each word as it must be written: the data of a CRC register
+// write becomes the CRC of the writes before it.
+class StreamCrc {
+public:
+    // The register the next word is written to; none while a header is due.
+    bool in_data(unsigned &reg) const
+    {
+        reg = reg_;
+        return words_left_ != 0;
+    }
+
+    uint32_t next(uint32_t word)
+    {
+        if (words_left_ == 0) {
+            const uint32_t type = word >> 29;
+            if (type == 1)
+                reg_ = (word >> 13) & 0x3FFF;
+            if (((word >> 27) & 3) == 2)
+                words_left_ = type == 1 ? (word & 0x7FF) : type == 2 ? (word & 0x7FFFFFF) : 0;
+            return word;
+        }
+        --words_left_;
+        if (reg_ == config_crc_reg) {
+            const uint32_t crc = crc_;
+            crc_ = 0;
+            return crc;
+        }
+        crc_ = config_crc_word(crc_, reg_, word);
+        if (reg_ == config_cmd_reg && word == config_cmd_rcrc)
+            crc_ = 0;
+        return word;
+    }
+
+private:
+    uint32_t crc_ = 0;
+    uint32_t reg_ = 0;
+    uint32_t words_left_ = 0;
+};
+
 // Fills a buffer of the final size, so nothing reallocates while 28 MB are
 // written; an image that would not come out at exactly that size is dropped.
 class Writer {
@@ -186,38 +226,13 @@ public:
     }
     std::vector<uint8_t> take() { return pos_ == out_.size() ? std::move(out_) : std::vector<uint8_t>{}; }
 
-    // A word of the configuration stream after the sync word: followed
-    // through its packets, the data of a CRC register write replaced by the
-    // CRC of the writes before it.
-    void stream_word(uint32_t word)
-    {
-        if (words_left_ == 0) {
-            const uint32_t type = word >> 29;
-            if (type == 1)
-                reg_ = (word >> 13) & 0x3FFF;
-            if (((word >> 27) & 3) == 2)
-                words_left_ = type == 1 ? (word & 0x7FF) : type == 2 ? (word & 0x7FFFFFF) : 0;
-            be32(word);
-            return;
-        }
-        --words_left_;
-        if (reg_ == config_crc_reg) {
-            be32(crc_);
-            crc_ = 0;
-            return;
-        }
-        crc_ = config_crc_word(crc_, reg_, word);
-        if (reg_ == config_cmd_reg && word == config_cmd_rcrc)
-            crc_ = 0;
-        be32(word);
-    }
+    // A word of the configuration stream after the sync word.
+    void stream_word(uint32_t word) { be32(crc_.next(word)); }
 
 private:
     std::vector<uint8_t> out_;
     size_t pos_ = 0;
-    uint32_t crc_ = 0;
-    uint32_t reg_ = 0;
-    uint32_t words_left_ = 0;
+    StreamCrc crc_;
 };
 
 } // namespace
@@ -275,6 +290,29 @@ std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc)
     for (size_t i = 0; i < layout.trailing_noops; ++i)
         w.be32(noop);
     return w.take();
+}
+
+bool restamp_bitstream(std::vector<uint8_t> &image, uint32_t version)
+{
+    const size_t sync = bitstream_sync_offset;
+    if (image.size() < sync + 4 || image[sync] != 0xAA || image[sync + 1] != 0x99 || image[sync + 2] != 0x55 ||
+        image[sync + 3] != 0x66)
+        return false;
+    StreamCrc crc;
+    for (size_t o = sync + 4; o + 4 <= image.size(); o += 4) {
+        uint32_t word = uint32_t{image[o]} << 24 | uint32_t{image[o + 1]} << 16 | uint32_t{image[o + 2]} << 8 |
+                        image[o + 3];
+        unsigned reg = 0;
+        if (crc.in_data(reg) && reg == AXSS)
+            word = version;
+        const bool desync = crc.in_data(reg) && reg == CMD && word == DESYNC;
+        word = crc.next(word);
+        for (int k = 0; k < 4; ++k)
+            image[o + static_cast<size_t>(k)] = static_cast<uint8_t>(word >> (24 - 8 * k));
+        if (desync)
+            break;
+    }
+    return true;
 }
 
 } // namespace zorfw

@@ -67,7 +67,7 @@ void print_last_run(Belmar2Board &board) {
     if (vs.clock_ns <= vs.run_start_ns)
         return;
     const belmar2::Settings &s = board.settings();
-    std::printf("  last run:  %.3f s of board time (%s)\n", static_cast<double>(vs.clock_ns - vs.run_start_ns) / 1e9,
+    std::printf("  last run:  %.6f s of board time (%s)\n", static_cast<double>(vs.clock_ns - vs.run_start_ns) / 1e9,
                 s.realtime ? "real time" : s.timing == belmar2::Timing::slowest ? "slowest timing" : "typical timing");
 }
 

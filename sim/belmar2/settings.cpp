@@ -96,28 +96,29 @@ std::string parse(std::string_view v, uint64_t max, Factor &out) {
     return {};
 }
 
-constexpr std::array<std::string_view, 2> kTimingNames = {"typical", "slowest"};
-
-std::string parse(std::string_view v, uint64_t, Timing &out) {
-    for (size_t i = 0; i < kTimingNames.size(); i++) {
-        if (v == kTimingNames[i]) {
-            out = static_cast<Timing>(i);
+// A value named by its index in `names`.
+template <typename E, size_t N>
+std::string parse_name(std::string_view v, const std::array<std::string_view, N> &names, std::string_view expected,
+                       E &out) {
+    for (size_t i = 0; i < N; i++) {
+        if (v == names[i]) {
+            out = static_cast<E>(i);
             return {};
         }
     }
-    return "not typical or slowest: '" + std::string(v) + "'";
+    return "not " + std::string(expected) + ": '" + std::string(v) + "'";
+}
+
+constexpr std::array<std::string_view, 2> kTimingNames = {"typical", "slowest"};
+
+std::string parse(std::string_view v, uint64_t, Timing &out) {
+    return parse_name(v, kTimingNames, "typical or slowest", out);
 }
 
 constexpr std::array<std::string_view, 3> kStuckErrorNames = {"none", "e_err", "p_err"};
 
 std::string parse(std::string_view v, uint64_t, StuckError &out) {
-    for (size_t i = 0; i < kStuckErrorNames.size(); i++) {
-        if (v == kStuckErrorNames[i]) {
-            out = static_cast<StuckError>(i);
-            return {};
-        }
-    }
-    return "not none, e_err or p_err: '" + std::string(v) + "'";
+    return parse_name(v, kStuckErrorNames, "none, e_err or p_err", out);
 }
 
 std::string format(uint64_t v, uint64_t) { return std::to_string(v); }

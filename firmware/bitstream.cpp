@@ -1,9 +1,10 @@
 // Virtex-7 .bit files: the text header the vendor tools write, then a
 // configuration stream of type-1 and type-2 packets as a full load needs it.
-// The stream is made as with CRC checking disabled, so it carries no CRC
-// register write.
+// The stream carries the configuration CRC twice, after the frame data and
+// before the desync, as the part checks it.
 #include <array>
 
+#include "config_crc.h"
 #include "fwgen.h"
 #include "prng.h"
 
@@ -27,7 +28,7 @@ constexpr unsigned min_trailing_noops = 32;
 constexpr uint32_t type2_max_count = (1u << 27) - 1;
 
 enum Reg : unsigned {
-    FAR = 1, FDRI = 2, CMD = 4, CTL0 = 5, MASK = 6, COR0 = 9, IDCODE = 12,
+    CRC = 0, FAR = 1, FDRI = 2, CMD = 4, CTL0 = 5, MASK = 6, COR0 = 9, IDCODE = 12,
     AXSS = 13, COR1 = 14, WBSTAR = 16, TIMER = 17, RBCRC_SW = 19, CTL1 = 24,
 };
 enum Cmd : uint32_t {
@@ -92,15 +93,17 @@ std::vector<uint32_t> setup_words(uint32_t version)
     });
 }
 
-// Start-up after the frame data, ending with the desync.
+// Start-up after the frame data, ending with the desync.  The CRC words are
+// placeholders that the Writer fills in.
 std::vector<uint32_t> startup_words()
 {
     std::vector<uint32_t> out = words_of({
+        {type1_write(CRC, 1), 0},
         {type1_write(CMD, 1), GRESTORE},
         {noop, 0},
         {type1_write(CMD, 1), LFRM},
     });
-    out.insert(out.end(), 100, noop);
+    out.insert(out.end(), 98, noop);
     for (uint32_t w : words_of({{type1_write(CMD, 1), GRESTORE}}))
         out.push_back(w);
     out.insert(out.end(), 30, noop);
@@ -110,8 +113,7 @@ std::vector<uint32_t> startup_words()
              {type1_write(FAR, 1), 0x03BE0000},
              {type1_write(MASK, 1), 0x00000501},
              {type1_write(CTL0, 1), 0x00000501},
-             {noop, 0},
-             {noop, 0},
+             {type1_write(CRC, 1), 0},
              {type1_write(CMD, 1), DESYNC},
          }))
         out.push_back(w);
@@ -149,6 +151,46 @@ bool digits_at(std::string_view s, std::initializer_list<size_t> positions)
     return true;
 }
 
+// Follows the configuration stream after the sync word through its packets
+// and gives each word as it must be written: the data of a CRC register
+// write becomes the CRC of the writes before it.
+class StreamCrc {
+public:
+    // The register the next word is written to; none while a header is due.
+    bool in_data(unsigned &reg) const
+    {
+        reg = reg_;
+        return words_left_ != 0;
+    }
+
+    uint32_t next(uint32_t word)
+    {
+        if (words_left_ == 0) {
+            const uint32_t type = word >> 29;
+            if (type == 1)
+                reg_ = (word >> 13) & 0x3FFF;
+            if (((word >> 27) & 3) == 2)
+                words_left_ = type == 1 ? (word & 0x7FF) : type == 2 ? (word & 0x7FFFFFF) : 0;
+            return word;
+        }
+        --words_left_;
+        if (reg_ == config_crc_reg) {
+            const uint32_t crc = crc_;
+            crc_ = 0;
+            return crc;
+        }
+        crc_ = config_crc_word(crc_, reg_, word);
+        if (reg_ == config_cmd_reg && word == config_cmd_rcrc)
+            crc_ = 0;
+        return word;
+    }
+
+private:
+    uint32_t crc_ = 0;
+    uint32_t reg_ = 0;
+    uint32_t words_left_ = 0;
+};
+
 // Fills a buffer of the final size, so nothing reallocates while 28 MB are
 // written; an image that would not come out at exactly that size is dropped.
 class Writer {
@@ -184,9 +226,13 @@ public:
     }
     std::vector<uint8_t> take() { return pos_ == out_.size() ? std::move(out_) : std::vector<uint8_t>{}; }
 
+    // A word of the configuration stream after the sync word.
+    void stream_word(uint32_t word) { be32(crc_.next(word)); }
+
 private:
     std::vector<uint8_t> out_;
     size_t pos_ = 0;
+    StreamCrc crc_;
 };
 
 } // namespace
@@ -228,20 +274,45 @@ std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc)
     w.be32(bus_width_detect);
     w.be32(dummy);
     w.be32(dummy);
-    for (uint32_t word : setup_words(desc.version))
-        w.be32(word);
-    w.be32(type2_write(static_cast<uint32_t>(layout.frame_data_words)));
+    const std::vector<uint32_t> setup = setup_words(desc.version);
+    w.be32(setup.front()); // the sync word
+    for (size_t i = 1; i < setup.size(); ++i)
+        w.stream_word(setup[i]);
+    w.stream_word(type2_write(static_cast<uint32_t>(layout.frame_data_words)));
     // Sparse ones, as in a real design's frames.
     Prng prng(seed_of("virtex7 frames", desc.version));
     for (size_t i = 0; i < layout.frame_data_words; ++i) {
         uint64_t r = prng.next();
-        w.be32(static_cast<uint32_t>(r) & static_cast<uint32_t>(r >> 32));
+        w.stream_word(static_cast<uint32_t>(r) & static_cast<uint32_t>(r >> 32));
     }
     for (uint32_t word : startup_words())
-        w.be32(word);
+        w.stream_word(word);
     for (size_t i = 0; i < layout.trailing_noops; ++i)
         w.be32(noop);
     return w.take();
+}
+
+bool restamp_bitstream(std::vector<uint8_t> &image, uint32_t version)
+{
+    const size_t sync = bitstream_sync_offset;
+    if (image.size() < sync + 4 || image[sync] != 0xAA || image[sync + 1] != 0x99 || image[sync + 2] != 0x55 ||
+        image[sync + 3] != 0x66)
+        return false;
+    StreamCrc crc;
+    for (size_t o = sync + 4; o + 4 <= image.size(); o += 4) {
+        uint32_t word = uint32_t{image[o]} << 24 | uint32_t{image[o + 1]} << 16 | uint32_t{image[o + 2]} << 8 |
+                        image[o + 3];
+        unsigned reg = 0;
+        if (crc.in_data(reg) && reg == AXSS)
+            word = version;
+        const bool desync = crc.in_data(reg) && reg == CMD && word == DESYNC;
+        word = crc.next(word);
+        for (int k = 0; k < 4; ++k)
+            image[o + static_cast<size_t>(k)] = static_cast<uint8_t>(word >> (24 - 8 * k));
+        if (desync)
+            break;
+    }
+    return true;
 }
 
 } // namespace zorfw

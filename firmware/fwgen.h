@@ -71,6 +71,11 @@ std::string_view invalid_reason(const PlxDesc &desc);
 
 // The image, or an empty vector when invalid_reason() is not empty.
 std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc);
+
+// A made image with another version word, its CRC words made to match (an
+// image that differs from the original only there and in its CRC words).
+// False, and nothing changed, when the image has no sync word at byte 154.
+bool restamp_bitstream(std::vector<uint8_t> &image, uint32_t version);
 std::vector<uint8_t> make_jedec(const JedecDesc &desc);
 std::vector<uint8_t> make_plx(const PlxDesc &desc);
 

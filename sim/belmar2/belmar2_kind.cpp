@@ -28,18 +28,24 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
     Settings settings;
     std::string error = apply_settings(conf.entries(), settings);
     if (error.empty()) {
-        if (board_ == nullptr)
+        if (board_ == nullptr) {
             board_ = Belmar2Board::open(context().dir, settings, error);
-        else
+            // A run is what this process does with the board.
+            if (board_ != nullptr)
+                board_->context().vs->run_start_ns = board_->context().vs->clock_ns;
+        } else {
             board_->reconfigure(settings);
+        }
     }
     if (!error.empty()) {
         count_requests_into(nullptr);
+        keep_time_in(nullptr, 0, false);
         board_.reset();
         std::fprintf(stderr, "zorsim: %s: %s\n", context().dir.c_str(), error.c_str());
         return;
     }
     count_requests_into(&board_->context().vs->requests);
+    keep_time_in(&board_->context().vs->clock_ns, settings.request_ns, settings.realtime);
     // The count of a power-loss fault starts when it is first seen.
     int64_t loss = settings.power_loss_after.value;
     if (loss != armed_power_loss_) {

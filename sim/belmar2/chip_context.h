@@ -7,6 +7,7 @@
 #include "fault_random.h"
 #include "settings.h"
 #include "state.h"
+#include "timing.h"
 
 namespace zorsim::belmar2 {
 
@@ -27,10 +28,32 @@ struct ChipContext {
         extra_busy = s.extra_busy.threshold();
     }
 
-    // Starts a busy period of `reads` status reads, one longer when the
-    // random fault strikes.
-    void start_busy(BusyState &busy, uint32_t reads) {
+    uint64_t now() const { return vs->clock_ns; }
+
+    // The duration of a busy period under the timing settings.
+    uint64_t duration(BusyKind kind) const {
+        const BusyDuration &d = busy_duration(kind);
+        double ns = static_cast<double>(settings.timing == Timing::slowest ? d.slowest_ns : d.typical_ns);
+        return static_cast<uint64_t>(ns * settings.timing_factor.value);
+    }
+
+    // Starts a busy period of the kind's duration, followed by `reads`
+    // status reads (a fault), one more when the random fault strikes.
+    void start_busy(BusyState &busy, BusyKind kind, uint32_t reads) {
+        busy.until_ns = now() + duration(kind);
         busy.reads_left = reads + (random_strikes(vs->rng, extra_busy) ? 1 : 0);
+    }
+
+    bool busy(const BusyState &b) const { return now() < b.until_ns || b.reads_left != 0; }
+
+    // One status read of a busy period: true while the period lasts.
+    bool poll_busy(BusyState &b) const {
+        if (now() < b.until_ns)
+            return true;
+        if (b.reads_left == 0)
+            return false;
+        b.reads_left--;
+        return true;
     }
 
     // Picks the bit of an n-byte program that does not stick, or returns
@@ -44,13 +67,5 @@ struct ChipContext {
         return true;
     }
 };
-
-// One status read of a busy period: true while the period lasts.
-inline bool poll_busy(BusyState &busy) {
-    if (busy.reads_left == 0)
-        return false;
-    busy.reads_left--;
-    return true;
-}
 
 } // namespace zorsim::belmar2

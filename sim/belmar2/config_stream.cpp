@@ -1,5 +1,7 @@
 #include "config_stream.h"
 
+#include "config_crc.h"
+
 namespace zorsim::belmar2 {
 
 namespace {
@@ -13,10 +15,21 @@ void data_word(StreamWalker &w, uint32_t word) {
         w.axss_seen = 1;
     }
     bool desync = w.reg == kRegCmd && word == kCmdDesync;
+    bool crc_error = false;
+    if (w.reg == zorfw::config_crc_reg) {
+        crc_error = word != w.crc;
+        w.crc = 0;
+    } else {
+        w.crc = zorfw::config_crc_word(w.crc, w.reg, word);
+        if (w.reg == zorfw::config_cmd_reg && word == zorfw::config_cmd_rcrc)
+            w.crc = 0;
+    }
     if (--w.words_left == 0)
         w.state = kStreamHeader;
     if (desync)
         w.state = kStreamLoaded;
+    if (crc_error)
+        w.state = kStreamError;
 }
 
 void header_word(StreamWalker &w, uint32_t word) {
@@ -75,16 +88,17 @@ void stream_feed_byte(StreamWalker &w, uint8_t byte) {
     }
 }
 
-uint64_t stream_skippable_words(const StreamWalker &w) {
-    if (w.state != kStreamData || w.word_bytes != 0 || w.reg == kRegCmd || w.reg == kRegAxss)
+uint64_t stream_plain_words(const StreamWalker &w) {
+    if (w.state != kStreamData || w.word_bytes != 0 || w.reg == kRegCmd || w.reg == kRegAxss ||
+        w.reg == zorfw::config_crc_reg)
         return 0;
     return w.words_left;
 }
 
-void stream_skip_words(StreamWalker &w, uint64_t words) {
-    w.words_left -= static_cast<uint32_t>(words);
-    w.bytes += words * 4;
-    if (w.words_left == 0)
+void stream_plain_word(StreamWalker &w, uint32_t word) {
+    w.crc = zorfw::config_crc_word(w.crc, w.reg, word);
+    w.bytes += 4;
+    if (--w.words_left == 0)
         w.state = kStreamHeader;
 }
 

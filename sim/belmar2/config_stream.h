@@ -3,7 +3,10 @@
 // packets.  The stream is loaded when the DESYNC command is written to the
 // CMD register; the word last written to AXSS (register 13) is the
 // version the FPGA reports.  A header of another type, or a reserved
-// opcode, ends the walk with an error.  CRC words are not checked.
+// opcode, ends the walk with an error.  The configuration CRC
+// (firmware/config_crc.h) runs over every register write; a write to the
+// CRC register that does not match it ends the walk with an error too, as
+// a CRC error stops a real configuration.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +35,11 @@ inline bool stream_finished(const StreamWalker &w) {
     return w.state == kStreamLoaded || w.state == kStreamError;
 }
 
-// Data words of the current packet that can be passed over without
-// looking at them (packets to registers other than CMD and AXSS), counted
-// from a word boundary; 0 otherwise.
-uint64_t stream_skippable_words(const StreamWalker &w);
-void stream_skip_words(StreamWalker &w, uint64_t words);
+// Data words of the current packet that only feed the CRC (packets to
+// registers other than CMD, AXSS and CRC), counted from a word boundary;
+// 0 otherwise.  The walk below takes them a word at a time.
+uint64_t stream_plain_words(const StreamWalker &w);
+void stream_plain_word(StreamWalker &w, uint32_t word);
 
 // Result of walking a whole stream.
 struct StreamResult {
@@ -56,12 +59,13 @@ StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit) {
     while (pos < size && !stream_finished(w)) {
         if (w.state == kStreamHunting && pos >= sync_limit + 3)
             break;
-        uint64_t skip = stream_skippable_words(w);
-        if (skip != 0) {
-            if (skip * 4 > size - pos)
+        uint64_t plain = stream_plain_words(w);
+        if (plain != 0) {
+            if (plain * 4 > size - pos)
                 break;
-            stream_skip_words(w, skip);
-            pos += skip * 4;
+            for (uint64_t end = pos + plain * 4; pos < end; pos += 4)
+                stream_plain_word(w, (uint32_t{byte_at(pos)} << 24) | (uint32_t{byte_at(pos + 1)} << 16) |
+                                         (uint32_t{byte_at(pos + 2)} << 8) | byte_at(pos + 3));
             continue;
         }
         if (w.state == kStreamHeader && w.bytes == 0)

@@ -28,6 +28,26 @@ bool changes_nothing(uint8_t cmd) {
     }
 }
 
+// Configuration rows of the array by IDCODE (MachXO2-4000HC, -7000HC);
+// another device is taken as the largest.
+struct ArraySize {
+    uint32_t idcode;
+    uint32_t rows;
+};
+constexpr ArraySize kArraySizes[] = {{0x012BC043, 5758}, {0x012BD043, xo2::kConfigRows}};
+
+uint32_t rows_of(uint32_t idcode) {
+    for (const ArraySize &a : kArraySizes)
+        if (a.idcode == idcode)
+            return a.rows;
+    return xo2::kConfigRows;
+}
+
+// ISC_ENABLE_X's operand (transparent configuration mode) and the flag of
+// LSC_READ_INCR_NV's operand that a read through this port needs.
+constexpr uint32_t kEnableOperand = 0x080000;
+constexpr uint32_t kReadFlag = 0x100000;
+
 void put_be32(uint8_t *p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
@@ -37,7 +57,7 @@ void put_be32(uint8_t *p, uint32_t v) {
 
 } // namespace
 
-bool MachXO2::busy() const { return faults().stuck_busy || state().busy.reads_left != 0; }
+bool MachXO2::busy() const { return faults().stuck_busy || ctx_.busy(state().busy); }
 
 uint32_t MachXO2::peek_status() const {
     const CpldState &s = state();
@@ -53,7 +73,7 @@ uint32_t MachXO2::peek_status() const {
 
 uint32_t MachXO2::poll_status() {
     uint32_t status = peek_status() & ~xo2::kStatusBusy;
-    if (faults().stuck_busy || poll_busy(state().busy))
+    if (faults().stuck_busy || ctx_.poll_busy(state().busy))
         status |= xo2::kStatusBusy;
     return status;
 }
@@ -155,14 +175,14 @@ void MachXO2::prepare_reply() {
         if (pages == 0)
             pages = 1;
         s.reply_len = pages * xo2::kRowBytes;
-        if (s.enabled == 0 || busy()) {
+        if (s.enabled == 0 || busy() || (operand & kReadFlag) == 0) {
             std::memset(s.reply, 0, sizeof s.reply);
             break;
         }
         s.reply_rows = 1;
         s.reply_row = s.address;
         s.address += pages;
-        if (s.reply_row + pages > xo2::kConfigRows)
+        if (s.reply_row + pages > rows_of(faults().idcode.value))
             s.status |= xo2::kStatusFail;
         break;
     }
@@ -218,8 +238,10 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
         return true;
     switch (cmd) {
     case xo2::kEnableX:
+        if (operand != kEnableOperand || datasize != 0)
+            return false;
         s.enabled = 1;
-        return datasize == 0;
+        return true;
     case xo2::kDisable:
     case xo2::kRefresh:
         s.enabled = 0;
@@ -232,7 +254,8 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     switch (cmd) {
     case xo2::kErase: {
         uint8_t what = static_cast<uint8_t>(operand >> 16);
-        ctx_.start_busy(s.busy, st.cpld_erase_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_erase, st.cpld_erase_busy_reads);
+        s.address = 0;
         if ((what & xo2::kEraseConfig) != 0)
             nv.done = 0;
         if (faults().fail_erase)
@@ -247,11 +270,12 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
         s.address = 0;
         return true;
     case xo2::kProgIncrNv: {
-        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_row, st.cpld_program_busy_reads);
         uint32_t row = s.address;
-        if (row < xo2::kConfigRows)
+        const uint32_t array_rows = rows_of(faults().idcode.value);
+        if (row < array_rows)
             s.address = row + 1;
-        if (row >= xo2::kConfigRows || (faults().fail_row.enabled() && row == faults().fail_row.value))
+        if (row >= array_rows || (faults().fail_row.enabled() && row == faults().fail_row.value))
             return false;
         uint32_t drop_byte = UINT32_MAX;
         uint8_t drop_mask = 0;
@@ -266,7 +290,7 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
             nv.feature[k] |= data[k];
         return true;
     case xo2::kProgramDone:
-        ctx_.start_busy(s.busy, st.cpld_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::cpld_done, st.cpld_program_busy_reads);
         nv.done = 1;
         return true;
     default:

@@ -7,8 +7,12 @@
 // reply at the first CFGRXDR read.  Erase, program, address and DONE
 // commands need configuration mode (ISC_ENABLE_X): outside it they set
 // Fail and do nothing.  While Busy, only the status reads are taken.
-// The configuration flash has the MachXO2-7000's 9,212 rows of 16 bytes;
-// it erases to zeros and programming only sets bits.
+// ISC_ENABLE_X takes only its operand 08 00 00; a row read needs the flag
+// 0x10 in the first operand byte of LSC_READ_INCR_NV.  The configuration
+// flash has the rows of the device its IDCODE names (9,212 of 16 bytes on
+// a MachXO2-7000, 5,758 on a -4000); ISC_ERASE and LSC_INIT_ADDRESS set
+// the row address to 0.  It erases to zeros and programming only sets
+// bits.
 #pragma once
 
 #include <cstdint>

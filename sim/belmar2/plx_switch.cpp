@@ -17,7 +17,7 @@ void PlxSwitch::set_eeprom_word(uint32_t word, uint32_t value) {
 }
 
 bool PlxSwitch::busy() const {
-    return ctx_.settings.eeprom_stuck_busy || ctx_.vs->eeprom.busy.reads_left != 0;
+    return ctx_.settings.eeprom_stuck_busy || ctx_.busy(ctx_.vs->eeprom.busy);
 }
 
 // The command whose busy period has ended.
@@ -32,7 +32,7 @@ void PlxSwitch::complete() {
     }
     if (e.pending_command != plx::kEepromWrite)
         return;
-    uint32_t value = e.buffer;
+    uint32_t value = e.pending_value;
     uint32_t drop_byte = 0;
     uint8_t drop_mask = 0;
     if (ctx_.dropped_bit(4, drop_byte, drop_mask)) {
@@ -49,11 +49,13 @@ uint32_t PlxSwitch::read(uint32_t offset) {
     case plx::kClassRevision:
         return class_revision();
     case plx::kEepromControl:
-        if (ctx_.settings.eeprom_stuck_busy || poll_busy(e.busy))
+        if (ctx_.settings.eeprom_stuck_busy || ctx_.poll_busy(e.busy))
             return e.control | plx::kEepromBusy;
         complete();
         return e.control;
     case plx::kEepromBuffer:
+        if (!busy())
+            complete();
         return e.buffer;
     default:
         return ctx_.vs->plx[offset / 4];
@@ -66,7 +68,9 @@ void PlxSwitch::write(uint32_t offset, uint32_t value) {
     case plx::kClassRevision:
         return; // read-only
     case plx::kEepromControl: {
-        if (busy() || e.pending != 0)
+        if (!busy())
+            complete();
+        if (busy())
             return;
         uint32_t command = value & plx::kEepromCommandMask;
         uint32_t word = value & plx::kEepromAddressMask;
@@ -87,12 +91,16 @@ void PlxSwitch::write(uint32_t offset, uint32_t value) {
         e.pending = 1;
         e.pending_command = command;
         e.pending_word = static_cast<uint16_t>(word);
-        ctx_.start_busy(e.busy, ctx_.settings.eeprom_busy_reads);
-        if (e.busy.reads_left == 0)
-            complete();
+        // The controller takes the data buffer when the command comes: a
+        // later write to the buffer does not reach the EEPROM.
+        e.pending_value = e.buffer;
+        ctx_.start_busy(e.busy, command == plx::kEepromRead ? BusyKind::eeprom_read : BusyKind::eeprom_write,
+                        ctx_.settings.eeprom_busy_reads);
         return;
     }
     case plx::kEepromBuffer:
+        if (!busy())
+            complete();
         e.buffer = value;
         return;
     default:

@@ -4,8 +4,9 @@
 //   0x264  data buffer
 // Commands: 0xC000 write enable, 0x4000|addr write the buffer to the word,
 // 0x6000|addr read the word into the buffer.  A write without a write
-// enable before it is refused, as a serial EEPROM refuses it; a command
-// takes effect when its busy period ends; a command written while busy is
+// enable before it is refused, as a serial EEPROM refuses it; a write
+// takes the data buffer as it is when the command comes; a command takes
+// effect when its busy period ends; a command written while busy is
 // ignored.  EEPROM words are little-endian.
 #pragma once
 

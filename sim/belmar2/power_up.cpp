@@ -38,8 +38,13 @@ void load_plx(ChipContext &ctx, PowerUpVersions &v) {
 
 void Belmar2Board::power_up() {
     // The magic goes last, so that a power-up cut short is done again.
-    files_.state.zero(0, kStateFileSize);
+    // Board time goes on, so that `zorsim show` still tells the last run.
     VolatileState &vs = *ctx_.vs;
+    const uint64_t clock = vs.clock_ns;
+    const uint64_t run_start = vs.run_start_ns;
+    files_.state.zero(0, kStateFileSize);
+    vs.clock_ns = clock;
+    vs.run_start_ns = run_start;
     vs.layout = kLayoutVersion;
     vs.rng = ctx_.settings.seed;
     for (unsigned c = 0; c < kFlashChips; c++)

@@ -75,6 +75,8 @@ inline constexpr uint8_t kEErr = 0x20;
 inline constexpr uint8_t kPErr = 0x40;
 // Configuration register: bits 2-5 are one-time programmable.
 inline constexpr uint8_t kCrOtpMask = 0x3C;
+// QUAD: the quad commands (4QPP, 4QIOR) need it; without it the part ignores them.
+inline constexpr uint8_t kCrQuad = 0x02;
 // Bank register: EXTADD selects 4-byte addressing; BA24 the upper 16 MiB.
 inline constexpr uint8_t kBarMask = 0x81;
 } // namespace spi
@@ -113,7 +115,7 @@ inline constexpr uint8_t kEraseConfig = 0x04;
 
 inline constexpr uint32_t kDefaultIdcode = 0x012BD043; // MachXO2-7000HC
 // Configuration flash of the MachXO2-7000: 9,212 pages of 128 bits.
-inline constexpr uint32_t kConfigRows = 9212;
+inline constexpr uint32_t kConfigRows = 9212; // the largest array: a MachXO2-7000's
 inline constexpr uint32_t kRowBytes = 16;
 } // namespace xo2
 

@@ -87,16 +87,38 @@ std::string parse(std::string_view v, uint64_t, Probability &out) {
     return {};
 }
 
-constexpr std::array<std::string_view, 3> kStuckErrorNames = {"none", "e_err", "p_err"};
+std::string parse(std::string_view v, uint64_t max, Factor &out) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc() || end != v.data() + v.size() || !(d > 0.0 && d <= static_cast<double>(max)))
+        return "not a factor above 0 and at most " + std::to_string(max) + ": '" + std::string(v) + "'";
+    out.value = d;
+    return {};
+}
 
-std::string parse(std::string_view v, uint64_t, StuckError &out) {
-    for (size_t i = 0; i < kStuckErrorNames.size(); i++) {
-        if (v == kStuckErrorNames[i]) {
-            out = static_cast<StuckError>(i);
+// A value named by its index in `names`.
+template <typename E, size_t N>
+std::string parse_name(std::string_view v, const std::array<std::string_view, N> &names, std::string_view expected,
+                       E &out) {
+    for (size_t i = 0; i < N; i++) {
+        if (v == names[i]) {
+            out = static_cast<E>(i);
             return {};
         }
     }
-    return "not none, e_err or p_err: '" + std::string(v) + "'";
+    return "not " + std::string(expected) + ": '" + std::string(v) + "'";
+}
+
+constexpr std::array<std::string_view, 2> kTimingNames = {"typical", "slowest"};
+
+std::string parse(std::string_view v, uint64_t, Timing &out) {
+    return parse_name(v, kTimingNames, "typical or slowest", out);
+}
+
+constexpr std::array<std::string_view, 3> kStuckErrorNames = {"none", "e_err", "p_err"};
+
+std::string parse(std::string_view v, uint64_t, StuckError &out) {
+    return parse_name(v, kStuckErrorNames, "none, e_err or p_err", out);
 }
 
 std::string format(uint64_t v, uint64_t) { return std::to_string(v); }
@@ -115,6 +137,12 @@ std::string format(const Probability &v, uint64_t) {
     std::snprintf(buf, sizeof buf, "%.17g", v.value);
     return buf;
 }
+std::string format(const Factor &v, uint64_t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v.value);
+    return buf;
+}
+std::string format(Timing v, uint64_t) { return std::string(kTimingNames[static_cast<size_t>(v)]); }
 std::string format(StuckError v, uint64_t) {
     return std::string(kStuckErrorNames[static_cast<size_t>(v)]);
 }
@@ -163,18 +191,26 @@ constexpr Entry kEntries[] = {
      {"sdi3g_fitted", "0|1", "the SDI3G module is fitted: 0xC0000 reads 0x12345678 and its CPLD answers"}},
     {Scope::board, "dip_switches", 0xF, set_board<&Settings::dip_switches>, get_board<&Settings::dip_switches>,
      {"dip_switches", "0x0-0xf", "the SDI3G module's DIP switches as 0xC0038 reads them (0xf: all OFF)"}},
+    {Scope::board, "timing", 0, set_board<&Settings::timing>, get_board<&Settings::timing>,
+     {"timing", "typical|slowest", "busy durations of the flashes, CPLDs and EEPROM controller: the datasheets' typical or maximum figures, in virtual time"}},
+    {Scope::board, "timing_factor", 1000, set_board<&Settings::timing_factor>, get_board<&Settings::timing_factor>,
+     {"timing_factor", "factor", "multiplies every busy duration; above 1 with slowest the chips are slower than their datasheets allow"}},
+    {Scope::board, "request_ns", kU32, set_board<&Settings::request_ns>, get_board<&Settings::request_ns>,
+     {"request_ns", "nanoseconds", "virtual time one driver request costs"}},
+    {Scope::board, "realtime", 1, set_board<&Settings::realtime>, get_board<&Settings::realtime>,
+     {"realtime", "0|1", "the board's time is real time: a program's sleeps really wait, busy periods last in real time"}},
     {Scope::board, "flash_program_busy_reads", kU32, set_board<&Settings::flash_program_busy_reads>, get_board<&Settings::flash_program_busy_reads>,
-     {"flash_program_busy_reads", "count", "status reads that show WIP after a page program"}},
+     {"flash_program_busy_reads", "count", "fault: status reads that show WIP after a page program, beyond its duration"}},
     {Scope::board, "flash_erase_busy_reads", kU32, set_board<&Settings::flash_erase_busy_reads>, get_board<&Settings::flash_erase_busy_reads>,
-     {"flash_erase_busy_reads", "count", "status reads that show WIP after a sector erase"}},
+     {"flash_erase_busy_reads", "count", "fault: status reads that show WIP after a sector erase, beyond its duration"}},
     {Scope::board, "flash_wrr_busy_reads", kU32, set_board<&Settings::flash_wrr_busy_reads>, get_board<&Settings::flash_wrr_busy_reads>,
-     {"flash_wrr_busy_reads", "count", "status reads that show WIP after a register write (WRR)"}},
+     {"flash_wrr_busy_reads", "count", "fault: status reads that show WIP after a register write (WRR), beyond its duration"}},
     {Scope::board, "cpld_program_busy_reads", kU32, set_board<&Settings::cpld_program_busy_reads>, get_board<&Settings::cpld_program_busy_reads>,
-     {"cpld_program_busy_reads", "count", "CPLD status reads that show Busy after a row program or ISC_PROGRAM_DONE"}},
+     {"cpld_program_busy_reads", "count", "fault: CPLD status reads that show Busy after a row program or ISC_PROGRAM_DONE, beyond its duration"}},
     {Scope::board, "cpld_erase_busy_reads", kU32, set_board<&Settings::cpld_erase_busy_reads>, get_board<&Settings::cpld_erase_busy_reads>,
-     {"cpld_erase_busy_reads", "count", "CPLD status reads that show Busy after ISC_ERASE"}},
+     {"cpld_erase_busy_reads", "count", "fault: CPLD status reads that show Busy after ISC_ERASE, beyond its duration"}},
     {Scope::board, "eeprom_busy_reads", kU32, set_board<&Settings::eeprom_busy_reads>, get_board<&Settings::eeprom_busy_reads>,
-     {"eeprom_busy_reads", "count", "reads of switch register 0x260 that show bit 18 after an EEPROM read or write"}},
+     {"eeprom_busy_reads", "count", "fault: reads of switch register 0x260 that show bit 18 after an EEPROM read or write, beyond its duration"}},
     {Scope::board, "eeprom_stuck_busy", 1, set_board<&Settings::eeprom_stuck_busy>, get_board<&Settings::eeprom_stuck_busy>,
      {"eeprom_stuck_busy", "0|1", "fault: the EEPROM controller's busy bit never clears and it takes no command"}},
     {Scope::board, "power_loss_after", kU64 >> 1, set_board<&Settings::power_loss_after>, get_board<&Settings::power_loss_after>,

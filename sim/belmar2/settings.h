@@ -38,6 +38,15 @@ struct Probability {
     bool operator==(const Probability &) const = default;
 };
 
+// A factor of the busy durations, above 0.
+struct Factor {
+    double value = 1.0;
+    bool operator==(const Factor &) const = default;
+};
+
+// Which column of the busy durations (timing.h) the chips take.
+enum class Timing : uint8_t { typical, slowest };
+
 // Error bits that a stuck flash shows beside WIP.
 enum class StuckError : uint8_t { none, e_err, p_err };
 
@@ -61,12 +70,16 @@ struct Settings {
     bool ral_fitted = true;
     bool sdi3g_fitted = true;
     HexWord dip_switches{0xF};
-    uint32_t flash_program_busy_reads = 0;
-    uint32_t flash_erase_busy_reads = 1;
-    uint32_t flash_wrr_busy_reads = 1;
-    uint32_t cpld_program_busy_reads = 1;
-    uint32_t cpld_erase_busy_reads = 3;
-    uint32_t eeprom_busy_reads = 2;
+    Timing timing = Timing::typical;
+    Factor timing_factor;
+    uint32_t request_ns = 1100;   // virtual cost of one driver request
+    bool realtime = false;        // sleeps are real, the clock follows real time
+    uint32_t flash_program_busy_reads = 0; // faults: busy for extra status reads
+    uint32_t flash_erase_busy_reads = 0;
+    uint32_t flash_wrr_busy_reads = 0;
+    uint32_t cpld_program_busy_reads = 0;
+    uint32_t cpld_erase_busy_reads = 0;
+    uint32_t eeprom_busy_reads = 0;
     bool eeprom_stuck_busy = false;
     OptionalCount power_loss_after;
     uint64_t seed = 1;

@@ -63,9 +63,11 @@ uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
     return answer;
 }
 
+bool SpiFlashBank::quad(unsigned chip) const { return (ctx_.nv->flash_cr[chip] & spi::kCrQuad) != 0; }
+
 bool SpiFlashBank::busy(unsigned chip) const {
     const FlashChipState &s = ctx_.vs->flash[chip];
-    return s.stuck != 0 || s.busy.reads_left != 0;
+    return s.stuck != 0 || ctx_.busy(s.busy);
 }
 
 uint8_t SpiFlashBank::read_status(unsigned chip) {
@@ -73,7 +75,7 @@ uint8_t SpiFlashBank::read_status(unsigned chip) {
     uint8_t sr = s.sr1;
     if (s.stuck != 0)
         sr |= spi::kWip | stuck_error_bits(ctx_.settings.flash[chip].stuck_error);
-    else if (poll_busy(s.busy))
+    else if (ctx_.poll_busy(s.busy))
         sr |= spi::kWip;
     return sr;
 }
@@ -132,28 +134,31 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
     case spi::kWrr:
         if ((s.sr1 & spi::kWel) == 0)
             return 0;
+        s.wrr_value = static_cast<uint8_t>(value);
         if (begin_operation(chip, failed)) {
             uint8_t &cr = ctx_.nv->flash_cr[chip];
             cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::kCrOtpMask));
         }
-        ctx_.start_busy(s.busy, st.flash_wrr_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_register_write, st.flash_wrr_busy_reads);
         return 0;
     case spi::k4se:
         if ((s.sr1 & spi::kWel) == 0)
             return 0;
         if (begin_operation(chip, failed))
             erase_sector(chip, address);
-        ctx_.start_busy(s.busy, st.flash_erase_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_sector_erase, st.flash_erase_busy_reads);
         return 0;
     case spi::k4qpp:
-        if ((s.sr1 & spi::kWel) == 0)
+        if ((s.sr1 & spi::kWel) == 0 || !quad(chip))
             return 0;
         if (begin_operation(chip, failed))
             program_page(chip, address);
-        ctx_.start_busy(s.busy, st.flash_program_busy_reads);
+        ctx_.start_busy(s.busy, BusyKind::flash_page_program, st.flash_program_busy_reads);
         return 0;
     case spi::k4qior:
-        read_into_window(chip, address);
+        // Without QUAD the part does not drive IO2 and IO3: the controller
+        // reads ones.
+        read_into_window(chip, quad(chip) ? address : UINT32_MAX);
         return 0;
     default:
         return 0;

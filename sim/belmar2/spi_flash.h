@@ -18,8 +18,9 @@
 // The chips do what the datasheet says: a program or erase needs WEL, which
 // it clears; programming only clears bits and wraps within its 512-byte
 // page; 4SE erases a 256 KiB sector; the configuration register's bits 2-5
-// are one-time programmable; while WIP is set a chip ignores everything but
-// RDSR1 and CLSR.
+// are one-time programmable and its QUAD bit must be set for the quad
+// program and read; while WIP is set a chip ignores everything but RDSR1
+// and CLSR.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,7 @@ private:
     uint32_t command(unsigned chip, uint8_t cmd, uint32_t value);
     uint32_t chip_command(unsigned chip, uint8_t cmd, uint32_t value, uint32_t address);
     bool busy(unsigned chip) const;
+    bool quad(unsigned chip) const;
     uint8_t read_status(unsigned chip);
     bool begin_operation(unsigned chip, bool &failed);
     void erase_sector(unsigned chip, uint32_t address);

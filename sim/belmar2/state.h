@@ -46,16 +46,19 @@ struct PowerUpVersions {
     uint32_t plx_entries;  // register entries taken from the EEPROM
 };
 
-// A busy period counted in status reads.
+// A busy period: until a point of board time, then for a number of status
+// reads (a fault, or the random extra read).
 struct BusyState {
     uint32_t reads_left;
+    uint32_t pad;
+    uint64_t until_ns;
 };
 
 struct FlashChipState {
     uint8_t sr1;         // WEL, E_ERR, P_ERR (WIP comes from busy)
     uint8_t bar;         // bank address register
     uint8_t stuck;       // WIP stuck by a fault
-    uint8_t pad;
+    uint8_t wrr_value;   // the value of the last WRR the chip took
     BusyState busy;
     uint32_t operations; // program, erase and WRR operations since power-up
     uint32_t address;    // the controller's address register for this chip
@@ -90,6 +93,7 @@ struct EepromControllerState {
     uint8_t pending;      // a command completes when the busy period ends
     uint16_t pending_word;
     uint32_t pending_command;
+    uint32_t pending_value; // the data buffer when the write command came
 };
 
 // 7-series configuration stream walker; shared by the power-up loader and
@@ -104,6 +108,8 @@ struct StreamWalker {
     uint32_t axss;
     uint32_t axss_seen;
     uint64_t bytes;       // bytes consumed since the sync word
+    uint32_t crc;         // configuration CRC of the writes so far
+    uint32_t pad;
 };
 
 struct FpgaPortState {
@@ -132,6 +138,10 @@ struct VolatileState {
     // switch).  Last, so that state files of earlier builds read them as 0.
     uint64_t requests;
     uint64_t register_writes;
+    // Board time (virtual unless the board is set to real time), kept over
+    // power-ups, and its value when the last process began to use the board.
+    uint64_t clock_ns;
+    uint64_t run_start_ns;
 };
 
 // state.img: the record, then the plain board registers.

@@ -1,5 +1,8 @@
 #include "boards/board.h"
 
+#include "driver/virtual_time.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -93,5 +96,22 @@ void Board::end_process_after(uint64_t requests, int exit_status) {
 }
 
 void Board::lose_power() { _exit(power_loss_status_); }
+
+void Board::advance_clock() {
+    uint64_t step = request_ns_;
+    if (realtime_) {
+        auto real = std::chrono::steady_clock::now().time_since_epoch();
+        uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count());
+        if (last_real_ns_ != 0 && now - last_real_ns_ > step)
+            step = now - last_real_ns_;
+        last_real_ns_ = now;
+        vtime::sleeps_virtual = false;
+        vtime::slept_ns = 0;
+    } else {
+        step += vtime::take_slept();
+        vtime::sleeps_virtual = true;
+    }
+    *clock_ns_ += step;
+}
 
 } // namespace zorsim

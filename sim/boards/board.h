@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "driver/settings.h"
+#include "driver/virtual_time.h"
 #include "vizovi.h"
 
 namespace zorsim {
@@ -142,8 +143,24 @@ class Board {
         ++requests_seen_;
         if (request_counter_ != nullptr)
             ++*request_counter_;
+        if (clock_ns_ != nullptr)
+            advance_clock();
+        else
+            vtime::sleeps_virtual = false;
         if (power_loss_countdown_ != 0 && --power_loss_countdown_ == 0)
             lose_power();
+    }
+
+    // Virtual time: every accepted request advances *clock_ns (null: the
+    // board keeps no time) by request_ns, and by the sleeps its thread made
+    // since its last request, which the interposer then no longer really
+    // waits for (driver/virtual_time.h).  With realtime, sleeps are real and
+    // the clock advances by the real time between requests (at least
+    // request_ns).
+    void keep_time_in(uint64_t *clock_ns, uint64_t request_ns, bool realtime) {
+        clock_ns_ = clock_ns;
+        request_ns_ = request_ns;
+        realtime_ = realtime;
     }
 
   protected:
@@ -152,12 +169,18 @@ class Board {
     [[noreturn]] virtual void lose_power();
 
   private:
+    void advance_clock();
+
     BoardContext context_;
     std::vector<std::string> debug_options_;
     uint64_t requests_seen_ = 0;
     uint64_t *request_counter_ = nullptr;
     uint64_t power_loss_countdown_ = 0;
     int power_loss_status_ = 0;
+    uint64_t *clock_ns_ = nullptr;
+    uint64_t request_ns_ = 0;
+    bool realtime_ = false;
+    uint64_t last_real_ns_ = 0;
 };
 
 } // namespace zorsim

@@ -18,11 +18,13 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "driver/driver.h"
 #include "driver/fd_table.h"
 #include "driver/mappings.h"
+#include "driver/virtual_time.h"
 
 #define ZORSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -56,6 +58,10 @@ using PreadFn = ssize_t (*)(int, void *, size_t, off_t);
 using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
 using MmapFn = void *(*)(void *, size_t, int, int, int, off_t);
 using MunmapFn = int (*)(void *, size_t);
+using NanosleepFn = int (*)(const struct timespec *, struct timespec *);
+using ClockNanosleepFn = int (*)(clockid_t, int, const struct timespec *, struct timespec *);
+using UsleepFn = int (*)(useconds_t);
+using SleepFn = unsigned (*)(unsigned);
 
 // The C library declares paths non-null, yet a caller may pass null (the
 // real call then fails with EFAULT); hide the pointer from that assumption.
@@ -243,4 +249,69 @@ ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept {
     if (result == 0 && zorsim::any_mapping_tracked())
         driver::note_unmapped(address, length);
     return result;
+}
+
+// Sleeps: virtual for a thread whose last request went to a board that keeps
+// virtual time (driver/virtual_time.h); real otherwise.  A request the real
+// call would refuse (a bad timespec) goes to it unchanged.
+namespace {
+
+constexpr uint64_t kNsPerSecond = 1000000000;
+
+bool sleep_virtually(const struct timespec *duration) {
+    if (!zorsim::vtime::sleeps_virtual || duration == nullptr || duration->tv_sec < 0 || duration->tv_nsec < 0 ||
+        duration->tv_nsec >= static_cast<long>(kNsPerSecond))
+        return false;
+    zorsim::vtime::slept_ns += static_cast<uint64_t>(duration->tv_sec) * kNsPerSecond +
+                               static_cast<uint64_t>(duration->tv_nsec);
+    return true;
+}
+
+} // namespace
+
+ZORSIM_EXPORT int nanosleep(const struct timespec *duration, struct timespec *remaining) {
+    if (sleep_virtually(duration))
+        return 0;
+    return NEXT(nanosleep, NanosleepFn)(duration, remaining);
+}
+
+ZORSIM_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct timespec *duration,
+                                  struct timespec *remaining) {
+    struct timespec left {};
+    const struct timespec *wanted = duration;
+    if ((flags & TIMER_ABSTIME) != 0) {
+        // An absolute deadline: what is left of it, none when it has passed.
+        struct timespec now {};
+        wanted = nullptr;
+        if (zorsim::vtime::sleeps_virtual && duration != nullptr && duration->tv_nsec >= 0 &&
+            duration->tv_nsec < static_cast<long>(kNsPerSecond) && clock_gettime(clock, &now) == 0) {
+            int64_t ns = (static_cast<int64_t>(duration->tv_sec) - now.tv_sec) * static_cast<int64_t>(kNsPerSecond) +
+                         (duration->tv_nsec - now.tv_nsec);
+            if (ns > 0) {
+                left.tv_sec = static_cast<time_t>(ns / static_cast<int64_t>(kNsPerSecond));
+                left.tv_nsec = static_cast<long>(ns % static_cast<int64_t>(kNsPerSecond));
+            }
+            wanted = &left;
+        }
+    }
+    if (sleep_virtually(wanted))
+        return 0;
+    return NEXT(clock_nanosleep, ClockNanosleepFn)(clock, flags, duration, remaining);
+}
+
+ZORSIM_EXPORT int usleep(useconds_t microseconds) {
+    struct timespec duration {};
+    duration.tv_sec = static_cast<time_t>(microseconds / 1000000);
+    duration.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
+    if (sleep_virtually(&duration))
+        return 0;
+    return NEXT(usleep, UsleepFn)(microseconds);
+}
+
+ZORSIM_EXPORT unsigned sleep(unsigned seconds) {
+    struct timespec duration {};
+    duration.tv_sec = static_cast<time_t>(seconds);
+    if (sleep_virtually(&duration))
+        return 0;
+    return NEXT(sleep, SleepFn)(seconds);
 }

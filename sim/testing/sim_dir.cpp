@@ -11,6 +11,7 @@
 #include "driver/node_config.h"
 #include "driver/registry.h"
 #include "driver/settings.h"
+#include "driver/virtual_time.h"
 
 extern "C" int zorsim_interposer_present(void);
 
@@ -35,6 +36,9 @@ SimDir::~SimDir() {
     else
         unsetenv("ZORSIM_DIR");
     forget_boards(path_);
+    // The boards are gone: this thread's sleeps are real again.
+    zorsim::vtime::sleeps_virtual = false;
+    zorsim::vtime::slept_ns = 0;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }

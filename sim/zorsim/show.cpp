@@ -61,6 +61,16 @@ void print_chips(Belmar2Board &board) {
         std::printf("  eeprom:      %u bytes, %u entries, no version entry\n", e.count, e.entries);
 }
 
+// How long the last run would have taken on hardware: the board time it used.
+void print_last_run(Belmar2Board &board) {
+    const belmar2::VolatileState &vs = *board.context().vs;
+    if (vs.clock_ns <= vs.run_start_ns)
+        return;
+    const belmar2::Settings &s = board.settings();
+    std::printf("  last run:  %.6f s of board time (%s)\n", static_cast<double>(vs.clock_ns - vs.run_start_ns) / 1e9,
+                s.realtime ? "real time" : s.timing == belmar2::Timing::slowest ? "slowest timing" : "typical timing");
+}
+
 void print_compare(Belmar2Board &board, const Compare &c) {
     std::string result;
     if (!c.rows.empty()) {
@@ -113,6 +123,7 @@ int show(const std::string &dir, const std::vector<std::string> &wanted, const s
                         static_cast<unsigned long long>(vs.register_writes));
         } else
             std::printf("  reports:  none, the board has no power (it powers up at its next use)\n");
+        print_last_run(*board);
         print_chips(*board);
         for (const Compare &c : compares)
             print_compare(*board, c);

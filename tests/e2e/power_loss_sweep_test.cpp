@@ -1,30 +1,32 @@
 // The power fails at many points of an update, in every phase of every
 // chip; after a power-up the operator runs the updater again, as the user
-// guide says: `zorbootstrap -f`.  Every board must then hold every image
-// and report its version.
+// guide says: plainly, `zorbootstrap -a`.  Every board must then hold every
+// image and report its version.
 //
 // What the hardware allows, and therefore the recovery path checked here:
 // - A CPLD cut between its erase and its DONE has no configuration: it
 //   reports no version and is written again by any run.
-// - An FPGA flash cut mid-write cannot load: the FPGA reports version 0.
-//   The SDI3G module's CPLD is then out of reach (the FPGA's firmware is
-//   too old to pass its configuration port on), so the run writes the rest,
-//   says "Firmware upgrade incomplete!" and a second run after a power-up
-//   finishes the job.  Such points count as recovered in two runs.
-// - A flash or EEPROM cut after its version word was written reports the
-//   new version from a half-written chip; only -f compares it with the
-//   image.  A plain run is tried beside -f on a copy of the board, and the
-//   points it leaves wrong are listed with the reason.
+// - An FPGA flash cut mid-write cannot load (its stream is not whole or
+//   fails its CRC): the FPGA reports version 0.  The SDI3G module's CPLD is
+//   then out of reach (the FPGA's firmware is too old to pass its
+//   configuration port on), so the run writes the rest, says "Firmware
+//   upgrade incomplete!" and a second run after a power-up finishes the
+//   job.  Such points count as recovered in two runs.
+// - An EEPROM cut mid-write has no signature (the updater clears it first
+//   and writes it last): the switch loads nothing and reports version 0.
 //
 // Small images from a container keep each run to some 14,000 requests.
 // One run is first made in this process to journal its requests and place
-// the cut points by phase.
+// the cut points by phase.  The built-in images are then cut at a few
+// seeded random points of their run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,14 +45,16 @@ zorsim::testing::SimDir *journal_sim = nullptr;
 
 } // namespace
 
-// The programmers pause only while a flash is busy; with one busy read per
-// erase, page program and register write, that is often enough for the
-// node's journal (the last 4096 requests) to be taken before it wraps.  No
-// time passes: the virtual chips count status reads, not time.
-extern "C" int ku_usleep(ku_handle *, int)
+// The programmers pause whenever a chip is busy, after every page program,
+// erase, register write, CPLD row and EEPROM word: often enough for the
+// node's journal (the last 4096 requests) to be taken before it wraps.  The
+// pause itself passes in the board's virtual time.
+extern "C" int ku_usleep(ku_handle *, int usec)
 {
     if (journal_in_progress)
         journal_in_progress->add(journal_sim->stats("belmar", 0));
+    const timespec pause{usec / 1000000, (usec % 1000000) * 1000L};
+    nanosleep(&pause, nullptr);
     return KU_OK;
 }
 
@@ -99,21 +103,57 @@ struct Recovery {
     std::string reason; // why not, when it does not
 };
 
-const std::string compare_all =
-    " --compare new.bit --compare main.rows --compare sdi3g.rows --compare plx.bin";
+// What a board holds when the update is done: the text `zorsim show` gives
+// for it, by what it is about.
+struct Check {
+    const char *what;
+    std::string part;
+};
+
+struct Expected {
+    std::string compare; // --compare options of zorsim show
+    std::vector<Check> checks;
+};
+
+const Expected small_images = {
+    " --compare new.bit --compare main.rows --compare sdi3g.rows --compare plx.bin",
+    {
+        {"cpld main", "main.rows: cpld main holds it"},
+        {"fpga flash", "new.bit: the fpga flash holds it"},
+        {"eeprom", "plx.bin: the eeprom holds it"},
+        {"cpld sdi3g", "cpld sdi3g holds it"},
+        {"cpld main version", "cpld 2.8.8.0 "},
+        {"fpga version", "pciversion 2.6.23.1 "},
+        {"eeprom version", "pcie 1.4.3.2 "},
+        {"sdi3g version", "sdi3g 1.2.9.0"},
+    }};
+
+const Expected builtin_images = {
+    " --compare firmware/ic1_top_2_6_22_1.bit --compare firmware/ironwood_288.jed"
+    " --compare firmware/sdi3g_129.jed --compare firmware/plx_1_4_3_1.bin",
+    {
+        {"cpld main", "ironwood_288.jed: cpld main holds it"},
+        {"fpga flash", "ic1_top_2_6_22_1.bit: the fpga flash holds it"},
+        {"eeprom", "plx_1_4_3_1.bin: the eeprom holds it"},
+        {"cpld sdi3g", "cpld sdi3g holds it"},
+        {"cpld main version", "cpld 2.8.8.0 "},
+        {"fpga version", "pciversion 2.6.22.1 "},
+        {"eeprom version", "pcie 1.4.3.1 "},
+        {"sdi3g version", "sdi3g 1.2.9.0"},
+    }};
 
 // Runs the updater on the boards in `dir` until it no longer asks for a
 // further run (at most twice), each run followed by a power cycle, then
 // checks what the chips hold and report.
-Recovery recover(const Sandbox &box, const std::string &dir, const std::string &flags)
+Recovery recover(const Sandbox &box, const std::string &dir, const std::string &command, const Expected &expected)
 {
     Recovery r;
     std::string outputs;
     for (;;) {
         ++r.runs;
         // The run, then the power-up that loads what it wrote.
-        zor::test::Finished run = box.run("zorsim run " + dir + " -- zorbootstrap -a " + flags +
-                                          "-r update.bin; s=$?; zorsim power-cycle " + dir + " >/dev/null; exit $s");
+        zor::test::Finished run = box.run("zorsim run " + dir + " -- " + command +
+                                          "; s=$?; zorsim power-cycle " + dir + " >/dev/null; exit $s");
         outputs += run.out;
         // Status 3 goes with "Firmware upgrade incomplete!": a further run.
         const bool incomplete = run.status == 3 && has(run.out, "Firmware upgrade incomplete!");
@@ -124,22 +164,8 @@ Recovery recover(const Sandbox &box, const std::string &dir, const std::string &
         if (!has(run.out, "Firmware upgrade incomplete!") || r.runs == 2)
             break;
     }
-    const std::string shown = box.run("zorsim show " + dir + compare_all).out;
-    struct Check {
-        const char *what;
-        std::string part;
-    };
-    const Check checks[] = {
-        {"cpld main", "main.rows: cpld main holds it"},
-        {"fpga flash", "new.bit: the fpga flash holds it"},
-        {"eeprom", "plx.bin: the eeprom holds it"},
-        {"cpld sdi3g", "cpld sdi3g holds it"},
-        {"cpld main version", "cpld 2.8.8.0 "},
-        {"fpga version", "pciversion 2.6.23.1 "},
-        {"eeprom version", "pcie 1.4.3.2 "},
-        {"sdi3g version", "sdi3g 1.2.9.0"},
-    };
-    for (const Check &c : checks)
+    const std::string shown = box.run("zorsim show " + dir + expected.compare).out;
+    for (const Check &c : expected.checks)
         if (!has(shown, c.part))
             r.reason += std::string(r.reason.empty() ? "" : ", ") + c.what + " wrong";
     // What the runs passed over as up to date, when that left a chip wrong.
@@ -154,7 +180,7 @@ Recovery recover(const Sandbox &box, const std::string &dir, const std::string &
 }
 
 struct Tally {
-    int tried = 0, recovered = 0, in_two_runs = 0, plain_ok = 0;
+    int tried = 0, recovered = 0, in_two_runs = 0;
 };
 
 class PowerLossSweep : public ::testing::Test {
@@ -179,10 +205,7 @@ protected:
             "zorfw pack update.bin --board 28 --chip 0 --version 2.8.8.0 main.rows "
             "--chip 1 --version 2.6.23.1 new.bit --chip 2 --version 1.4.3.2 plx.bin "
             "--chip 9 --version 1.2.9.0 sdi3g.rows >/dev/null && "
-            // One status read of WIP after every page program as after
-            // every erase and register write: the journal's snapshots.
-            "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 "
-            "--set flash_program_busy_reads=1 >/dev/null");
+            "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null");
         ASSERT_EQ(made.status, 0) << made.out << made.err;
     }
 
@@ -266,36 +289,54 @@ TEST_F(PowerLossSweep, EveryCutIsRepairedByTheRunTheGuideAdvises)
             }
         }
 
-        ASSERT_EQ(box.run("zorsim power-cycle boards >/dev/null && cp -r --sparse=always boards plain").status, 0);
-        const Recovery guided = recover(box, "boards", "-f ");
-        EXPECT_TRUE(guided.holds) << guided.reason;
-        if (guided.holds) {
+        ASSERT_EQ(box.run("zorsim power-cycle boards >/dev/null").status, 0);
+        const Recovery plain = recover(box, "boards", update, small_images);
+        EXPECT_TRUE(plain.holds) << plain.reason;
+        if (plain.holds) {
             ++recovered;
             ++t.recovered;
-            t.in_two_runs += guided.runs == 2;
+            t.in_two_runs += plain.runs == 2;
         } else {
             ++not_recovered;
             std::printf("not recovered: cut after %llu (%s): %s\n",
-                        static_cast<unsigned long long>(cut.after), key.c_str(), guided.reason.c_str());
+                        static_cast<unsigned long long>(cut.after), key.c_str(), plain.reason.c_str());
         }
-        const Recovery plain = recover(box, "plain", "");
-        if (plain.holds)
-            ++t.plain_ok;
-        else
-            ++plain_failures[key + ": " + plain.reason];
     }
 
-    std::printf("\npower cuts: %zu tried, %d recovered with -f, %d not recovered\n", cuts.size(), recovered,
-                not_recovered);
-    std::printf("%-26s %5s %9s %12s %9s\n", "phase", "tried", "recovered", "in two runs", "plain ok");
+    std::printf("\npower cuts: %zu tried, %d recovered by a plain run, %d not recovered\n", cuts.size(),
+                recovered, not_recovered);
+    std::printf("%-26s %5s %9s %12s\n", "phase", "tried", "recovered", "in two runs");
     for (const std::string &key : order) {
         const Tally &t = tally[key];
-        std::printf("%-26s %5d %9d %12d %9d\n", key.c_str(), t.tried, t.recovered, t.in_two_runs, t.plain_ok);
+        std::printf("%-26s %5d %9d %12d\n", key.c_str(), t.tried, t.recovered, t.in_two_runs);
     }
-    std::printf("left wrong by a plain run (without -f):\n");
-    for (const auto &[reason, count] : plain_failures)
-        std::printf("  %d x %s\n", count, reason.c_str());
 }
 
+// The built-in images, whole size: cuts at seeded random points of a run.
+TEST(PowerLossBuiltin, CutsAtRandomPointsAreRepairedByAPlainRun)
+{
+    Sandbox box;
+    ASSERT_EQ(box.run("zorsim create pristine --fpga 2.6.21.1 --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null && "
+                      "cp -r --sparse=always pristine counted && "
+                      "zorsim run counted -- zorbootstrap -a >/dev/null")
+                  .status,
+              0);
+    const std::string counted = box.run("zorsim show counted").out;
+    const std::string requests = line_of(counted, "since power-up:");
+    const uint64_t total = std::stoull(requests.substr(requests.find(':') + 1));
+    ASSERT_GT(total, 1000000u) << counted;
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t after = 1 + random() % (total - 1);
+        SCOPED_TRACE("power cut after request " + std::to_string(after) + " of " + std::to_string(total));
+        zor::test::Finished cut_run = box.run("rm -rf boards && cp -r --sparse=always pristine boards && "
+                                              "zorsim set boards 0 power_loss_after=" + std::to_string(after) +
+                                              " && exec zorsim run boards -- zorbootstrap -a");
+        EXPECT_EQ(cut_run.signal, 9) << "the run was not cut: " << cut_run.out;
+        ASSERT_EQ(box.run("zorsim power-cycle boards >/dev/null").status, 0);
+        const Recovery plain = recover(box, "boards", "zorbootstrap -a", builtin_images);
+        EXPECT_TRUE(plain.holds) << plain.reason;
+    }
+}
 } // namespace
 } // namespace zor::e2e

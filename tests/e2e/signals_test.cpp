@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "fwgen.h"
 #include "session.h"
 #include "transcript.h"
 
@@ -22,10 +24,8 @@ const std::string transcript = std::string(E2E_TRANSCRIPTS_DIR) + "/signals_duri
 // version word (2.6.21.1 instead of 2.6.22.1): the programmer reads all 14
 // blocks and erases and programs block 0.  The main CPLD, the SDI3G CPLD and
 // the EEPROM hold older images.
-const char *const make_boards =
-    "cp firmware/ic1_top_2_6_22_1.bit older.bit && "
-    "printf '\\025' | dd of=older.bit bs=1 seek=253 conv=notrunc status=none && "
-    "zorsim create boards --fpga older.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null";
+// older.bit: the built-in image with version 2.6.21.1 (written by the test).
+const char *const make_boards = "zorsim create boards --fpga older.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null";
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
@@ -76,14 +76,24 @@ const char *const phases[] = {
 TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdate)
 {
     Sandbox box;
+    // The built-in image but for its version word and CRC words: only its
+    // first and last blocks differ.
+    std::vector<uint8_t> older = zorfw::make_builtin("ic1_top_2_6_22_1.bit");
+    ASSERT_TRUE(zorfw::restamp_bitstream(older, zorfw::version_word(2, 6, 21, 1)));
+    {
+        std::ofstream out(box.path() + "/older.bit", std::ios::binary);
+        out.write(reinterpret_cast<const char *>(older.data()), static_cast<std::streamsize>(older.size()));
+    }
     zor::test::Finished made = box.run(make_boards);
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     ASSERT_NE(box.run("zorsim show boards").out.find("pciversion 2.6.21.1"), std::string::npos);
-    // Slower chips, so that every phase lasts some tens of milliseconds:
-    // the CPLDs' erase, the flashes' erase (10 ms pauses, the only waits
-    // that sleep) and the EEPROM controller's busy periods.
-    ASSERT_EQ(box.run("zorsim set boards 0 cpld_erase_busy_reads=40000 flash_erase_busy_reads=6 "
-                      "eeprom_busy_reads=900")
+    // Slower chips, so that every phase lasts some tens of milliseconds of
+    // real time: the board keeps real time, the busy periods last status
+    // reads instead of their durations, and the programmers' pauses between
+    // those reads really wait (the CPLDs' erase, the flashes' register
+    // writes and erase, the EEPROM controller's reads).
+    ASSERT_EQ(box.run("zorsim set boards 0 realtime=1 timing_factor=0.000001 cpld_erase_busy_reads=10 "
+                      "flash_wrr_busy_reads=1 flash_erase_busy_reads=6 eeprom_busy_reads=50")
                   .status,
               0);
 

@@ -62,23 +62,31 @@ void VirtualBelmar2::configure(const std::vector<std::string> &lines) {
         out << line << "\n";
 }
 
+namespace {
+constexpr uint64_t kRequestNs = 1100;
+} // namespace
+
 uint32_t VirtualBelmar2::csr(uint32_t offset) {
+    pass(kRequestNs);
     uint32_t value = 0xDEADBEEF;
     EXPECT_EQ(board_->csr_read(offset, value), KU_OK) << std::hex << offset;
     return value;
 }
 
 void VirtualBelmar2::csr(uint32_t offset, uint32_t value) {
+    pass(kRequestNs);
     EXPECT_EQ(board_->csr_write(offset, value), KU_OK) << std::hex << offset;
 }
 
 uint32_t VirtualBelmar2::plx(uint32_t offset) {
+    pass(kRequestNs);
     uint32_t value = 0xDEADBEEF;
     EXPECT_EQ(board_->plx_read(offset, value), KU_OK) << std::hex << offset;
     return value;
 }
 
 void VirtualBelmar2::plx(uint32_t offset, uint32_t value) {
+    pass(kRequestNs);
     EXPECT_EQ(board_->plx_write(offset, value), KU_OK) << std::hex << offset;
 }
 

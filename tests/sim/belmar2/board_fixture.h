@@ -37,7 +37,16 @@ std::vector<uint8_t> make_stream(uint32_t version, uint32_t data_words, bool des
 
 class VirtualBelmar2 : public ::testing::Test {
 protected:
-    void SetUp() override { reopen(); }
+    // Busy periods shrink to a millionth of their datasheet durations, so
+    // that they end within one access and the tests count status reads;
+    // the timing tests set their own factor.  The flashes are set up for
+    // quad transfers, as the updater leaves them.
+    void SetUp() override {
+        configure({"timing_factor=0.000001"});
+        reopen();
+        for (uint8_t &cr : board_->context().nv->flash_cr)
+            cr = spi::kCrQuad;
+    }
 
     // Opens the board again from its directory, as a new process would.
     void reopen();
@@ -46,6 +55,9 @@ protected:
 
     Belmar2Board &board() { return *board_; }
 
+    // Every access costs the board 1.1 us of virtual time, as a driver
+    // request does; pass() lets more time go by.
+    void pass(uint64_t ns) { board_->context().vs->clock_ns += ns; }
     uint32_t csr(uint32_t offset);
     void csr(uint32_t offset, uint32_t value);
     uint32_t plx(uint32_t offset);

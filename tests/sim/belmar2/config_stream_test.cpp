@@ -1,6 +1,7 @@
 // The FPGA's configuration stream walker and its direct configuration port.
 #include "board_fixture.h"
 #include "belmar2/config_stream.h"
+#include "fwgen.h"
 
 namespace zorsim::belmar2::testing {
 namespace {
@@ -52,6 +53,57 @@ TEST(ConfigStream, MissingAxssGivesVersion0) {
     EXPECT_EQ(r.version, 0u);
 }
 
+// A generated image with a change at one byte offset (counted from the end
+// when negative), as a flash cut or a bad bit would leave it.
+struct Damage {
+    const char *what;
+    long offset;     // byte of the image changed
+    uint8_t flip;    // bits flipped (0: the image is cut here instead)
+    bool loads;
+};
+
+std::vector<uint8_t> generated(uint32_t version) {
+    zorfw::BitstreamDesc desc;
+    desc.version = version;
+    desc.size = 12002;
+    return zorfw::make_bitstream(desc);
+}
+
+class GeneratedStream : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(GeneratedStream, LoadsOnlyWhenWholeAndItsCrcMatches) {
+    const Damage &d = GetParam();
+    std::vector<uint8_t> image = generated(0x01020616);
+    const size_t at = d.offset >= 0 ? static_cast<size_t>(d.offset) : image.size() - static_cast<size_t>(-d.offset);
+    if (d.flip != 0)
+        image[at] ^= d.flip;
+    else
+        image.resize(at);
+    StreamResult r = walk(image);
+    EXPECT_EQ(r.loaded, d.loads);
+    EXPECT_EQ(r.version, d.loads ? 0x01020616u : 0u);
+}
+
+// The stream: sync word at 154, register setup, the frame data from about
+// byte 300 to 11,000, then the CRC, start-up, a second CRC, DESYNC and
+// NOOPs (the last 32 words at least).
+INSTANTIATE_TEST_SUITE_P(Crc, GeneratedStream,
+                         ::testing::Values(Damage{"Whole", 12002, 0x00, true}, Damage{"HeaderText", 20, 0x01, true},
+                                           Damage{"FrameDataBit", 6000, 0x10, false},
+                                           Damage{"CutAfterTheFirstBlocks", 8194, 0x00, false},
+                                           Damage{"TrailingNoop", -4, 0x01, true}),
+                         [](const auto &p) { return std::string(p.param.what); });
+
+TEST(ConfigStream, AStreamOfAnotherVersionAfterTheFirstBlockFailsItsCrc) {
+    // The first 4 KiB of the new image over the old one: the version word
+    // is new, the frame data and CRC old.
+    std::vector<uint8_t> image = generated(0x01020617);
+    const std::vector<uint8_t> fresh = generated(0x01020616);
+    std::copy(fresh.begin(), fresh.begin() + 4096, image.begin());
+    EXPECT_FALSE(walk(image).loaded);
+    EXPECT_EQ(walk(image).version, 0u);
+}
+
 class FpgaDirectPort : public VirtualBelmar2 {
 protected:
     static uint8_t reverse(uint8_t b) {
@@ -82,6 +134,13 @@ protected:
 TEST_F(FpgaDirectPort, LoadsAStreamWithSyncWord) {
     EXPECT_NE(load(make_stream(0x01020616, 500)), 0u);
     EXPECT_EQ(board().versions().fpga, 0u) << "reports stay those of the power-up";
+}
+
+TEST_F(FpgaDirectPort, ChecksTheCrcOfAGeneratedImage) {
+    std::vector<uint8_t> image = generated(0x01020616);
+    EXPECT_NE(load(image), 0u);
+    image[6000] ^= 0x04;
+    EXPECT_EQ(load(image), 0u);
 }
 
 TEST_F(FpgaDirectPort, RefusesAStreamWithoutSyncWord) {

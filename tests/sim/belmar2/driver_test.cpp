@@ -1,9 +1,12 @@
 // The virtual Belmar2 behind the simulated driver: requests on
 // /dev/belmar0 as the library sends them.
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "../sim_test_support.h"
 #include "belmar2/belmar2_board.h"
@@ -158,6 +161,64 @@ TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
     EXPECT_EQ(b->context().vs->register_writes, 0u);
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0, v), KU_OK);
     EXPECT_EQ(b->context().vs->requests, 1u) << "the open board counts on after the power cycle";
+}
+
+// Board time as another process (zorsim show) reads it.
+struct BoardClock {
+    uint64_t now = 0;
+    uint64_t run = 0; // since the run began
+};
+
+BoardClock board_clock(const std::string &dir) {
+    std::string error;
+    std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, error, Belmar2Board::Mode::inspect);
+    EXPECT_NE(b, nullptr) << error;
+    if (b == nullptr)
+        return {};
+    return {b->context().vs->clock_ns, b->context().vs->clock_ns - b->context().vs->run_start_ns};
+}
+
+uint64_t real_ns() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+TEST_F(Belmar2Node, EveryRequestCostsItsTimeAndSleepsPassInBoardTime) {
+    sim.set("belmar", 0, "request_ns", "2000");
+    open_node();
+    uint32_t v = 0;
+    const BoardClock before = board_clock(sim.node_dir("belmar", 0));
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);
+    EXPECT_EQ(board_clock(sim.node_dir("belmar", 0)).now - before.now, 10 * 2000u);
+
+    // Each kind of sleep the interposer sees: 1 s + 2 s + 3 s + 4 s of board time.
+    const uint64_t real_start = real_ns();
+    const timespec one_second{1, 0};
+    EXPECT_EQ(nanosleep(&one_second, nullptr), 0);
+    const timespec two_seconds{2, 0};
+    EXPECT_EQ(clock_nanosleep(CLOCK_MONOTONIC, 0, &two_seconds, nullptr), 0);
+    EXPECT_EQ(usleep(3000000), 0);
+    EXPECT_EQ(sleep(4), 0u);
+    EXPECT_LT(real_ns() - real_start, 500000000u) << "the sleeps took real time";
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);
+    const BoardClock after = board_clock(sim.node_dir("belmar", 0));
+    EXPECT_EQ(after.now - before.now, 10 * 2000u + 10000000000u + 2000u);
+    EXPECT_EQ(after.run, after.now - before.now + before.run) << "one run since the first open";
+}
+
+TEST_F(Belmar2Node, SleepsAreRealForABoardSetToRealTime) {
+    sim.set("belmar", 0, "realtime", "1");
+    open_node();
+    uint32_t v = 0;
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);
+    const BoardClock before = board_clock(sim.node_dir("belmar", 0));
+    const uint64_t real_start = real_ns();
+    EXPECT_EQ(usleep(30000), 0);
+    EXPECT_GE(real_ns() - real_start, 30000000u);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);
+    EXPECT_GE(board_clock(sim.node_dir("belmar", 0)).now - before.now, 30000000u) << "the clock follows real time";
 }
 
 TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen) {

@@ -146,12 +146,57 @@ TEST_P(MachXO2Port, FlashEndsAfterTheMachXO2_7000Rows) {
     erase();
     // Move the address to the last row with reads, then program past it.
     xo2_write(base(), xo2::kInitAddress, 0);
-    xo2_read(base(), xo2::kReadIncrNv, xo2::kConfigRows - 1, 1);
+    xo2_read(base(), xo2::kReadIncrNv, 0x100000 | (xo2::kConfigRows - 1), 1);
     xo2_write(base(), xo2::kProgIncrNv, 0, row_of(4));
     EXPECT_FALSE(fail()) << "row 9211 exists";
     EXPECT_EQ(Row(array() + (xo2::kConfigRows - 1) * 16, array() + xo2::kConfigRows * 16), row_of(4));
     xo2_write(base(), xo2::kProgIncrNv, 0, row_of(5));
     EXPECT_TRUE(fail()) << "row 9212 does not";
+}
+
+TEST_P(MachXO2Port, AMachXO2_4000HasFewerRows) {
+    configure({"cpld_" + std::string(kCpldNames[index()]) + ".idcode=0x012bc043"});
+    reopen();
+    enable();
+    erase();
+    xo2_write(base(), xo2::kInitAddress, 0);
+    xo2_read(base(), xo2::kReadIncrNv, 0x100000 | (5758 - 1), 1);
+    xo2_write(base(), xo2::kProgIncrNv, 0, row_of(4));
+    EXPECT_FALSE(fail()) << "row 5757 exists";
+    xo2_write(base(), xo2::kProgIncrNv, 0, row_of(5));
+    EXPECT_TRUE(fail()) << "row 5758 does not";
+}
+
+TEST_P(MachXO2Port, EnableTakesOnlyItsOperand) {
+    xo2_write(base(), xo2::kEnableX, 0x000000);
+    EXPECT_TRUE(fail());
+    EXPECT_EQ(xo2_status(base()) & xo2::kStatusEnabled, 0u);
+    enable();
+    EXPECT_FALSE(fail());
+    EXPECT_NE(xo2_status(base()) & xo2::kStatusEnabled, 0u);
+}
+
+TEST_P(MachXO2Port, ARowReadNeedsItsFlag) {
+    enable();
+    erase();
+    program_rows({row_of(6)});
+    xo2_write(base(), xo2::kInitAddress, 0);
+    EXPECT_EQ(xo2_read(base(), xo2::kReadIncrNv, 0x000001, xo2::kRowBytes), Row(16, 0));
+    EXPECT_EQ(xo2_read(base(), xo2::kReadIncrNv, 0x100001, xo2::kRowBytes), row_of(6)) << "the address did not move";
+}
+
+TEST_P(MachXO2Port, EraseAndInitAddressResetTheRowAddress) {
+    enable();
+    erase();
+    program_rows({row_of(1), row_of(2)});
+    erase();
+    xo2_write(base(), xo2::kProgIncrNv, 0, row_of(3)); // no LSC_INIT_ADDRESS: the erase reset it
+    wait_ready();
+    const uint8_t *rows = array();
+    EXPECT_EQ(Row(rows, rows + 16), row_of(3));
+    xo2_write(base(), xo2::kInitAddress, 0);
+    EXPECT_EQ(xo2_read(base(), xo2::kReadIncrNv, 0x100001, xo2::kRowBytes), row_of(3));
+    EXPECT_EQ(xo2_read(base(), xo2::kReadIncrNv, 0x100001, xo2::kRowBytes), Row(16, 0));
 }
 
 TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile) {

@@ -4,7 +4,15 @@
 namespace zorsim::belmar2::testing {
 namespace {
 
-using PlxSwitchRegisters = VirtualBelmar2;
+// The controller stays busy for two status reads after each command.
+class PlxSwitchRegisters : public VirtualBelmar2 {
+protected:
+    void SetUp() override {
+        VirtualBelmar2::SetUp();
+        configure({"eeprom_busy_reads=2"});
+        reopen();
+    }
+};
 
 TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8) {
     EXPECT_EQ(plx(plx::kClassRevision), 0x060400BAu);
@@ -63,6 +71,15 @@ TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored) {
     EXPECT_EQ(eeprom_wait(), 5);
     EXPECT_EQ(plx(plx::kEepromControl), plx::kEepromWrite | 7u);
     EXPECT_EQ(board().plx().eeprom_word(7), 0x33333333u);
+}
+
+TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes) {
+    plx(plx::kEepromBuffer, 0x44444444);
+    plx(plx::kEepromControl, plx::kEepromWriteEnable);
+    plx(plx::kEepromControl, plx::kEepromWrite | 8);
+    plx(plx::kEepromBuffer, 0x55555555); // too late for this write
+    eeprom_wait();
+    EXPECT_EQ(board().plx().eeprom_word(8), 0x44444444u);
 }
 
 TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {

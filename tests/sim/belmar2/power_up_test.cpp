@@ -214,6 +214,7 @@ TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt) {
 }
 
 TEST_F(PowerUp, AProcessKilledMidUpdateLeavesWhatItWrote) {
+    configure({"timing_factor=1"});
     int status = in_child(dir_.path(), [](Belmar2Board &b) {
         b.csr_write(flash_command_register(3, spi::kWren), 0);
         b.csr_write(flash_command_register(3, spi::kWrr), 0x06);
@@ -225,8 +226,9 @@ TEST_F(PowerUp, AProcessKilledMidUpdateLeavesWhatItWrote) {
     ASSERT_TRUE(WIFSIGNALED(status));
     reopen();
     EXPECT_EQ(flash_read(3, spi::kRdsr1), spi::kWip) << "the register write is still running";
+    pass(busy_duration(BusyKind::flash_register_write).typical_ns);
     EXPECT_EQ(flash_read(3, spi::kRdcr), 0x06u);
-    EXPECT_EQ(eeprom_wait(), 2) << "the write still completes on the powered board";
+    EXPECT_EQ(eeprom_wait(), 0) << "the write still completes on the powered board";
     EXPECT_EQ(board().plx().eeprom_word(0), 0x5Au);
 }
 

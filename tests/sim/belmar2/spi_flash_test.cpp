@@ -162,6 +162,7 @@ TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
         while ((flash_read(7, spi::kRdsr1) & spi::kWip) != 0) {
         }
     };
+    board().context().nv->flash_cr[7] = 0; // as from the factory
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0u);
     wrr(0x06); // QUAD and TBPARM
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x06u);
@@ -177,6 +178,30 @@ TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
 
     board().power_cycle();
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x3Eu) << "the configuration register is non-volatile";
+}
+
+TEST_F(SpiFlash, QuadProgramAndReadNeedQuadMode) {
+    board().context().nv->flash_cr[2] = 0;
+    program(kFlashAllChips, 0x200, pattern(5));
+    Window got = read_flash(kFlashAllChips, 0x200);
+    Window expected = pattern(5);
+    for (size_t i = 2; i < expected.size(); i += kFlashChips)
+        expected[i] = 0xFF; // chip 2 neither programs nor answers in quad mode
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(board().flash().chip_byte(2, 0x200), 0xFF);
+    EXPECT_NE(flash_read(2, spi::kRdsr1) & spi::kWel, 0u) << "the ignored program leaves WEL set";
+
+    board().context().nv->flash_cr[2] = spi::kCrQuad;
+    program(2, 0x200, pattern(5));
+    EXPECT_EQ(read_flash(kFlashAllChips, 0x200), pattern(5));
+}
+
+TEST_F(SpiFlash, KeepsTheValueOfTheLastRegisterWriteItTook) {
+    flash_cmd(4, spi::kWren);
+    flash_cmd(4, spi::kWrr, 0x02);
+    EXPECT_EQ(board().context().vs->flash[4].wrr_value, 0x02);
+    flash_cmd(4, spi::kWrr, 0x3E); // no WEL: not taken
+    EXPECT_EQ(board().context().vs->flash[4].wrr_value, 0x02);
 }
 
 TEST_F(SpiFlash, WindowAndAddressRegistersReadBack) {

@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "machxo2_program() - machxo2_wait_status(enable) failed: '" + timeout_text + "'\n"}),
     [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(Machxo2Program, StatusPollsWithoutAPauseUntilBusyClears)
+TEST_F(Machxo2Program, StatusPollsUntilBusyClears)
 {
     open_board({{"cpld_erase_busy_reads", "300"}});
     reset_stats();

@@ -45,8 +45,9 @@ TEST_F(PlxProgram, WritesBothSwitchImagesSoThatTheSwitchLoadsThem)
         EXPECT_EQ(program(bytes, image.version), KU_OK);
         console();
 
-        // Three controller writes per word to program, one to read back.
-        EXPECT_EQ(stats().debug_op(OXLINK_DEBUG_PLX_WRITE), 4u * image.words);
+        // Three controller writes per word to program, one to read back;
+        // word 0 is written twice, cleared first and written last.
+        EXPECT_EQ(stats().debug_op(OXLINK_DEBUG_PLX_WRITE), 4u * image.words + 3u);
         EXPECT_TRUE(zorsim::belmar2::eeprom_holds(board(), bytes));
         power_cycle();
         EXPECT_EQ(bs_get_chip_version(pbs, "pcie"), image.version);
@@ -124,9 +125,11 @@ TEST_P(PlxBusy, WaitsAThousandReadsForTheController)
 
 INSTANTIATE_TEST_SUITE_P(
     Controller, PlxBusy,
-    ::testing::Values(BusyCase{"ClearsOnTheThousandthRead", {{"eeprom_busy_reads", "999"}}, KU_OK},
-                      BusyCase{"StillBusyOnTheThousandthRead", {{"eeprom_busy_reads", "1000"}},
-                               KU_ERROR_TIMEOUT},
+    // The busy reads counted beyond a write time shrunk to nothing.
+    ::testing::Values(BusyCase{"ClearsOnTheThousandthRead",
+                               {{"eeprom_busy_reads", "999"}, {"timing_factor", "0.000001"}}, KU_OK},
+                      BusyCase{"StillBusyOnTheThousandthRead",
+                               {{"eeprom_busy_reads", "1000"}, {"timing_factor", "0.000001"}}, KU_ERROR_TIMEOUT},
                       BusyCase{"NeverClears", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT}),
     [](const auto &p) { return std::string(p.param.name); });
 
@@ -157,8 +160,9 @@ TEST_F(PlxProgram, ReadBackThatTimesOutNamesTheRead)
 
 TEST_F(PlxProgram, WordThatReadsBackDifferentlyEndsTheVerifyWithoutAMessage)
 {
-    // Every word written keeps one bit at its old value: only the word
-    // that changes the blank EEPROM's 1s reads back wrong.
+    // Every word written keeps one bit at its old value: word 0, cleared
+    // first and written last, is the first to read back wrong (word 3 too,
+    // which changes the blank EEPROM's 1s).
     open_board({{"bit_drop", "1"}});
     zorsim::belmar2::blank_eeprom(board());
     std::vector<uint8_t> bytes(16, 0xFF);
@@ -167,8 +171,7 @@ TEST_F(PlxProgram, WordThatReadsBackDifferentlyEndsTheVerifyWithoutAMessage)
     EXPECT_EQ(program(bytes), KU_ERROR_FLASH_VERIFY);
     EXPECT_EQ(console(), header(16) +
                              bar(0, "Program") + bar(25, "Program") + bar(50, "Program") +
-                             bar(75, "Program") + bar(100, "Program") + "\n" +
-                             bar(0, "Verify") + bar(25, "Verify") + bar(50, "Verify") + "\n");
+                             bar(75, "Program") + bar(100, "Program") + "\n" + "\n");
     EXPECT_NE(eeprom_word(3), 0u);
 }
 

@@ -4,12 +4,11 @@
 // pending for ever.  Every wait ends with the step's error code and
 // message, and the next run, with the fault gone, repairs the board.
 //
-// This program replaces ku_usleep with a counter, so the programmers'
-// pauses (10 ms per flash status read, 100 ms per "sleeping" answer) take
-// no time; the counter says how long they would have taken.  The CPLD's
-// busy wait is bounded in time instead; its case is in
-// kestrel_machxo2_test.cpp.
+// This program counts the programmers' pauses (10 ms per flash status read,
+// 100 ms per "sleeping" answer) in ku_usleep before it sleeps; the board's
+// virtual time makes the sleeps take no real time.
 #include <atomic>
+#include <ctime>
 
 #include "kestrel_fixture.h"
 
@@ -20,6 +19,8 @@ std::atomic<uint64_t> paused_us{0};
 extern "C" int ku_usleep(ku_handle *, int usec)
 {
     paused_us += static_cast<uint64_t>(usec > 0 ? usec : 0);
+    const timespec pause{usec / 1000000, (usec % 1000000) * 1000L};
+    nanosleep(&pause, nullptr);
     return KU_OK;
 }
 
@@ -85,7 +86,8 @@ struct StuckCase {
     KeyValues faults;       // board.conf keys of the fault; cleared for the second run
     int result;
     std::string message;    // the line that names the failure
-    uint64_t max_paused_ms; // how long the run would have paused at most
+    uint64_t max_paused_ms; // how long the run would have paused at most, the
+                            // chips' normal busy periods before the fault included
 };
 
 class StuckHardware : public Belmar2, public ::testing::WithParamInterface<StuckCase> {
@@ -181,23 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
         // 10 ms apart.
         StuckCase{"FlashWipStuckAtErase", {{"flash3.wip_stuck", "2"}}, KU_ERROR_TIMEOUT,
                   "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = " + timeout_88,
-                  10500},
+                  15000},
         // The chip says why it is stuck: the program failed.
         StuckCase{"FlashWipStuckWithProgramError",
                   {{"flash5.wip_stuck", "3"}, {"flash5.stuck_error", "p_err"}}, KU_ERROR_PROGRAM,
-                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " + program_35, 10500},
+                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " + program_35, 17500},
         // Busy from power-up: the chip does not even identify itself, and
         // the programmer stops before it writes anything, with no message
         // of its own (the session prints the code's text).
         StuckCase{"FlashBusyFromPowerUp", {{"flash0.wip_stuck", "0"}}, KU_ERROR_UNKNOWNFLASH,
-                  "  virtex7 2.6.23.1\t4098\t'virtex7 20160905'\n\n", 100},
+                  "  virtex7 2.6.23.1\t4098\t'virtex7 20160905'\n\n", 2000},
         // WEL never sets: 100 reads 10 ms apart.
         StuckCase{"FlashWriteEnableNeverLatches", {{"flash6.wel_never", "1"}}, KU_ERROR_TIMEOUT,
-                  "virtex_program: virtex_flash_we(chip:6) failed " + timeout_88, 1100},
-        // The switch's EEPROM controller stays busy: 1000 reads without a
-        // pause.
+                  "virtex_program: virtex_flash_we(chip:6) failed " + timeout_88, 3000},
+        // The switch's EEPROM controller stays busy: 1000 reads 10 us apart.
         StuckCase{"EepromControllerStaysBusy", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT,
-                  "plx_program() plx_eepromw() failed: 'KU_ERROR_TIMEOUT. Operation timed out.'", 200},
+                  "plx_program() plx_eepromw() failed: 'KU_ERROR_TIMEOUT. Operation timed out.'", 7500},
         // The driver answers every register access "sleeping": each ends
         // after 150 sends 100 ms apart; the CPLD then reads as unknown and
         // is left alone.

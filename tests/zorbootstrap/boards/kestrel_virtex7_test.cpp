@@ -209,8 +209,12 @@ TEST_F(Virtex7Program, KeepsTheOneTimeBitsAndSetsQuadMode)
     for (unsigned c = 0; c < 8; ++c)
         board().context().nv->flash_cr[c] = static_cast<uint8_t>(c << 2);
     ASSERT_EQ(program_quietly(image_with_sync(100, 6)), KU_OK);
-    for (unsigned c = 0; c < 8; ++c)
+    for (unsigned c = 0; c < 8; ++c) {
         EXPECT_EQ(board().context().nv->flash_cr[c], (c << 2 & 0x3C) | 0x02) << c;
+        // The chip ignores a 0 written to a one-time bit: only the value
+        // sent shows whether the programmer kept them.
+        EXPECT_EQ(board().context().vs->flash[c].wrr_value, (c << 2 & 0x3C) | 0x02) << c;
+    }
 }
 
 TEST_F(Virtex7Program, EmptyImageSetsUpTheFlashesAndCompletesTheBar)

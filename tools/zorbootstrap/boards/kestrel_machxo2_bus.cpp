@@ -1,6 +1,5 @@
 // Command frames to a MachXO2's configuration logic through the embedded
 // function block registers of its configuration port.
-#include <chrono>
 #include <cstdio>
 
 #include "kestrel.h"
@@ -9,11 +8,15 @@ using namespace kestrel;
 
 namespace {
 
-// Erasing the configuration flash is the slowest command the CPLD runs;
-// for the largest MachXO2 parts the datasheet gives it in seconds, well
-// below 10 s.  Polling for 30 s therefore only ends on a CPLD that will
-// never finish.
-constexpr auto busy_limit = std::chrono::seconds(30);
+// Busy lasts from a fraction of a millisecond (a row, DONE) to seconds
+// (the erase, at most 9.2 s on a MachXO2-7000).  The pause between status
+// polls starts at a typical row's program time and doubles up to 10 ms, so
+// a row costs one or two polls and an erase a few hundred.  The pauses
+// add up to 30 s before the wait gives up: only a CPLD that will never
+// finish runs out.
+constexpr int first_pause_us = 200;
+constexpr int longest_pause_us = 10000;
+constexpr long long busy_limit_us = 30000000;
 
 void frame_open(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned operands)
 {
@@ -63,7 +66,8 @@ extern "C" int machxo2_flashr(ku_handle *ku, unsigned int addr, int cmd, int off
 
 extern "C" int machxo2_wait_status(ku_handle *ku, unsigned int addr, unsigned char *status)
 {
-    const auto deadline = std::chrono::steady_clock::now() + busy_limit;
+    long long paused_us = 0;
+    int pause_us = first_pause_us;
     for (;;) {
         int res = machxo2_flashr(ku, addr, machxo2::LSC_READ_STATUS, 0, status);
         if (res != KU_OK) {
@@ -73,7 +77,10 @@ extern "C" int machxo2_wait_status(ku_handle *ku, unsigned int addr, unsigned ch
         }
         if (!(status[2] & machxo2::status_busy))
             return KU_OK;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (paused_us >= busy_limit_us)
             return KU_ERROR_TIMEOUT;
+        ku_usleep(ku, pause_us);
+        paused_us += pause_us;
+        pause_us = pause_us * 2 < longest_pause_us ? pause_us * 2 : longest_pause_us;
     }
 }

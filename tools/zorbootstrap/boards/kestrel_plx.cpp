@@ -6,6 +6,11 @@
 
 using namespace kestrel;
 
+namespace {
+// Word 0 while the image is written: no 0x5A signature in its first byte.
+constexpr unsigned int invalid_word = 0;
+} // namespace
+
 extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *description,
                            unsigned char *buffer, unsigned int buffersize)
 {
@@ -28,15 +33,23 @@ extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *descripti
         return KU_ERROR_BUFFERSIZE;
     }
 
-    for (unsigned i = 0; i < buffersize; i += 4) {
-        if (plx_eepromw(ku, (int)i, word_le(buffer, buffersize, i), 0) != KU_OK) {
+    // Until its last word is written the EEPROM holds no valid image: word
+    // 0, which carries the signature, is cleared first and written last.  A
+    // power cut on the way leaves an EEPROM that the switch ignores at
+    // power-up (it then reports no version), so the next run writes it again.
+    for (unsigned k = 0; k <= (buffersize + 3) / 4; ++k) {
+        const bool last = k == (buffersize + 3) / 4;
+        const unsigned i = last ? 0 : 4 * k;
+        const unsigned int value = k == 0 ? invalid_word : word_le(buffer, buffersize, i);
+        if (plx_eepromw(ku, (int)i, value, 0) != KU_OK) {
             std::printf("plx_program() plx_eepromw() failed: '%s'\n",
                         ku_geterrortext(KU_ERROR_TIMEOUT));
             bs_progress(pbs, "Program", i, buffersize);
             std::printf("\n");
             return KU_ERROR_TIMEOUT;
         }
-        bs_progress(pbs, "Program", i, buffersize);
+        if (!last)
+            bs_progress(pbs, "Program", i, buffersize);
     }
     bs_progress_next(pbs, "Program", buffersize);
 

@@ -21,17 +21,22 @@ extern "C" unsigned int plx_rw(ku_handle *ku, int bread, unsigned int offset, un
 
 namespace {
 
-// The controller holds the busy bit while it shifts a word to or from the
-// EEPROM.  1000 back-to-back reads, each a driver round trip of several
-// microseconds, outlast a serial EEPROM's word write cycle (5 ms at most
-// for the SPI EEPROMs the switch takes) with room to spare.
+// The controller holds the busy bit until the EEPROM has taken the word:
+// up to a serial EEPROM's write cycle, 5 ms at most for the SPI EEPROMs the
+// switch takes.  A driver round trip takes about a microsecond, so 1000
+// reads back to back would give up after about 1 ms; a 10 us pause after
+// each busy read stretches them to over 10 ms.
 constexpr int eeprom_polls = 1000;
+constexpr int eeprom_pause_us = 10;
 
 int eeprom_wait(ku_handle *ku)
 {
-    for (int i = 0; i < eeprom_polls; ++i)
+    for (int i = 0; i < eeprom_polls; ++i) {
         if (!(plx_rw(ku, 1, plx::eeprom_control, 0) & plx::busy))
             return KU_OK;
+        if (i + 1 < eeprom_polls)
+            ku_usleep(ku, eeprom_pause_us);
+    }
     return KU_ERROR_TIMEOUT;
 }
 

@@ -16,6 +16,11 @@ Row row_of(uint8_t seed) {
 
 class MachXO2Port : public VirtualBelmar2, public ::testing::WithParamInterface<uint32_t> {
 protected:
+    void SetUp() override {
+        VirtualBelmar2::SetUp();
+        if (base() == kCpldPortSdi3g)
+            open_sdi3g_port();
+    }
     uint32_t base() const { return GetParam(); }
     unsigned index() const {
         return base() == kCpldPortMain ? kCpldMain : base() == kCpldPortRal ? kCpldRal : kCpldSdi3g;
@@ -228,7 +233,7 @@ TEST_P(MachXO2Port, DoneAndRowsSurviveAPowerCycle) {
     program_rows({row_of(3)});
     xo2_write(base(), xo2::kProgramDone, 0);
     wait_ready();
-    board().power_cycle();
+    power_cycle();
     reopen();
     uint32_t status = xo2_status(base());
     EXPECT_NE(status & xo2::kStatusDone, 0u);
@@ -279,9 +284,9 @@ TEST_F(Modules, PlainRegistersKeepWhatIsWritten) {
     EXPECT_EQ(board().csr_read(0x1000000, v), KU_ERROR_PARAMETER);
     EXPECT_EQ(board().csr_write(0x100002, 1), KU_ERROR_PARAMETER);
     csr(0xC0A084, 0);
-    board().power_cycle();
+    power_cycle();
     csr(0xD0A084, 5);
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(csr(0xD0A084), 0u) << "registers clear at power-up";
 }
 

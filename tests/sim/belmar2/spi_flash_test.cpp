@@ -176,7 +176,7 @@ TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
     flash_cmd(7, spi::kWrr, 0x00); // no WEL
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x3Eu);
 
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x3Eu) << "the configuration register is non-volatile";
 }
 
@@ -213,7 +213,7 @@ TEST_F(SpiFlash, WindowAndAddressRegistersReadBack) {
 
 TEST_F(SpiFlash, ContentsSurviveReopeningAndPowerCycles) {
     program(kFlashAllChips, 0x10000, pattern(1));
-    board().power_cycle();
+    power_cycle();
     reopen();
     EXPECT_EQ(read_flash(kFlashAllChips, 0x10000), pattern(1));
 }

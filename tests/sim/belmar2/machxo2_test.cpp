@@ -296,8 +296,9 @@ class Sdi3gPort : public VirtualBelmar2, public ::testing::WithParamInterface<Sd
 
 TEST_P(Sdi3gPort, AnswersOnlyBehindItsEnablesAndANewEnoughFpga) {
     const Sdi3gPortCase &c = GetParam();
-    if (c.fpga != 0)
+    if (c.fpga != 0) {
         ASSERT_EQ(preload_fpga(board(), make_stream(c.fpga, 16)), "");
+    }
     power_cycle();
     csr(kSdi3gEnableA, c.enable_a);
     csr(kSdi3gEnableB, c.enable_b);

@@ -21,6 +21,9 @@ constexpr const char *kCpldFiles[kCpldCount] = {"cpld-main.img", "cpld-ral.img",
 
 bool valid_csr(uint32_t offset) { return offset < kCsrSpaceSize && (offset & 3) == 0; }
 
+// A version word holds fix, major, minor, patch from the top byte down.
+uint32_t natural_order(uint32_t version) { return version << 8 | version >> 24; }
+
 } // namespace
 
 Belmar2Board::Belmar2Board(std::string dir) : dir_(std::move(dir)) {}
@@ -138,6 +141,20 @@ bool Belmar2Board::module_fitted(unsigned cpld) const {
     }
 }
 
+// The SDI3G module's CPLD port is reached through the FPGA's firmware:
+// older firmware has no path to it, and newer firmware passes accesses on
+// only while both programming enables are set.  Otherwise the port is an
+// unconnected address: reads give 0, as an absent module does, and writes
+// go nowhere.
+bool Belmar2Board::cpld_port_open(unsigned cpld) const {
+    if (!module_fitted(cpld))
+        return false;
+    if (cpld != kCpldSdi3g)
+        return true;
+    return natural_order(ctx_.vs->versions.fpga) >= kSdi3gPortFirstFpga &&
+           ctx_.csr[kSdi3gEnableA / 4] == kSdi3gEnablesOn && ctx_.csr[kSdi3gEnableB / 4] == kSdi3gEnablesOn;
+}
+
 uint32_t Belmar2Board::module_version(size_t module) const {
     const PowerUpVersions &v = ctx_.vs->versions;
     switch (module) {
@@ -171,7 +188,7 @@ int Belmar2Board::csr_read(uint32_t offset, uint32_t &value) {
     }
     for (const CpldPort &p : kCpldPorts) {
         if (offset - p.base < kCpldPortSpan) {
-            value = module_fitted(p.index) ? cplds_[p.index].read(offset - p.base, offset) : 0;
+            value = cpld_port_open(p.index) ? cplds_[p.index].read(offset - p.base, offset) : 0;
             return KU_OK;
         }
     }
@@ -214,7 +231,7 @@ int Belmar2Board::csr_write(uint32_t offset, uint32_t value) {
     }
     for (const CpldPort &p : kCpldPorts) {
         if (offset - p.base < kCpldPortSpan) {
-            if (module_fitted(p.index))
+            if (cpld_port_open(p.index))
                 cplds_[p.index].write(offset - p.base, offset, value);
             return KU_OK;
         }
@@ -233,6 +250,8 @@ int Belmar2Board::csr_write(uint32_t offset, uint32_t value) {
         fpga_.write(offset, value);
         return KU_OK;
     }
+    if (offset == kFlashControllerReset && value == 0)
+        ctx_.vs->flash_controller_ready = 1;
     ctx_.csr[offset / 4] = value;
     return KU_OK;
 }

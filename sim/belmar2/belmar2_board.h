@@ -96,6 +96,8 @@ public:
         return static_cast<uint8_t>(~ctx_.flash[(o & 7) * kFlashChipSize + (o >> 3)]);
     }
     bool module_fitted(unsigned cpld) const;
+    // Whether accesses to a CPLD's configuration port reach the CPLD.
+    bool cpld_port_open(unsigned cpld) const;
 
     ~Belmar2Board() = default;
     Belmar2Board(const Belmar2Board &) = delete;

@@ -19,6 +19,14 @@ inline constexpr uint32_t kSdi3gEnd = 0xD0000;
 inline constexpr uint32_t kSdi3gIdent = 0xC0000;
 inline constexpr uint32_t kSdi3gDipSwitches = 0xC0038;
 inline constexpr uint32_t kModuleIdentFitted = 0x12345678;
+// The SDI3G module's programming enables: its CPLD port answers only while
+// both hold 15.
+inline constexpr uint32_t kSdi3gEnableA = 0xC0A084;
+inline constexpr uint32_t kSdi3gEnableB = 0xD0A084;
+inline constexpr uint32_t kSdi3gEnablesOn = 15;
+// The first FPGA firmware that passes the SDI3G CPLD port on, as major,
+// minor, patch, fix from the most significant byte down.
+inline constexpr uint32_t kSdi3gPortFirstFpga = 0x02050007;
 
 // MachXO2 configuration ports (embedded function block, one byte per access).
 inline constexpr uint32_t kCpldPortMain = 0x150000;
@@ -38,7 +46,9 @@ inline constexpr uint32_t kFpgaCfgData = 0x100078;
 inline constexpr uint32_t kFpgaCfgReadback = 0x10007C;
 inline constexpr uint32_t kFpgaCfgModeDirect = 6;
 
-// SPI flash controller.
+// SPI flash controller.  It takes flash commands only once it has had a
+// write of 0 to its reset register since power-up.
+inline constexpr uint32_t kFlashControllerReset = 0x1000C0;
 inline constexpr uint32_t kFlashBase = 0x160000;
 inline constexpr uint32_t kFlashChipStride = 0x1000;
 inline constexpr uint32_t kFlashCommandStride = 0x10;

@@ -54,6 +54,9 @@ void SpiFlashBank::write(uint32_t offset, uint32_t value) {
 }
 
 uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
+    // A controller still in reset sends nothing; its answer reads 0.
+    if (ctx_.vs->flash_controller_ready == 0)
+        return 0;
     if (chip < kFlashChips)
         return chip_command(chip, cmd, value, ctx_.vs->flash[chip].address);
     uint32_t address = ctx_.vs->flash[0].address;

@@ -12,6 +12,10 @@
 //                                   all chips use chip 0's.
 //   0x16C000 - 0x16CFFF             data window: word w holds window bytes
 //                                   4w..4w+3, most significant first.
+//   0x1000C0                        reset register: until a write of 0 to
+//                                   it since power-up the controller takes
+//                                   no commands (reads of the command
+//                                   registers give 0).
 // Window byte i belongs to chip i % 8 at chip address A + i / 8, so a 4 KiB
 // transfer moves 512 bytes (one page) per chip.
 //

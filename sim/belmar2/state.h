@@ -142,6 +142,9 @@ struct VolatileState {
     // power-ups, and its value when the last process began to use the board.
     uint64_t clock_ns;
     uint64_t run_start_ns;
+    // 1 once the flash controller has had its reset write.
+    uint32_t flash_controller_ready;
+    uint32_t pad2;
 };
 
 // state.img: the record, then the plain board registers.

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "belmar2/preload.h"
+
 namespace zorsim::belmar2::testing {
 
 TempDir::TempDir() {
@@ -65,6 +67,21 @@ void VirtualBelmar2::configure(const std::vector<std::string> &lines) {
 namespace {
 constexpr uint64_t kRequestNs = 1100;
 } // namespace
+
+void VirtualBelmar2::open_sdi3g_port() {
+    ASSERT_EQ(preload_fpga(*board_, make_stream(0x01020616, 16)), "");
+    sdi3g_enables_ = true;
+    power_cycle();
+}
+
+void VirtualBelmar2::power_cycle() {
+    board_->power_cycle();
+    reset_flash_controller();
+    if (sdi3g_enables_) {
+        csr(kSdi3gEnableA, kSdi3gEnablesOn);
+        csr(kSdi3gEnableB, kSdi3gEnablesOn);
+    }
+}
 
 uint32_t VirtualBelmar2::csr(uint32_t offset) {
     pass(kRequestNs);

@@ -40,13 +40,24 @@ protected:
     // Busy periods shrink to a millionth of their datasheet durations, so
     // that they end within one access and the tests count status reads;
     // the timing tests set their own factor.  The flashes are set up for
-    // quad transfers, as the updater leaves them.
+    // quad transfers, as the updater leaves them, and the flash controller
+    // has had its reset write, as the updater sends it first.
     void SetUp() override {
         configure({"timing_factor=0.000001"});
         reopen();
         for (uint8_t &cr : board_->context().nv->flash_cr)
             cr = spi::kCrQuad;
+        reset_flash_controller();
     }
+
+    void reset_flash_controller() { csr(kFlashControllerReset, 0); }
+    // Makes the SDI3G CPLD port answer as the updater finds it: FPGA
+    // firmware 2.6.22.1 loaded at power-up, both programming enables set.
+    void open_sdi3g_port();
+    // Cuts the power and powers the board up again, then writes what the
+    // updater writes before it talks to the chips: the flash controller's
+    // reset, and the SDI3G enables once open_sdi3g_port() was used.
+    void power_cycle();
 
     // Opens the board again from its directory, as a new process would.
     void reopen();
@@ -90,6 +101,7 @@ protected:
 
     TempDir dir_;
     std::unique_ptr<Belmar2Board> board_;
+    bool sdi3g_enables_ = false;
 };
 
 } // namespace zorsim::belmar2::testing

@@ -125,6 +125,7 @@ TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules) {
 TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
     open_node();
     uint32_t v = 0;
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v), KU_OK);
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::kRdid), 0, v), KU_OK);
     EXPECT_EQ(v, kFlashRdid);
     EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::kClassRevision, 0, v), KU_OK);
@@ -246,11 +247,12 @@ TEST_F(Belmar2Node, BadSettingsAreReportedAndNothingIsAnswered) {
 }
 
 TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain) {
-    sim.set("belmar", 0, "power_loss_after", "4"); // the open and three register writes
+    sim.set("belmar", 0, "power_loss_after", "5"); // the open and four register writes
     EXPECT_EXIT(
         {
             open_node();
             uint32_t v = 0;
+            debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v);
             debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::kWren), 0, v);
             debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::kWrr), 0x02, v);
             debug(OXLINK_DEBUG_CSR_WRITE, 0xC0A084, 15, v);
@@ -267,6 +269,7 @@ TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain) {
     uint32_t v = 0;
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0xC0A084, 0, v), KU_OK);
     EXPECT_EQ(v, 0u) << "registers cleared: the board powered up";
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v), KU_OK);
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(0, spi::kRdcr), 0, v), KU_OK);
     EXPECT_EQ(v, 0x02u) << "the configuration register write before the cut stays";
     for (int i = 0; i < 10; i++)

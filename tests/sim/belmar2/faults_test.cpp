@@ -24,7 +24,7 @@ protected:
     void with(const std::vector<std::pair<std::string, std::string>> &settings) {
         for (const auto &[key, value] : settings)
             ASSERT_EQ(board().set(key, value), "") << key;
-        board().power_cycle();
+        power_cycle();
     }
     uint8_t status(unsigned chip) { return static_cast<uint8_t>(flash_read(chip, spi::kRdsr1)); }
     uint32_t wait_flash(unsigned chip) {
@@ -68,7 +68,7 @@ TEST_P(StuckWip, AfterSomeOperationsTheChipSticks) {
     EXPECT_EQ(wait_flash(1) & (spi::kWip | spi::kEErr | spi::kPErr), spi::kWip | GetParam().error_bits);
     // With an error bit the operation that stuck did nothing.
     EXPECT_EQ(board().flash().chip_byte(1, 0), GetParam().error_bits != 0 ? 0x00 : 0xFF);
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(status(1), 0u) << "the count starts again at power-up";
 }
 
@@ -114,6 +114,7 @@ protected:
 };
 
 TEST_F(CpldFaults, AnotherIdcode) {
+    open_sdi3g_port();
     with({{"cpld_main.idcode", "0x012b5043"}});
     EXPECT_EQ(xo2_read(kCpldPortMain, xo2::kIdcodePub, 0, 4), (std::vector<uint8_t>{0x01, 0x2B, 0x50, 0x43}));
     EXPECT_EQ(xo2_read(kCpldPortSdi3g, xo2::kIdcodePub, 0, 4), (std::vector<uint8_t>{0x01, 0x2B, 0xD0, 0x43}));

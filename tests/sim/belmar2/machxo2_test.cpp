@@ -1,5 +1,6 @@
 // The MachXO2 CPLDs through their configuration ports, with the sysCONFIG
 // command frames of the Lattice programming guide.
+#include "belmar2/preload.h"
 #include "board_fixture.h"
 
 namespace zorsim::belmar2::testing {
@@ -16,6 +17,11 @@ Row row_of(uint8_t seed) {
 
 class MachXO2Port : public VirtualBelmar2, public ::testing::WithParamInterface<uint32_t> {
 protected:
+    void SetUp() override {
+        VirtualBelmar2::SetUp();
+        if (base() == kCpldPortSdi3g)
+            open_sdi3g_port();
+    }
     uint32_t base() const { return GetParam(); }
     unsigned index() const {
         return base() == kCpldPortMain ? kCpldMain : base() == kCpldPortRal ? kCpldRal : kCpldSdi3g;
@@ -228,7 +234,7 @@ TEST_P(MachXO2Port, DoneAndRowsSurviveAPowerCycle) {
     program_rows({row_of(3)});
     xo2_write(base(), xo2::kProgramDone, 0);
     wait_ready();
-    board().power_cycle();
+    power_cycle();
     reopen();
     uint32_t status = xo2_status(base());
     EXPECT_NE(status & xo2::kStatusDone, 0u);
@@ -265,6 +271,59 @@ TEST_F(Modules, AModuleNotFittedAnswersNothing) {
     EXPECT_EQ(xo2_read(kCpldPortMain, xo2::kIdcodePub, 0, 4), (Row{0x01, 0x2B, 0xD0, 0x43}));
 }
 
+// When the SDI3G CPLD's port answers: FPGA firmware (as its version word;
+// 0 for a blank FPGA flash) and the two enable registers.
+struct Sdi3gPortCase {
+    const char *name;
+    uint32_t fpga;
+    uint32_t enable_a;
+    uint32_t enable_b;
+    bool answers;
+};
+
+constexpr Sdi3gPortCase kSdi3gPortCases[] = {
+    {"enabled", 0x01020616, 15, 15, true},
+    {"first_firmware_with_the_port", 0x07020500, 15, 15, true},
+    {"enables_not_written", 0x01020616, 0, 0, false},
+    {"first_enable_only", 0x01020616, 15, 0, false},
+    {"second_enable_only", 0x01020616, 0, 15, false},
+    {"enables_not_15", 0x01020616, 7, 15, false},
+    {"firmware_too_old", 0x06020500, 15, 15, false},
+    {"no_firmware_loaded", 0, 15, 15, false},
+};
+
+class Sdi3gPort : public VirtualBelmar2, public ::testing::WithParamInterface<Sdi3gPortCase> {};
+
+TEST_P(Sdi3gPort, AnswersOnlyBehindItsEnablesAndANewEnoughFpga) {
+    const Sdi3gPortCase &c = GetParam();
+    if (c.fpga != 0) {
+        ASSERT_EQ(preload_fpga(board(), make_stream(c.fpga, 16)), "");
+    }
+    power_cycle();
+    csr(kSdi3gEnableA, c.enable_a);
+    csr(kSdi3gEnableB, c.enable_b);
+    const Row working{0x01, 0x2B, 0xD0, 0x43};
+    EXPECT_EQ(xo2_read(kCpldPortSdi3g, xo2::kIdcodePub, 0, 4), c.answers ? working : Row(4, 0));
+    // What goes to a closed port does not reach the CPLD.
+    xo2_write(kCpldPortSdi3g, xo2::kEnableX, 0x080000);
+    EXPECT_EQ(board().context().vs->cpld[kCpldSdi3g].enabled != 0, c.answers);
+    EXPECT_EQ(xo2_read(kCpldPortMain, xo2::kIdcodePub, 0, 4), working) << "the main CPLD needs no enables";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sdi3gPort, ::testing::ValuesIn(kSdi3gPortCases),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(Modules, TheSdi3gPortClosesWithItsEnablesAndAtPowerUp) {
+    open_sdi3g_port();
+    xo2_write(kCpldPortSdi3g, xo2::kEnableX, 0x080000);
+    csr(kSdi3gEnableB, 0);
+    EXPECT_EQ(xo2_status(kCpldPortSdi3g), 0u);
+    csr(kSdi3gEnableB, kSdi3gEnablesOn);
+    EXPECT_NE(xo2_status(kCpldPortSdi3g) & xo2::kStatusEnabled, 0u) << "the CPLD kept its state";
+    board().power_cycle();
+    EXPECT_EQ(xo2_read(kCpldPortSdi3g, xo2::kIdcodePub, 0, 4), Row(4, 0)) << "enables clear at power-up";
+}
+
 TEST_F(Modules, DipSwitchesFollowTheirSetting) {
     ASSERT_EQ(board().set("dip_switches", "0x7"), "");
     EXPECT_EQ(csr(kSdi3gDipSwitches), 0x7u);
@@ -279,9 +338,9 @@ TEST_F(Modules, PlainRegistersKeepWhatIsWritten) {
     EXPECT_EQ(board().csr_read(0x1000000, v), KU_ERROR_PARAMETER);
     EXPECT_EQ(board().csr_write(0x100002, 1), KU_ERROR_PARAMETER);
     csr(0xC0A084, 0);
-    board().power_cycle();
+    power_cycle();
     csr(0xD0A084, 5);
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(csr(0xD0A084), 0u) << "registers clear at power-up";
 }
 

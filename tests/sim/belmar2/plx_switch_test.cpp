@@ -94,7 +94,7 @@ TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {
 TEST_F(PlxSwitchRegisters, OtherRegistersAreStorage) {
     plx(0x1004, 0xABCD);
     EXPECT_EQ(plx(0x1004), 0xABCDu);
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(plx(0x1004), 0u);
 }
 

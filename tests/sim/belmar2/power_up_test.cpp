@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(preload_cpld(board(), kCpldMain, main_rows), "");
         ASSERT_EQ(preload_cpld(board(), kCpldSdi3g, sdi3g_rows), "");
         ASSERT_EQ(preload_eeprom(board(), plx_image), "");
-        board().power_cycle();
+        power_cycle();
     }
     uint32_t reported(std::string_view module) {
         for (size_t m = 0; m < kModuleNames.size(); m++) {
@@ -59,7 +59,7 @@ TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
 TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
     ASSERT_EQ(preload_eeprom(board(), zorfw::make_builtin("plx_2_2_0_1.bin")), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(reported("pcie"), 0x01020200u);
     EXPECT_EQ(board().versions().plx_entries, 11u);
 }
@@ -94,12 +94,12 @@ TEST_F(PowerUp, BlankBoardReportsZeros) {
 TEST_F(PowerUp, FpgaThatCannotLoadReportsZero) {
     std::vector<uint8_t> bit = make_stream(0x01020616, 100, false);
     ASSERT_EQ(preload_fpga(board(), bit), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().fpga, 0u);
     EXPECT_EQ(board().versions().fpga_loaded, 0u);
 
     ASSERT_EQ(preload_fpga(board(), make_stream(0x01020616, 100)), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().fpga, 0x01020616u);
 }
 
@@ -109,11 +109,11 @@ TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero) {
     ASSERT_EQ(preload_cpld(board(), kCpldRal, rows), "");
     board().context().nv->cpld[kCpldRal].done = 0;
     ASSERT_EQ(board().set("sdi3g_fitted", "0"), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(reported("sdi3g"), 0u) << "not fitted";
     EXPECT_EQ(reported("ral"), 0u) << "no DONE";
     ASSERT_EQ(board().set("sdi3g_fitted", "1"), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(reported("sdi3g"), 0x00010209u);
 }
 
@@ -129,19 +129,19 @@ TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
         image[p + 2] = static_cast<uint8_t>(p);
     }
     ASSERT_EQ(preload_eeprom(board(), image), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().plx_entries, (plx::kEepromSize - 4) / 6);
 
     // A count of 12 takes two entries only.
     std::vector<uint8_t> two = {0x5A, 0, 12, 0, 0xFC, 0, 1, 2, 3, 4, 0xFC, 0, 5, 6, 7, 8, 0xFC, 0, 9, 9, 9, 9};
     ASSERT_EQ(preload_eeprom(board(), two), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().plx_entries, 2u);
     EXPECT_EQ(reported("pcie"), 0x08070605u);
 
     two[0] = 0x5B;
     ASSERT_EQ(preload_eeprom(board(), two), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(reported("pcie"), 0u) << "no signature, nothing loaded";
 }
 
@@ -175,7 +175,7 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     EXPECT_EQ(reported("pcie"), 0x01010403u);
     reopen();
     EXPECT_EQ(reported("cpld"), 0x00020808u) << "a new process sees the same powered board";
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(reported("cpld"), 0x00020807u);
     EXPECT_EQ(reported("pcie"), 0x01010402u);
     EXPECT_EQ(reported("pciversion"), 0x01020616u);

@@ -224,7 +224,7 @@ protected:
     void with(const std::vector<std::pair<std::string, std::string>> &settings) {
         for (const auto &[key, value] : settings)
             ASSERT_EQ(board().set(key, value), "") << key;
-        board().power_cycle();
+        power_cycle();
     }
 
     int erases = 0;
@@ -235,7 +235,7 @@ TEST_F(ProgrammerSequences, FpgaFlashProgrammedBlockByBlockLoadsAtTheNextPowerUp
     ASSERT_EQ(program_fpga(fpga_image(zorfw::version_word(2, 5, 0, 6))), KU_OK);
     EXPECT_EQ(erases, 0) << "a blank flash only needs bits cleared";
     EXPECT_EQ(board().versions().fpga, 0u) << "nothing reported before the power cycle";
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().fpga, 0x06020500u);
 
     ASSERT_EQ(program_fpga(fpga_image(zorfw::version_word(2, 5, 0, 6))), KU_OK);
@@ -243,7 +243,7 @@ TEST_F(ProgrammerSequences, FpgaFlashProgrammedBlockByBlockLoadsAtTheNextPowerUp
 
     ASSERT_EQ(program_fpga(fpga_image(0x01020616)), KU_OK);
     EXPECT_EQ(erases, 3) << "new contents need every block erased";
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().fpga, 0x01020616u);
 }
 
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgrammerSequences, CpldProgrammedRowByRowReportsAfterThePowerCycle) {
     ASSERT_EQ(program_cpld(kCpldPortMain, cpld_rows("287")), KU_OK);
     EXPECT_EQ(board().versions().cpld[kCpldMain], 0u);
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().cpld[kCpldMain], 0x00020807u);
 }
 
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgrammerSequences, EepromProgrammedWordByWordReportsAfterThePowerCycle) {
     ASSERT_EQ(program_plx(zorfw::make_builtin("plx_2_2_0_1.bin")), KU_OK);
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(board().versions().pcie, 0x01020200u);
 }
 

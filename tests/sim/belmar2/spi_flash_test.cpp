@@ -176,7 +176,7 @@ TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
     flash_cmd(7, spi::kWrr, 0x00); // no WEL
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x3Eu);
 
-    board().power_cycle();
+    power_cycle();
     EXPECT_EQ(flash_read(7, spi::kRdcr), 0x3Eu) << "the configuration register is non-volatile";
 }
 
@@ -211,9 +211,38 @@ TEST_F(SpiFlash, WindowAndAddressRegistersReadBack) {
     EXPECT_EQ(csr(flash_address_register(3)), 0x01234567u);
 }
 
+TEST_F(SpiFlash, TheControllerTakesNoCommandsUntilItsResetWrite) {
+    program(kFlashAllChips, 0x400, pattern(3));
+    board().power_cycle();
+    // A write of anything but 0 is not the reset.
+    csr(kFlashControllerReset, 1);
+    struct Read {
+        unsigned chip;
+        uint8_t cmd;
+    };
+    constexpr Read reads[] = {{0, spi::kRdid}, {kFlashAllChips, spi::kRdid}, {5, spi::kRdcr}, {2, spi::kRdsr1}};
+    for (const Read r : reads)
+        EXPECT_EQ(flash_read(r.chip, r.cmd), 0u) << r.chip << " " << int{r.cmd};
+    flash_cmd(1, spi::kWren);
+    EXPECT_EQ(board().context().vs->flash[1].sr1 & spi::kWel, 0) << "WREN not sent";
+    erase(kFlashAllChips, 0);
+    flash_cmd(kFlashAllChips, spi::kWren);
+    flash_cmd(kFlashAllChips, spi::kWrr, 0);
+    EXPECT_EQ(board().flash().chip_byte(0, 0x400), pattern(3)[0]) << "sector erase not sent";
+    EXPECT_EQ(board().context().nv->flash_cr[0], spi::kCrQuad) << "register write not sent";
+    csr(kFlashWindow, 0x11223344);
+    flash_address(0, 0x400);
+    flash_read(kFlashAllChips, spi::k4qior);
+    EXPECT_EQ(csr(kFlashWindow), 0x11223344u) << "quad read not sent";
+
+    reset_flash_controller();
+    EXPECT_EQ(flash_read(kFlashAllChips, spi::kRdid), kFlashRdid);
+    EXPECT_EQ(read_flash(kFlashAllChips, 0x400), pattern(3));
+}
+
 TEST_F(SpiFlash, ContentsSurviveReopeningAndPowerCycles) {
     program(kFlashAllChips, 0x10000, pattern(1));
-    board().power_cycle();
+    power_cycle();
     reopen();
     EXPECT_EQ(read_flash(kFlashAllChips, 0x10000), pattern(1));
 }

@@ -12,6 +12,7 @@ protected:
     void SetUp() override
     {
         open_board({{"plx_revision", "0xca"}});
+        reset_flash_controller();
         reset_stats();
     }
 };

@@ -48,6 +48,22 @@ void Belmar2::power_cycle()
     reopen();
 }
 
+void Belmar2::reset_flash_controller()
+{
+    ASSERT_EQ(ku_csrw(ku(), kestrel::csr::spiflash_select, 0), KU_OK);
+}
+
+void Belmar2::open_sdi3g_port()
+{
+    zorfw::BitstreamDesc desc;
+    desc.version = zorfw::version_word(2, 6, 22, 1);
+    desc.size = 4098;
+    ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+    power_cycle();
+    ASSERT_EQ(ku_csrw(ku(), kestrel::csr::sdi3g_program_a, 15), KU_OK);
+    ASSERT_EQ(ku_csrw(ku(), kestrel::csr::sdi3g_program_b, 15), KU_OK);
+}
+
 Belmar2Board &Belmar2::board()
 {
     Belmar2Board *found = nullptr;

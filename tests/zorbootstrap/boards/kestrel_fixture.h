@@ -36,6 +36,13 @@ protected:
     // take effect and the board reports their versions.
     void power_cycle();
 
+    // What the board routine writes before it hands a chip to a programmer:
+    // the flash controller's reset; the SDI3G module's programming enables,
+    // on FPGA firmware (2.6.22.1, loaded here with a power cycle) that
+    // passes the SDI3G CPLD port on.
+    void reset_flash_controller();
+    void open_sdi3g_port();
+
     // The board behind the node.
     Belmar2Board &board();
     // Changes a board setting now (board.conf and the live board).

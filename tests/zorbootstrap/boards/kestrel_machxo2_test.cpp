@@ -73,6 +73,8 @@ TEST_F(Machxo2Program, BothBuiltInImagesLandVerifiedWithDoneSet)
     for (const BuiltinCpld c : {BuiltinCpld{0, main_port, kCpldMain, "ironwood_288.jed", "cpld", 0x00020808},
                                 BuiltinCpld{9, sdi3g_port, kCpldSdi3g, "sdi3g_129.jed", "sdi3g", 0x00010209}}) {
         SCOPED_TRACE(c.file);
+        if (c.cpld == kCpldSdi3g)
+            open_sdi3g_port();
         zorsim::belmar2::blank_cpld(board(), c.cpld);
         // The image exactly as the catalogue converts it.
         unsigned int type = 0, version = 0, size = 0;
@@ -104,6 +106,7 @@ TEST_F(Machxo2Program, PrintsTheHeaderBothBarsAndAClosingNewline)
 TEST_F(Machxo2Program, SendsTheCommandFramesInOrder)
 {
     open_board();
+    open_sdi3g_port();
     reset_stats();
     capture();
     ASSERT_EQ(program(sdi3g_port, std::vector<uint8_t>(16, 0xA5)), KU_OK);
@@ -127,6 +130,7 @@ TEST_F(Machxo2Program, SendsTheCommandFramesInOrder)
 TEST_F(Machxo2Program, NamesThePortByItsBase)
 {
     open_board();
+    open_sdi3g_port();
     const std::vector<uint8_t> rows(16, 0x11);
     struct Port {
         unsigned base;

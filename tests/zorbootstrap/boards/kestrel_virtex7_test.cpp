@@ -278,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Virtex7Program, WriteEnableOnABusyChipFailsAtOnce)
 {
     open_board({{"flash0.wip_stuck", "0"}});
+    reset_flash_controller();
     reset_stats();
     EXPECT_EQ(virtex_flash_we(ku(), 0), KU_ERROR_PROGRAM);
     EXPECT_EQ(count_requests(stats(), OXLINK_DEBUG_CSR_READ, command_register(0, 0x05)), 1u);

@@ -32,24 +32,24 @@ using zorsim::belmar2::kCpldSdi3g;
 
 std::vector<uint8_t> bitstream(uint32_t version, size_t size)
 {
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     desc.version = version;
     desc.size = size;
-    return zorfw::make_bitstream(desc);
+    return zorfwgen::make_bitstream(desc);
 }
 
 std::vector<uint8_t> plx_image(uint32_t version)
 {
-    zorfw::PlxDesc desc;
+    zorfwgen::PlxDesc desc;
     desc.version = version;
     desc.count = 12;
-    return zorfw::make_plx(desc);
+    return zorfwgen::make_plx(desc);
 }
 
 // Small images of every chip the update writes.
 struct Images {
     std::vector<uint8_t> main = cpld_image("345", 8);
-    std::vector<uint8_t> fpga = bitstream(zorfw::version_word(2, 6, 23, 1), 4098);
+    std::vector<uint8_t> fpga = bitstream(zorfwgen::version_word(2, 6, 23, 1), 4098);
     std::vector<uint8_t> plx = plx_image(0x01050607);
     std::vector<uint8_t> sdi3g = cpld_image("567", 8);
     bs_device_setup setup{};
@@ -61,7 +61,7 @@ struct Images {
         setup.bitfile = kestrel_bitfile_data;
         setup.update = kestrel_update;
         put(0, main, 0x00030405);
-        put(1, fpga, zorfw::version_word(2, 6, 23, 1));
+        put(1, fpga, zorfwgen::version_word(2, 6, 23, 1));
         put(2, plx, 0x01050607);
         put(9, sdi3g, 0x00050607);
     }
@@ -97,7 +97,7 @@ protected:
     void SetUp() override
     {
         open_board();
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfw::version_word(2, 6, 22, 1), 8194)), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1), 8194)), "");
         apply_faults(false);
         power_cycle();
     }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         open_board();
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfw::version_word(2, 6, 22, 1))), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1))), "");
         power_cycle();
         set("timing", "slowest");
         set("timing_factor", GetParam().factor);
@@ -36,16 +36,16 @@ protected:
         setup.bitfile = kestrel_bitfile_data;
         setup.update = kestrel_update;
         setup.data[0] = {main.data(), static_cast<unsigned>(main.size()), 0x00030405, 0};
-        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfw::version_word(2, 6, 23, 1), 0};
+        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfwgen::version_word(2, 6, 23, 1), 0};
         setup.data[2] = {plx.data(), static_cast<unsigned>(plx.size()), 0x01050607, 0};
     }
 
     static std::vector<uint8_t> bitstream(uint32_t version)
     {
-        zorfw::BitstreamDesc desc;
+        zorfwgen::BitstreamDesc desc;
         desc.version = version;
         desc.size = 8194;
-        return zorfw::make_bitstream(desc);
+        return zorfwgen::make_bitstream(desc);
     }
 
     bool written(unsigned chipid)
@@ -61,12 +61,12 @@ protected:
     }
 
     std::vector<uint8_t> main = cpld_image("345", 8);
-    std::vector<uint8_t> fpga = bitstream(zorfw::version_word(2, 6, 23, 1));
+    std::vector<uint8_t> fpga = bitstream(zorfwgen::version_word(2, 6, 23, 1));
     std::vector<uint8_t> plx = [] {
-        zorfw::PlxDesc desc;
+        zorfwgen::PlxDesc desc;
         desc.version = 0x01050607;
         desc.count = 12;
-        return zorfw::make_plx(desc);
+        return zorfwgen::make_plx(desc);
     }();
     bs_device_setup setup{};
 };

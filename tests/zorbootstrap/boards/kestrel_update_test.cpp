@@ -21,15 +21,15 @@ constexpr unsigned sdi3g_cpld = 1u << 9;
 
 std::vector<uint8_t> plx_image(uint32_t version)
 {
-    zorfw::PlxDesc desc;
+    zorfwgen::PlxDesc desc;
     desc.version = version;
     desc.count = 6; // 10 bytes: the last word holds two
-    return zorfw::make_plx(desc);
+    return zorfwgen::make_plx(desc);
 }
 
 uint32_t fpga_version(unsigned major, unsigned minor, unsigned patch, unsigned fix)
 {
-    return zorfw::version_word(major, minor, patch, fix);
+    return zorfwgen::version_word(major, minor, patch, fix);
 }
 
 // A container's registry entry for the Belmar2 holding small images of
@@ -73,10 +73,10 @@ protected:
     {
         open_board(settings);
         if (fpga != 0) {
-            zorfw::BitstreamDesc desc;
+            zorfwgen::BitstreamDesc desc;
             desc.version = fpga;
             desc.size = 4098;
-            ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+            ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
         }
         power_cycle();
     }
@@ -232,9 +232,9 @@ protected:
     void SetUp() override
     {
         open_board();
-        zorfw::BitstreamDesc desc;
+        zorfwgen::BitstreamDesc desc;
         desc.size = 4098;
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, container.main), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldRal, container.ral), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldSdi3g, container.sdi3g), "");

@@ -286,10 +286,10 @@ TEST_F(Virtex7Program, WriteEnableOnABusyChipFailsAtOnce)
 TEST_F(Virtex7Program, DirectLoadConfiguresTheFpgaWithoutTheFlash)
 {
     open_board();
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     desc.version = 0x07050002;
     desc.size = 4098;
-    const std::vector<uint8_t> stream = zorfw::make_bitstream(desc);
+    const std::vector<uint8_t> stream = zorfwgen::make_bitstream(desc);
     ASSERT_EQ(stream.size(), 4098u);
     std::vector<uint8_t> bytes = stream;
     char description[] = "virtex7 test";

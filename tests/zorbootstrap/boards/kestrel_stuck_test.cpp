@@ -82,13 +82,18 @@ std::string default_of(const std::string &key)
 }
 
 struct StuckCase {
-    const char *name;
+    const char *what;
     KeyValues faults;       // board.conf keys of the fault; cleared for the second run
     int result;
     std::string message;    // the line that names the failure
     uint64_t max_paused_ms; // how long the run would have paused at most, the
                             // chips' normal busy periods before the fault included
 };
+
+void PrintTo(const StuckCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class StuckHardware : public Belmar2, public ::testing::WithParamInterface<StuckCase> {
 protected:
@@ -151,7 +156,7 @@ TEST_P(StuckHardware, EndsWithTheStepsCodeAndTheNextRunRepairsTheBoard)
     EXPECT_EQ(update(text), c.result) << text;
     EXPECT_TRUE(has_message(text, c.message)) << text;
     EXPECT_LE(paused_us / 1000, c.max_paused_ms);
-    std::printf("%s: %d after %llu ms of pauses\n", c.name, c.result,
+    std::printf("%s: %d after %llu ms of pauses\n", c.what, c.result,
                 static_cast<unsigned long long>(paused_us / 1000));
     EXPECT_FALSE(all_written());
 
@@ -209,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         // on one; each counts as a failed access.
         StuckCase{"RequestsStayPendingForEver", {{"pending", debug}}, KU_ERROR_UNKNOWNFLASH,
                   "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the software.'", 0}),
-    [](const auto &p) { return std::string(p.param.name); });
+    zor::test_names::NamedByWhat{});
 
 } // namespace
 } // namespace kestrel_test

@@ -8,7 +8,7 @@
 #include "fwgen.h"
 #include "prng.h"
 
-namespace zorfw {
+namespace zorfwgen {
 namespace {
 
 constexpr std::array<uint8_t, 13> preamble = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F,
@@ -315,4 +315,4 @@ bool restamp_bitstream(std::vector<uint8_t> &image, uint32_t version)
     return true;
 }
 
-} // namespace zorfw
+} // namespace zorfwgen

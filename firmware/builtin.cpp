@@ -5,7 +5,7 @@
 
 #include "fwgen.h"
 
-namespace zorfw {
+namespace zorfwgen {
 namespace {
 
 struct Builtin {
@@ -91,4 +91,4 @@ std::vector<BuiltinImage> builtin_images()
     return images;
 }
 
-} // namespace zorfw
+} // namespace zorfwgen

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace zorfw {
+namespace zorfwgen {
 
 constexpr uint32_t config_crc_reg = 0;      // the CRC register
 constexpr uint32_t config_cmd_reg = 4;      // the CMD register
@@ -60,6 +60,6 @@ static_assert([] {
     return slow == fast;
 }());
 
-} // namespace zorfw
+} // namespace zorfwgen
 
 #endif

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorfw {
+namespace zorfwgen {
 
 // Version word: major bits 16-23, minor 8-15, patch 0-7, fix 24-31.
 constexpr uint32_t version_word(unsigned major, unsigned minor, unsigned patch, unsigned fix)
@@ -91,6 +91,6 @@ std::vector<std::string_view> builtin_image_files();
 std::vector<uint8_t> make_builtin(std::string_view file);
 std::vector<BuiltinImage> builtin_images();
 
-} // namespace zorfw
+} // namespace zorfwgen
 
 #endif

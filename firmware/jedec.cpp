@@ -7,7 +7,7 @@
 #include "fwgen.h"
 #include "prng.h"
 
-namespace zorfw {
+namespace zorfwgen {
 namespace {
 
 struct Package {
@@ -209,4 +209,4 @@ std::vector<uint8_t> make_jedec(const JedecDesc &desc)
     return assemble(desc, layout.ufm_rows, layout.pad);
 }
 
-} // namespace zorfw
+} // namespace zorfwgen

@@ -5,7 +5,7 @@
 #include "fwgen.h"
 #include "prng.h"
 
-namespace zorfw {
+namespace zorfwgen {
 namespace {
 
 constexpr uint8_t signature = 0x5A;
@@ -98,4 +98,4 @@ std::vector<uint8_t> make_plx(const PlxDesc &desc)
     return out;
 }
 
-} // namespace zorfw
+} // namespace zorfwgen

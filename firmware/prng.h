@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zorfw {
+namespace zorfwgen {
 
 class Prng {
 public:
@@ -38,6 +38,6 @@ constexpr uint64_t seed_of(std::string_view text, uint64_t number)
     return h;
 }
 
-} // namespace zorfw
+} // namespace zorfwgen
 
 #endif

@@ -76,8 +76,8 @@ int finish(const std::map<std::string, std::string> &opt, std::string_view reaso
 
 int cmd_bit(std::map<std::string, std::string> opt)
 {
-    zorfw::BitstreamDesc desc;
-    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
+    zorfwgen::BitstreamDesc desc;
+    if (opt.count("--version") && !zorfwgen::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
     if (opt.count("--size") && !number(opt["--size"], desc.size))
         return fail("the size must be a number");
@@ -85,17 +85,17 @@ int cmd_bit(std::map<std::string, std::string> opt)
         desc.date = opt["--date"];
     if (opt.count("--time"))
         desc.time = opt["--time"];
-    std::string_view reason = zorfw::invalid_reason(desc);
-    return finish(opt, reason, reason.empty() ? zorfw::make_bitstream(desc) : std::vector<uint8_t>{});
+    std::string_view reason = zorfwgen::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfwgen::make_bitstream(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_jed(std::map<std::string, std::string> opt)
 {
-    zorfw::JedecDesc desc;
+    zorfwgen::JedecDesc desc;
     if (opt.count("--package") && !number(opt["--package"], desc.package))
         return fail("the package must be a number");
     if (desc.package == 256)
-        desc = zorfw::JedecDesc{"129", 256, 6869, 0, "sdi3g"};
+        desc = zorfwgen::JedecDesc{"129", 256, 6869, 0, "sdi3g"};
     if (opt.count("--version"))
         desc.version = opt["--version"];
     if (opt.count("--rows") && !number(opt["--rows"], desc.rows))
@@ -104,25 +104,25 @@ int cmd_jed(std::map<std::string, std::string> opt)
         return fail("the size must be a number");
     if (opt.count("--design"))
         desc.design = opt["--design"];
-    std::string_view reason = zorfw::invalid_reason(desc);
-    return finish(opt, reason, reason.empty() ? zorfw::make_jedec(desc) : std::vector<uint8_t>{});
+    std::string_view reason = zorfwgen::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfwgen::make_jedec(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_plx(std::map<std::string, std::string> opt)
 {
-    zorfw::PlxDesc desc;
-    if (opt.count("--version") && !zorfw::parse_version(opt["--version"], desc.version))
+    zorfwgen::PlxDesc desc;
+    if (opt.count("--version") && !zorfwgen::parse_version(opt["--version"], desc.version))
         return fail("the version must read A.B.C.D, each 0 to 255");
     if (opt.count("--count") && !number(opt["--count"], desc.count))
         return fail("the count must be a number");
-    std::string_view reason = zorfw::invalid_reason(desc);
-    return finish(opt, reason, reason.empty() ? zorfw::make_plx(desc) : std::vector<uint8_t>{});
+    std::string_view reason = zorfwgen::invalid_reason(desc);
+    return finish(opt, reason, reason.empty() ? zorfwgen::make_plx(desc) : std::vector<uint8_t>{});
 }
 
 int cmd_builtin(const std::string &dir)
 {
-    for (std::string_view file : zorfw::builtin_image_files())
-        if (!write_file(dir + "/" + std::string(file), zorfw::make_builtin(file)))
+    for (std::string_view file : zorfwgen::builtin_image_files())
+        if (!write_file(dir + "/" + std::string(file), zorfwgen::make_builtin(file)))
             return 1;
     return 0;
 }

@@ -16,12 +16,12 @@ void data_word(StreamWalker &w, uint32_t word) {
     }
     bool desync = w.reg == kRegCmd && word == kCmdDesync;
     bool crc_error = false;
-    if (w.reg == zorfw::config_crc_reg) {
+    if (w.reg == zorfwgen::config_crc_reg) {
         crc_error = word != w.crc;
         w.crc = 0;
     } else {
-        w.crc = zorfw::config_crc_word(w.crc, w.reg, word);
-        if (w.reg == zorfw::config_cmd_reg && word == zorfw::config_cmd_rcrc)
+        w.crc = zorfwgen::config_crc_word(w.crc, w.reg, word);
+        if (w.reg == zorfwgen::config_cmd_reg && word == zorfwgen::config_cmd_rcrc)
             w.crc = 0;
     }
     if (--w.words_left == 0)
@@ -90,13 +90,13 @@ void stream_feed_byte(StreamWalker &w, uint8_t byte) {
 
 uint64_t stream_plain_words(const StreamWalker &w) {
     if (w.state != kStreamData || w.word_bytes != 0 || w.reg == kRegCmd || w.reg == kRegAxss ||
-        w.reg == zorfw::config_crc_reg)
+        w.reg == zorfwgen::config_crc_reg)
         return 0;
     return w.words_left;
 }
 
 void stream_plain_word(StreamWalker &w, uint32_t word) {
-    w.crc = zorfw::config_crc_word(w.crc, w.reg, word);
+    w.crc = zorfwgen::config_crc_word(w.crc, w.reg, word);
     w.bytes += 4;
     if (--w.words_left == 0)
         w.state = kStreamHeader;

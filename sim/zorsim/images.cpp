@@ -110,43 +110,43 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
     if (value == "builtin") {
         switch (chip) {
         case Chip::fpga:
-            out = zorfw::make_builtin("ic1_top_2_6_22_1.bit");
+            out = zorfwgen::make_builtin("ic1_top_2_6_22_1.bit");
             return {};
         case Chip::eeprom:
-            out = zorfw::make_builtin(options.plx_revision == 0xCA ? "plx_2_2_0_1.bin" : "plx_1_4_3_1.bin");
+            out = zorfwgen::make_builtin(options.plx_revision == 0xCA ? "plx_2_2_0_1.bin" : "plx_1_4_3_1.bin");
             return {};
         default:
             if (design->builtin == nullptr)
                 return "there is no built-in image for the RAL CPLD";
-            return cpld_rows(zorfw::make_builtin(design->builtin), design->builtin, out);
+            return cpld_rows(zorfwgen::make_builtin(design->builtin), design->builtin, out);
         }
     }
 
     uint32_t word = 0;
     if (design != nullptr && is_digits(value)) {
-        zorfw::JedecDesc d;
+        zorfwgen::JedecDesc d;
         d.version = std::string(value);
         d.package = design->package;
         d.rows = design->rows;
         d.design = design->design;
         what = "version " + std::string(value);
-        return cpld_rows(zorfw::make_jedec(d), what, out);
+        return cpld_rows(zorfwgen::make_jedec(d), what, out);
     }
-    if (design == nullptr && zorfw::parse_version(value, word)) {
+    if (design == nullptr && zorfwgen::parse_version(value, word)) {
         what = "version " + std::string(value);
         if (chip == Chip::fpga) {
-            zorfw::BitstreamDesc d;
+            zorfwgen::BitstreamDesc d;
             d.version = word;
             if (options.fpga_size != 0)
                 d.size = options.fpga_size;
-            if (std::string_view why = zorfw::invalid_reason(d); !why.empty())
+            if (std::string_view why = zorfwgen::invalid_reason(d); !why.empty())
                 return "FPGA image of " + what + ": " + std::string(why);
-            out = zorfw::make_bitstream(d);
+            out = zorfwgen::make_bitstream(d);
         } else {
-            zorfw::PlxDesc d;
+            zorfwgen::PlxDesc d;
             d.version = word;
             d.count = options.plx_revision == 0xCA ? 66 : 1284;
-            out = zorfw::make_plx(d);
+            out = zorfwgen::make_plx(d);
         }
         return {};
     }

@@ -188,19 +188,19 @@ protected:
     void SetUp() override
     {
         const fs::path dir = box.path();
-        zorfw::BitstreamDesc fpga_new, fpga_old;
-        fpga_new.version = zorfw::version_word(2, 6, 23, 1);
+        zorfwgen::BitstreamDesc fpga_new, fpga_old;
+        fpga_new.version = zorfwgen::version_word(2, 6, 23, 1);
         fpga_new.size = 8194; // two 4 KiB windows from the sync word on
-        fpga_old.version = zorfw::version_word(2, 6, 21, 1);
+        fpga_old.version = zorfwgen::version_word(2, 6, 21, 1);
         fpga_old.size = 12002;
-        zorfw::PlxDesc plx;
-        plx.version = zorfw::version_word(1, 4, 3, 2);
+        zorfwgen::PlxDesc plx;
+        plx.version = zorfwgen::version_word(1, 4, 3, 2);
         plx.count = 66;
-        write_file(dir / "new.bit", zorfw::make_bitstream(fpga_new));
-        write_file(dir / "old.bit", zorfw::make_bitstream(fpga_old));
-        write_file(dir / "plx.bin", zorfw::make_plx(plx));
-        write_file(dir / "main.rows", cpld_rows(zorfw::version_word(2, 8, 8, 0), 16, 1));
-        write_file(dir / "sdi3g.rows", cpld_rows(zorfw::version_word(1, 2, 9, 0), 16, 2));
+        write_file(dir / "new.bit", zorfwgen::make_bitstream(fpga_new));
+        write_file(dir / "old.bit", zorfwgen::make_bitstream(fpga_old));
+        write_file(dir / "plx.bin", zorfwgen::make_plx(plx));
+        write_file(dir / "main.rows", cpld_rows(zorfwgen::version_word(2, 8, 8, 0), 16, 1));
+        write_file(dir / "sdi3g.rows", cpld_rows(zorfwgen::version_word(1, 2, 9, 0), 16, 2));
         zor::test::Finished made = box.run(
             "zorfw pack update.bin --board 28 --chip 0 --version 2.8.8.0 main.rows "
             "--chip 1 --version 2.6.23.1 new.bit --chip 2 --version 1.4.3.2 plx.bin "

@@ -78,8 +78,8 @@ TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdat
     Sandbox box;
     // The built-in image but for its version word and CRC words: only its
     // first and last blocks differ.
-    std::vector<uint8_t> older = zorfw::make_builtin("ic1_top_2_6_22_1.bit");
-    ASSERT_TRUE(zorfw::restamp_bitstream(older, zorfw::version_word(2, 6, 21, 1)));
+    std::vector<uint8_t> older = zorfwgen::make_builtin("ic1_top_2_6_22_1.bit");
+    ASSERT_TRUE(zorfwgen::restamp_bitstream(older, zorfwgen::version_word(2, 6, 21, 1)));
     {
         std::ofstream out(box.path() + "/older.bit", std::ios::binary);
         out.write(reinterpret_cast<const char *>(older.data()), static_cast<std::streamsize>(older.size()));

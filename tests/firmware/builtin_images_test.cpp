@@ -51,7 +51,7 @@ TEST_P(BuiltinImage, IsEmbeddedWithItsExactSize)
 
 TEST_P(BuiltinImage, EqualsWhatTheGeneratorMakesInProcess)
 {
-    std::vector<uint8_t> made = zorfw::make_builtin(GetParam().file);
+    std::vector<uint8_t> made = zorfwgen::make_builtin(GetParam().file);
     ASSERT_EQ(made.size(), embedded().size());
     EXPECT_TRUE(std::equal(made.begin(), made.end(), embedded().begin()))
         << "the build-time tool and the library disagree";
@@ -79,17 +79,17 @@ INSTANTIATE_TEST_SUITE_P(Five, BuiltinImage, testing::ValuesIn(builtin_cases),
 
 TEST(BuiltinImages, AreListedByFileNameAndNoOthersExist)
 {
-    std::vector<std::string_view> files = zorfw::builtin_image_files();
+    std::vector<std::string_view> files = zorfwgen::builtin_image_files();
     ASSERT_EQ(files.size(), std::size(builtin_cases));
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(files[i], builtin_cases[i].file);
-    EXPECT_TRUE(zorfw::make_builtin("ic1_top_2_6_22_2.bit").empty());
+    EXPECT_TRUE(zorfwgen::make_builtin("ic1_top_2_6_22_2.bit").empty());
 }
 
 TEST(BuiltinImages, ComeOutTheSameOnEveryRun)
 {
-    std::vector<zorfw::BuiltinImage> first = zorfw::builtin_images();
-    std::vector<zorfw::BuiltinImage> second = zorfw::builtin_images();
+    std::vector<zorfwgen::BuiltinImage> first = zorfwgen::builtin_images();
+    std::vector<zorfwgen::BuiltinImage> second = zorfwgen::builtin_images();
     ASSERT_EQ(first.size(), 5u);
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].file, second[i].file);

@@ -13,7 +13,7 @@ namespace {
 // Images of other versions and sizes, as tests and virtual boards with
 // older firmware ask for them.
 struct BitCase {
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     unsigned date;
 };
 const BitCase bit_cases[] = {
@@ -26,15 +26,15 @@ TEST(GeneratedBitstream, HasTheStructureOfTheBuiltinOneAtAnyVersionAndSize)
 {
     for (const BitCase &c : bit_cases) {
         SCOPED_TRACE(c.desc.size);
-        std::vector<uint8_t> image = zorfw::make_bitstream(c.desc);
+        std::vector<uint8_t> image = zorfwgen::make_bitstream(c.desc);
         ASSERT_EQ(image.size(), c.desc.size);
         expect_bitstream(image, {c.desc.version, c.date});
-        EXPECT_TRUE(image == zorfw::make_bitstream(c.desc)) << "same description, same bytes";
+        EXPECT_TRUE(image == zorfwgen::make_bitstream(c.desc)) << "same description, same bytes";
     }
 }
 
 struct JedCase {
-    zorfw::JedecDesc desc;
+    zorfwgen::JedecDesc desc;
     uint32_t version;
 };
 const JedCase jed_cases[] = {
@@ -48,31 +48,31 @@ TEST(GeneratedJedec, HasTheStructureOfTheBuiltinOnesAtAnyVersionAndRowCount)
 {
     for (const JedCase &c : jed_cases) {
         SCOPED_TRACE(c.desc.version + " " + std::to_string(c.desc.rows));
-        std::vector<uint8_t> image = zorfw::make_jedec(c.desc);
+        std::vector<uint8_t> image = zorfwgen::make_jedec(c.desc);
         ASSERT_FALSE(image.empty());
         if (c.desc.size != 0) {
             EXPECT_EQ(image.size(), c.desc.size);
         }
         expect_jedec(image, {c.version, c.desc.package, c.desc.rows});
-        EXPECT_TRUE(image == zorfw::make_jedec(c.desc));
+        EXPECT_TRUE(image == zorfwgen::make_jedec(c.desc));
     }
 }
 
 TEST(GeneratedJedec, ReachesEveryRequestedSizeExactly)
 {
-    zorfw::JedecDesc desc{"288", 332, 20, 0, "ironwood"};
-    size_t natural = zorfw::make_jedec(desc).size();
+    zorfwgen::JedecDesc desc{"288", 332, 20, 0, "ironwood"};
+    size_t natural = zorfwgen::make_jedec(desc).size();
     // One user-flash row is 130 bytes; every remainder must be padded.
     for (size_t size = natural - 16 * 130 + 137; size < natural - 16 * 130 + 137 + 262; ++size) {
         desc.size = size;
-        ASSERT_EQ(zorfw::make_jedec(desc).size(), size);
+        ASSERT_EQ(zorfwgen::make_jedec(desc).size(), size);
     }
     desc.size = natural - 16 * 130 + 136;
-    EXPECT_TRUE(zorfw::make_jedec(desc).empty()) << "no room for one user-flash row and the padding";
+    EXPECT_TRUE(zorfwgen::make_jedec(desc).empty()) << "no room for one user-flash row and the padding";
 }
 
 struct PlxCase {
-    zorfw::PlxDesc desc;
+    zorfwgen::PlxDesc desc;
 };
 const PlxCase plx_cases[] = {
     {{0x01010402, 60}},
@@ -84,16 +84,16 @@ TEST(GeneratedPlx, HasTheVersionEntryAmongPlausibleOnesAtAnyCount)
 {
     for (const PlxCase &c : plx_cases) {
         SCOPED_TRACE(c.desc.count);
-        std::vector<uint8_t> image = zorfw::make_plx(c.desc);
+        std::vector<uint8_t> image = zorfwgen::make_plx(c.desc);
         ASSERT_EQ(image.size(), c.desc.count + 4);
         expect_plx(image, {c.desc.version, c.desc.count / 6});
-        EXPECT_TRUE(image == zorfw::make_plx(c.desc));
+        EXPECT_TRUE(image == zorfwgen::make_plx(c.desc));
     }
 }
 
 TEST(Generator, RefusesDescriptionsItCannotBuild)
 {
-    const zorfw::BitstreamDesc bad_bits[] = {
+    const zorfwgen::BitstreamDesc bad_bits[] = {
         {0x01020616, 28734920, "2016/09/05", "14:05:31"},
         {0x01020616, 1002, "2016/09/05", "14:05:31"},
         {0x01020616, 4098, "2016-09-05", "14:05:31"},
@@ -101,21 +101,21 @@ TEST(Generator, RefusesDescriptionsItCannotBuild)
         {0x01020616, 4098, "2016/09/05", "14.05.31"},
     };
     for (const auto &s : bad_bits) {
-        EXPECT_NE(zorfw::invalid_reason(s), "") << s.size << " " << s.date << " " << s.time;
-        EXPECT_TRUE(zorfw::make_bitstream(s).empty());
+        EXPECT_NE(zorfwgen::invalid_reason(s), "") << s.size << " " << s.date << " " << s.time;
+        EXPECT_TRUE(zorfwgen::make_bitstream(s).empty());
     }
-    const zorfw::JedecDesc bad_jeds[] = {
+    const zorfwgen::JedecDesc bad_jeds[] = {
         {"", 332, 10, 0, "d"},    {"12345", 332, 10, 0, "d"}, {"2a8", 332, 10, 0, "d"},
         {"288", 324, 10, 0, "d"}, {"288", 332, 0, 0, "d"},    {"288", 332, 80000, 0, "d"},
         {"288", 332, 10, 100, "d"}, {"288", 332, 10, 0, ""},  {"288", 332, 10, 0, "a*b"},
     };
     for (const auto &s : bad_jeds) {
-        EXPECT_NE(zorfw::invalid_reason(s), "") << s.version << " " << s.package << " " << s.rows;
-        EXPECT_TRUE(zorfw::make_jedec(s).empty());
+        EXPECT_NE(zorfwgen::invalid_reason(s), "") << s.version << " " << s.package << " " << s.rows;
+        EXPECT_TRUE(zorfwgen::make_jedec(s).empty());
     }
     for (unsigned count : {0u, 7u, 32766u, 65532u}) {
-        EXPECT_NE(zorfw::invalid_reason(zorfw::PlxDesc{1, count}), "") << count;
-        EXPECT_TRUE(zorfw::make_plx(zorfw::PlxDesc{1, count}).empty());
+        EXPECT_NE(zorfwgen::invalid_reason(zorfwgen::PlxDesc{1, count}), "") << count;
+        EXPECT_TRUE(zorfwgen::make_plx(zorfwgen::PlxDesc{1, count}).empty());
     }
 }
 
@@ -133,14 +133,14 @@ TEST(Generator, ReadsVersionsInBothNotations)
     };
     for (const Case &c : dotted) {
         uint32_t word = 0;
-        EXPECT_EQ(zorfw::parse_version(c.text, word), c.ok) << c.text;
+        EXPECT_EQ(zorfwgen::parse_version(c.text, word), c.ok) << c.text;
         EXPECT_EQ(word, c.word) << c.text;
     }
-    EXPECT_EQ(zorfw::jedec_version_word("288"), 0x00020808u);
-    EXPECT_EQ(zorfw::jedec_version_word("129"), 0x00010209u);
-    EXPECT_EQ(zorfw::jedec_version_word("1234"), 0x04010203u);
-    EXPECT_EQ(zorfw::jedec_version_word("12345"), 0u);
-    EXPECT_EQ(zorfw::jedec_version_word(""), 0u);
+    EXPECT_EQ(zorfwgen::jedec_version_word("288"), 0x00020808u);
+    EXPECT_EQ(zorfwgen::jedec_version_word("129"), 0x00010209u);
+    EXPECT_EQ(zorfwgen::jedec_version_word("1234"), 0x04010203u);
+    EXPECT_EQ(zorfwgen::jedec_version_word("12345"), 0u);
+    EXPECT_EQ(zorfwgen::jedec_version_word(""), 0u);
 }
 
 // The command line writes the same bytes as the library for the same description.
@@ -170,11 +170,11 @@ TEST_F(Zorfwgen, WritesTheImageTheLibraryMakes)
     };
     const Case cases[] = {
         {"bit --version 2.5.0.6 --size 1000002 --date 2015/03/02 --time 09:00:00",
-         zorfw::make_bitstream({0x06020500, 1000002, "2015/03/02", "09:00:00"})},
-        {"jed --version 287 --package 256 --rows 100", zorfw::make_jedec({"287", 256, 100, 0, "sdi3g"})},
+         zorfwgen::make_bitstream({0x06020500, 1000002, "2015/03/02", "09:00:00"})},
+        {"jed --version 287 --package 256 --rows 100", zorfwgen::make_jedec({"287", 256, 100, 0, "sdi3g"})},
         {"jed --version 287 --package 332 --rows 10 --size 20000 --design top",
-         zorfw::make_jedec({"287", 332, 10, 20000, "top"})},
-        {"plx --version 1.4.2.1 --count 60", zorfw::make_plx({0x01010402, 60})},
+         zorfwgen::make_jedec({"287", 332, 10, 20000, "top"})},
+        {"plx --version 1.4.2.1 --count 60", zorfwgen::make_plx({0x01010402, 60})},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(run(c.args + " -o " + out), 0) << c.args;

@@ -63,10 +63,10 @@ struct Damage {
 };
 
 std::vector<uint8_t> generated(uint32_t version) {
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     desc.version = version;
     desc.size = 12002;
-    return zorfw::make_bitstream(desc);
+    return zorfwgen::make_bitstream(desc);
 }
 
 class GeneratedStream : public ::testing::TestWithParam<Damage> {};

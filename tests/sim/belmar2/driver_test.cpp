@@ -23,7 +23,7 @@ using zorsim::test::send;
 
 std::vector<uint8_t> builtin_rows(std::string_view file) {
     std::vector<uint8_t> rows;
-    EXPECT_TRUE(jedec_rows(zorfw::make_builtin(file), rows));
+    EXPECT_TRUE(jedec_rows(zorfwgen::make_builtin(file), rows));
     return rows;
 }
 
@@ -37,10 +37,10 @@ protected:
         std::string error;
         std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
         ASSERT_NE(b, nullptr) << error;
-        ASSERT_EQ(preload_fpga(*b, zorfw::make_builtin("ic1_top_2_6_22_1.bit")), "");
+        ASSERT_EQ(preload_fpga(*b, zorfwgen::make_builtin("ic1_top_2_6_22_1.bit")), "");
         ASSERT_EQ(preload_cpld(*b, kCpldMain, builtin_rows("ironwood_288.jed")), "");
         ASSERT_EQ(preload_cpld(*b, kCpldSdi3g, builtin_rows("sdi3g_129.jed")), "");
-        ASSERT_EQ(preload_eeprom(*b, zorfw::make_builtin("plx_1_4_3_1.bin")), "");
+        ASSERT_EQ(preload_eeprom(*b, zorfwgen::make_builtin("plx_1_4_3_1.bin")), "");
         b->power_cycle();
     }
 

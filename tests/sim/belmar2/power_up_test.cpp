@@ -11,15 +11,15 @@
 namespace zorsim::belmar2::testing {
 namespace {
 
-std::vector<uint8_t> rows_of(const zorfw::JedecDesc &spec) {
+std::vector<uint8_t> rows_of(const zorfwgen::JedecDesc &spec) {
     std::vector<uint8_t> rows;
-    EXPECT_TRUE(jedec_rows(zorfw::make_jedec(spec), rows));
+    EXPECT_TRUE(jedec_rows(zorfwgen::make_jedec(spec), rows));
     return rows;
 }
 
 std::vector<uint8_t> builtin_rows(std::string_view file) {
     std::vector<uint8_t> rows;
-    EXPECT_TRUE(jedec_rows(zorfw::make_builtin(file), rows));
+    EXPECT_TRUE(jedec_rows(zorfwgen::make_builtin(file), rows));
     return rows;
 }
 
@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
-    preload(zorfw::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
-            builtin_rows("sdi3g_129.jed"), zorfw::make_builtin("plx_1_4_3_1.bin"));
+    preload(zorfwgen::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
+            builtin_rows("sdi3g_129.jed"), zorfwgen::make_builtin("plx_1_4_3_1.bin"));
     EXPECT_EQ(reported("pciversion"), 0x01020616u);
     EXPECT_EQ(reported("cpld"), 0x00020808u);
     EXPECT_EQ(reported("pcie"), 0x01010403u);
@@ -58,26 +58,26 @@ TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
 
 TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
-    ASSERT_EQ(preload_eeprom(board(), zorfw::make_builtin("plx_2_2_0_1.bin")), "");
+    ASSERT_EQ(preload_eeprom(board(), zorfwgen::make_builtin("plx_2_2_0_1.bin")), "");
     power_cycle();
     EXPECT_EQ(reported("pcie"), 0x01020200u);
     EXPECT_EQ(board().versions().plx_entries, 11u);
 }
 
 TEST_F(PowerUp, OlderImagesReportTheirVersions) {
-    zorfw::BitstreamDesc bit;
-    bit.version = zorfw::version_word(2, 5, 0, 6);
+    zorfwgen::BitstreamDesc bit;
+    bit.version = zorfwgen::version_word(2, 5, 0, 6);
     bit.size = 4 * 1024 * 1024 + 2;
-    zorfw::JedecDesc main;
+    zorfwgen::JedecDesc main;
     main.version = "287";
-    zorfw::JedecDesc sdi3g;
+    zorfwgen::JedecDesc sdi3g;
     sdi3g.version = "128";
     sdi3g.package = 256;
     sdi3g.rows = 6869;
     sdi3g.design = "sdi3g";
-    zorfw::PlxDesc plx_spec;
-    plx_spec.version = zorfw::version_word(1, 4, 2, 1);
-    preload(zorfw::make_bitstream(bit), rows_of(main), rows_of(sdi3g), zorfw::make_plx(plx_spec));
+    zorfwgen::PlxDesc plx_spec;
+    plx_spec.version = zorfwgen::version_word(1, 4, 2, 1);
+    preload(zorfwgen::make_bitstream(bit), rows_of(main), rows_of(sdi3g), zorfwgen::make_plx(plx_spec));
     EXPECT_EQ(reported("pciversion"), 0x06020500u);
     EXPECT_EQ(reported("cpld"), 0x00020807u);
     EXPECT_EQ(reported("sdi3g"), 0x00010208u);
@@ -146,11 +146,11 @@ TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
 }
 
 TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
-    preload(zorfw::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
-            builtin_rows("sdi3g_129.jed"), zorfw::make_builtin("plx_1_4_3_1.bin"));
+    preload(zorfwgen::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
+            builtin_rows("sdi3g_129.jed"), zorfwgen::make_builtin("plx_1_4_3_1.bin"));
 
     // Rewrite the main CPLD and the EEPROM through their registers.
-    zorfw::JedecDesc older;
+    zorfwgen::JedecDesc older;
     older.version = "287";
     std::vector<uint8_t> rows = rows_of(older);
     xo2_write(kCpldPortMain, xo2::kEnableX, 0x080000);
@@ -165,7 +165,7 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     }
     xo2_write(kCpldPortMain, xo2::kProgramDone, 0);
     xo2_write(kCpldPortMain, xo2::kDisable, 0, {}, 2);
-    std::vector<uint8_t> plx_image = zorfw::make_plx(zorfw::PlxDesc{zorfw::version_word(1, 4, 2, 1), 1284});
+    std::vector<uint8_t> plx_image = zorfwgen::make_plx(zorfwgen::PlxDesc{zorfwgen::version_word(1, 4, 2, 1), 1284});
     for (size_t i = 0; i < plx_image.size(); i += 4)
         ASSERT_GE(eeprom_write(static_cast<uint32_t>(i / 4), uint32_t{plx_image[i]} | uint32_t{plx_image[i + 1]} << 8 |
                                                             uint32_t{plx_image[i + 2]} << 16 | uint32_t{plx_image[i + 3]} << 24),

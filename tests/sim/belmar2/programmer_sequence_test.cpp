@@ -209,16 +209,16 @@ protected:
     }
 
     static std::vector<uint8_t> fpga_image(uint32_t version, size_t size = 4 * 1024 * 1024 + 0x10002) {
-        zorfw::BitstreamDesc d;
+        zorfwgen::BitstreamDesc d;
         d.version = version;
         d.size = size;
-        return zorfw::make_bitstream(d);
+        return zorfwgen::make_bitstream(d);
     }
     static std::vector<uint8_t> cpld_rows(const char *version) {
-        zorfw::JedecDesc d;
+        zorfwgen::JedecDesc d;
         d.version = version;
         std::vector<uint8_t> rows;
-        EXPECT_TRUE(jedec_rows(zorfw::make_jedec(d), rows));
+        EXPECT_TRUE(jedec_rows(zorfwgen::make_jedec(d), rows));
         return rows;
     }
     void with(const std::vector<std::pair<std::string, std::string>> &settings) {
@@ -232,13 +232,13 @@ protected:
 
 TEST_F(ProgrammerSequences, FpgaFlashProgrammedBlockByBlockLoadsAtTheNextPowerUp) {
     auto operations = [this] { return board().context().vs->flash[0].operations; };
-    ASSERT_EQ(program_fpga(fpga_image(zorfw::version_word(2, 5, 0, 6))), KU_OK);
+    ASSERT_EQ(program_fpga(fpga_image(zorfwgen::version_word(2, 5, 0, 6))), KU_OK);
     EXPECT_EQ(erases, 0) << "a blank flash only needs bits cleared";
     EXPECT_EQ(board().versions().fpga, 0u) << "nothing reported before the power cycle";
     power_cycle();
     EXPECT_EQ(board().versions().fpga, 0x06020500u);
 
-    ASSERT_EQ(program_fpga(fpga_image(zorfw::version_word(2, 5, 0, 6))), KU_OK);
+    ASSERT_EQ(program_fpga(fpga_image(zorfwgen::version_word(2, 5, 0, 6))), KU_OK);
     EXPECT_EQ(operations(), 1u) << "a second run only reads: the register write of the set-up is all";
 
     ASSERT_EQ(program_fpga(fpga_image(0x01020616)), KU_OK);
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ProgrammerSequences, EepromProgrammedWordByWordReportsAfterThePowerCycle) {
-    ASSERT_EQ(program_plx(zorfw::make_builtin("plx_2_2_0_1.bin")), KU_OK);
+    ASSERT_EQ(program_plx(zorfwgen::make_builtin("plx_2_2_0_1.bin")), KU_OK);
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
     power_cycle();
     EXPECT_EQ(board().versions().pcie, 0x01020200u);
@@ -322,9 +322,9 @@ TEST_F(ProgrammerSequences, EepromProgrammedWordByWordReportsAfterThePowerCycle)
 
 TEST_F(ProgrammerSequences, EepromFaultsEndTheProgrammerWithItsCode) {
     with({{"eeprom_stuck_busy", "1"}});
-    EXPECT_EQ(program_plx(zorfw::make_builtin("plx_1_4_3_1.bin")), KU_ERROR_TIMEOUT);
+    EXPECT_EQ(program_plx(zorfwgen::make_builtin("plx_1_4_3_1.bin")), KU_ERROR_TIMEOUT);
     with({{"eeprom_stuck_busy", "0"}, {"bit_drop", "0.05"}, {"seed", "1"}});
-    EXPECT_EQ(program_plx(zorfw::make_builtin("plx_1_4_3_1.bin")), KU_ERROR_FLASH_VERIFY);
+    EXPECT_EQ(program_plx(zorfwgen::make_builtin("plx_1_4_3_1.bin")), KU_ERROR_FLASH_VERIFY);
 }
 
 } // namespace

@@ -133,9 +133,9 @@ TEST_F(ZorsimTool, PowerCycleShowsWhatWasProgrammed) {
     {
         std::unique_ptr<Belmar2Board> b = open_board(0);
         std::vector<uint8_t> rows;
-        zorfw::JedecDesc older;
+        zorfwgen::JedecDesc older;
         older.version = "287";
-        ASSERT_TRUE(jedec_rows(zorfw::make_jedec(older), rows));
+        ASSERT_TRUE(jedec_rows(zorfwgen::make_jedec(older), rows));
         ASSERT_EQ(preload_cpld(*b, kCpldMain, rows), "");
     }
     Result r = zorsim("show " + boards());

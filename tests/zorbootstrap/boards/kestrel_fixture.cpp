@@ -129,15 +129,15 @@ std::vector<uint8_t> jedec_rows(const std::vector<uint8_t> &jedec)
 
 std::vector<uint8_t> builtin(std::string_view file)
 {
-    return zorfw::make_builtin(file);
+    return zorfwgen::make_builtin(file);
 }
 
 std::vector<uint8_t> cpld_image(const std::string &version, unsigned rows)
 {
-    zorfw::JedecDesc desc;
+    zorfwgen::JedecDesc desc;
     desc.version = version;
     desc.rows = rows;
-    return jedec_rows(zorfw::make_jedec(desc));
+    return jedec_rows(zorfwgen::make_jedec(desc));
 }
 
 size_t count_requests(const zorsim::NodeStats &s, uint32_t op, uint32_t offset)

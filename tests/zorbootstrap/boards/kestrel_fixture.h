@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../support/stream_capture.h"
+#include "../../support/test_names.h"
 #include "belmar2/belmar2_board.h"
 #include "belmar2/preload.h"
 #include "bootstrap.h"

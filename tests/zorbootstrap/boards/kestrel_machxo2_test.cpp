@@ -181,12 +181,17 @@ TEST_F(Machxo2Program, RefusesAnImageOfNoWholeRowsBeforeTouchingTheCpld)
 // Faults of the main CPLD during the sequence; whatever happens, the
 // sequence ends with ISC_DISABLE and ISC_NOOP and without DONE.
 struct FaultCase {
-    const char *name;
+    const char *what;
     KeyValues settings;
     std::vector<uint8_t> rows;
     int result;
     std::string after_header; // console between the header and the closing newline
 };
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class Machxo2Fault : public Machxo2Program, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -234,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"StuckBusy", {{"cpld_main.stuck_busy", "1"}}, std::vector<uint8_t>(16, 1),
                   KU_ERROR_TIMEOUT,
                   "machxo2_program() - machxo2_wait_status(enable) failed: '" + timeout_text + "'\n"}),
-    [](const auto &p) { return std::string(p.param.name); });
+    zor::test_names::NamedByWhat{});
 
 TEST_F(Machxo2Program, StatusPollsUntilBusyClears)
 {

@@ -99,10 +99,15 @@ TEST_F(PlxProgram, RefusesAnImageBeyondTheEepromsWordAddresses)
 
 // The controller's busy bit, counted in reads of its control register.
 struct BusyCase {
-    const char *name;
+    const char *what;
     KeyValues settings;
     int result;
 };
+
+void PrintTo(const BusyCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class PlxBusy : public PlxProgram, public ::testing::WithParamInterface<BusyCase> {};
 
@@ -131,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BusyCase{"StillBusyOnTheThousandthRead",
                                {{"eeprom_busy_reads", "1000"}, {"timing_factor", "0.000001"}}, KU_ERROR_TIMEOUT},
                       BusyCase{"NeverClears", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT}),
-    [](const auto &p) { return std::string(p.param.name); });
+    zor::test_names::NamedByWhat{});
 
 Belmar2Board *hanging_board = nullptr;
 

@@ -32,24 +32,24 @@ using zorsim::belmar2::kCpldSdi3g;
 
 std::vector<uint8_t> bitstream(uint32_t version, size_t size)
 {
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     desc.version = version;
     desc.size = size;
-    return zorfw::make_bitstream(desc);
+    return zorfwgen::make_bitstream(desc);
 }
 
 std::vector<uint8_t> plx_image(uint32_t version)
 {
-    zorfw::PlxDesc desc;
+    zorfwgen::PlxDesc desc;
     desc.version = version;
     desc.count = 12;
-    return zorfw::make_plx(desc);
+    return zorfwgen::make_plx(desc);
 }
 
 // Small images of every chip the update writes.
 struct Images {
     std::vector<uint8_t> main = cpld_image("345", 8);
-    std::vector<uint8_t> fpga = bitstream(zorfw::version_word(2, 6, 23, 1), 4098);
+    std::vector<uint8_t> fpga = bitstream(zorfwgen::version_word(2, 6, 23, 1), 4098);
     std::vector<uint8_t> plx = plx_image(0x01050607);
     std::vector<uint8_t> sdi3g = cpld_image("567", 8);
     bs_device_setup setup{};
@@ -61,7 +61,7 @@ struct Images {
         setup.bitfile = kestrel_bitfile_data;
         setup.update = kestrel_update;
         put(0, main, 0x00030405);
-        put(1, fpga, zorfw::version_word(2, 6, 23, 1));
+        put(1, fpga, zorfwgen::version_word(2, 6, 23, 1));
         put(2, plx, 0x01050607);
         put(9, sdi3g, 0x00050607);
     }
@@ -82,13 +82,18 @@ std::string default_of(const std::string &key)
 }
 
 struct StuckCase {
-    const char *name;
+    const char *what;
     KeyValues faults;       // board.conf keys of the fault; cleared for the second run
     int result;
     std::string message;    // the line that names the failure
     uint64_t max_paused_ms; // how long the run would have paused at most, the
                             // chips' normal busy periods before the fault included
 };
+
+void PrintTo(const StuckCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class StuckHardware : public Belmar2, public ::testing::WithParamInterface<StuckCase> {
 protected:
@@ -97,7 +102,7 @@ protected:
     void SetUp() override
     {
         open_board();
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfw::version_word(2, 6, 22, 1), 8194)), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1), 8194)), "");
         apply_faults(false);
         power_cycle();
     }
@@ -151,7 +156,7 @@ TEST_P(StuckHardware, EndsWithTheStepsCodeAndTheNextRunRepairsTheBoard)
     EXPECT_EQ(update(text), c.result) << text;
     EXPECT_TRUE(has_message(text, c.message)) << text;
     EXPECT_LE(paused_us / 1000, c.max_paused_ms);
-    std::printf("%s: %d after %llu ms of pauses\n", c.name, c.result,
+    std::printf("%s: %d after %llu ms of pauses\n", c.what, c.result,
                 static_cast<unsigned long long>(paused_us / 1000));
     EXPECT_FALSE(all_written());
 
@@ -209,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         // on one; each counts as a failed access.
         StuckCase{"RequestsStayPendingForEver", {{"pending", debug}}, KU_ERROR_UNKNOWNFLASH,
                   "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the software.'", 0}),
-    [](const auto &p) { return std::string(p.param.name); });
+    zor::test_names::NamedByWhat{});
 
 } // namespace
 } // namespace kestrel_test

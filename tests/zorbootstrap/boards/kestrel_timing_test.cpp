@@ -12,13 +12,18 @@ using zorsim::belmar2::kCpldMain;
 const std::string timeout_text = "KU_ERROR_TIMEOUT. Operation timed out.";
 
 struct BoundCase {
-    const char *name;
+    const char *what;
     unsigned chipid;
     const char *factor;   // timing_factor on top of the slowest figures
     int result;
     std::string message;  // the line naming the failure ("" on success)
     uint64_t min_board_ms; // board time the chip must at least have taken
 };
+
+void PrintTo(const BoundCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class WaitBound : public Belmar2, public ::testing::WithParamInterface<BoundCase> {
 protected:
@@ -27,7 +32,7 @@ protected:
     void SetUp() override
     {
         open_board();
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfw::version_word(2, 6, 22, 1))), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1))), "");
         power_cycle();
         set("timing", "slowest");
         set("timing_factor", GetParam().factor);
@@ -36,16 +41,16 @@ protected:
         setup.bitfile = kestrel_bitfile_data;
         setup.update = kestrel_update;
         setup.data[0] = {main.data(), static_cast<unsigned>(main.size()), 0x00030405, 0};
-        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfw::version_word(2, 6, 23, 1), 0};
+        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfwgen::version_word(2, 6, 23, 1), 0};
         setup.data[2] = {plx.data(), static_cast<unsigned>(plx.size()), 0x01050607, 0};
     }
 
     static std::vector<uint8_t> bitstream(uint32_t version)
     {
-        zorfw::BitstreamDesc desc;
+        zorfwgen::BitstreamDesc desc;
         desc.version = version;
         desc.size = 8194;
-        return zorfw::make_bitstream(desc);
+        return zorfwgen::make_bitstream(desc);
     }
 
     bool written(unsigned chipid)
@@ -61,12 +66,12 @@ protected:
     }
 
     std::vector<uint8_t> main = cpld_image("345", 8);
-    std::vector<uint8_t> fpga = bitstream(zorfw::version_word(2, 6, 23, 1));
+    std::vector<uint8_t> fpga = bitstream(zorfwgen::version_word(2, 6, 23, 1));
     std::vector<uint8_t> plx = [] {
-        zorfw::PlxDesc desc;
+        zorfwgen::PlxDesc desc;
         desc.version = 0x01050607;
         desc.count = 12;
-        return zorfw::make_plx(desc);
+        return zorfwgen::make_plx(desc);
     }();
     bs_device_setup setup{};
 };
@@ -92,21 +97,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A sector erase takes up to 2.6 s, a register write 0.5 s; the
         // status wait gives up after 10 s.
-        BoundCase{"FlashAtItsMaximum", 1, "1", KU_OK, "", 8 * 500 + 2600},
-        BoundCase{"FlashFourTimesSlower", 1, "4", KU_ERROR_TIMEOUT,
-                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = "
-                  "88/KU_ERROR_TIMEOUT. Operation timed out.",
-                  10000},
+        BoundCase{.what = "FlashAtItsMaximum",
+                  .chipid = 1,
+                  .factor = "1",
+                  .result = KU_OK,
+                  .message = "",
+                  .min_board_ms = 8 * 500 + 2600},
+        BoundCase{.what = "FlashFourTimesSlower",
+                  .chipid = 1,
+                  .factor = "4",
+                  .result = KU_ERROR_TIMEOUT,
+                  .message = "virtex_program_sector: "
+                             "virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = "
+                             "88/KU_ERROR_TIMEOUT. Operation timed out.",
+                  .min_board_ms = 10000},
         // The CPLD's erase takes up to 9.2 s; its wait gives up after 30 s.
-        BoundCase{"CpldAtItsMaximum", 0, "1", KU_OK, "", 9200},
-        BoundCase{"CpldFourTimesSlower", 0, "4", KU_ERROR_TIMEOUT,
-                  "machxo2_program() - machxo2_wait_status(erase) failed: '" + timeout_text + "'", 30000},
+        BoundCase{.what = "CpldAtItsMaximum",
+                  .chipid = 0,
+                  .factor = "1",
+                  .result = KU_OK,
+                  .message = "",
+                  .min_board_ms = 9200},
+        BoundCase{.what = "CpldFourTimesSlower",
+                  .chipid = 0,
+                  .factor = "4",
+                  .result = KU_ERROR_TIMEOUT,
+                  .message = "machxo2_program() - machxo2_wait_status(erase) failed: '" +
+                             timeout_text + "'",
+                  .min_board_ms = 30000},
         // An EEPROM word takes up to 5 ms to write; 1000 polls with their
         // pauses wait some 11 ms.
-        BoundCase{"EepromAtItsMaximum", 2, "1", KU_OK, "", 3 * 5},
-        BoundCase{"EepromThreeTimesSlower", 2, "3", KU_ERROR_TIMEOUT,
-                  "plx_program() plx_eepromw() failed: '" + timeout_text + "'", 10}),
-    [](const auto &p) { return std::string(p.param.name); });
+        BoundCase{.what = "EepromAtItsMaximum",
+                  .chipid = 2,
+                  .factor = "1",
+                  .result = KU_OK,
+                  .message = "",
+                  .min_board_ms = 3 * 5},
+        BoundCase{.what = "EepromThreeTimesSlower",
+                  .chipid = 2,
+                  .factor = "3",
+                  .result = KU_ERROR_TIMEOUT,
+                  .message = "plx_program() plx_eepromw() failed: '" + timeout_text + "'",
+                  .min_board_ms = 10}),
+    zor::test_names::NamedByWhat{});
 
 } // namespace
 } // namespace kestrel_test

@@ -21,15 +21,15 @@ constexpr unsigned sdi3g_cpld = 1u << 9;
 
 std::vector<uint8_t> plx_image(uint32_t version)
 {
-    zorfw::PlxDesc desc;
+    zorfwgen::PlxDesc desc;
     desc.version = version;
     desc.count = 6; // 10 bytes: the last word holds two
-    return zorfw::make_plx(desc);
+    return zorfwgen::make_plx(desc);
 }
 
 uint32_t fpga_version(unsigned major, unsigned minor, unsigned patch, unsigned fix)
 {
-    return zorfw::version_word(major, minor, patch, fix);
+    return zorfwgen::version_word(major, minor, patch, fix);
 }
 
 // A container's registry entry for the Belmar2 holding small images of
@@ -73,10 +73,10 @@ protected:
     {
         open_board(settings);
         if (fpga != 0) {
-            zorfw::BitstreamDesc desc;
+            zorfwgen::BitstreamDesc desc;
             desc.version = fpga;
             desc.size = 4098;
-            ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+            ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
         }
         power_cycle();
     }
@@ -117,7 +117,7 @@ protected:
 };
 
 struct Variant {
-    const char *name;
+    const char *what;
     KeyValues settings;
     uint32_t fpga;
     unsigned chipid;
@@ -126,6 +126,11 @@ struct Variant {
     std::vector<std::string> lines;
     int brerun;
 };
+
+void PrintTo(const Variant &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class KestrelUpdateVariant : public KestrelUpdate, public ::testing::WithParamInterface<Variant> {};
 
@@ -149,33 +154,103 @@ const std::string dip_message =
 INSTANTIATE_TEST_SUITE_P(
     Board, KestrelUpdateVariant,
     ::testing::Values(
-        Variant{"SwitchRevisionBA", {{"plx_revision", "0xba"}}, fpga_current, BS_ALL_CHIPS, KU_OK,
-                main_cpld | eeprom_ba | ral_cpld | sdi3g_cpld,
-                {header_main, header_plx_ba, header_ral, header_sdi3g}, 0},
-        Variant{"SwitchRevisionCA", {{"plx_revision", "0xca"}}, fpga_current, BS_ALL_CHIPS, KU_OK,
-                main_cpld | ral_cpld | eeprom_ca | sdi3g_cpld,
-                {header_main, header_ral, header_plx_ca, header_sdi3g}, 0},
-        Variant{"UnknownSwitchRevisionStopsAtTheSwitch", {{"plx_revision", "0xab"}}, fpga_current,
-                BS_ALL_CHIPS, KU_ERROR_UNKNOWNFLASH, main_cpld,
-                {header_main, "kestrel_update() - Unknown plx_revision:0xab"}, 0},
-        Variant{"Fpga2506LeavesTheSdi3gForASecondRun", {}, fpga_2506, BS_ALL_CHIPS, KU_OK,
-                main_cpld | eeprom_ba | ral_cpld, {header_main, header_plx_ba, header_ral, sdi3g_skipped}, 1},
-        Variant{"Fpga2507WritesTheSdi3g", {}, fpga_2507, 9, KU_OK, sdi3g_cpld, {header_sdi3g}, 0},
-        Variant{"UnloadedFpgaLeavesTheSdi3gForASecondRun", {}, 0, 9, KU_OK, 0, {sdi3g_skipped}, 1},
-        Variant{"RalModuleNotFitted", {{"ral_fitted", "0"}}, fpga_current, BS_ALL_CHIPS, KU_OK,
-                main_cpld | eeprom_ba | sdi3g_cpld, {header_main, header_plx_ba, header_sdi3g}, 0},
-        Variant{"Sdi3gModuleNotFitted", {{"sdi3g_fitted", "0"}}, fpga_current, BS_ALL_CHIPS, KU_OK,
-                main_cpld | eeprom_ba | ral_cpld, {header_main, header_plx_ba, header_ral}, 0},
-        Variant{"DipSwitchesNotAllOff", {{"dip_switches", "0x7"}}, fpga_current, BS_ALL_CHIPS, KU_OK,
-                main_cpld | eeprom_ba | ral_cpld, {header_main, header_plx_ba, header_ral, dip_message}, 1},
-        Variant{"SingleChipForTheOtherSwitchRevision", {{"plx_revision", "0xba"}}, fpga_current, 8, KU_OK,
-                0, {}, 0},
-        Variant{"SingleChipWritesThatChipAlone", {{"plx_revision", "0xca"}}, fpga_current, 8, KU_OK,
-                eeprom_ca, {header_plx_ca}, 0},
-        Variant{"ChipIdAboveNineMeansAllChips", {}, fpga_current, 10, KU_OK,
-                main_cpld | eeprom_ba | ral_cpld | sdi3g_cpld,
-                {header_main, header_plx_ba, header_ral, header_sdi3g}, 0}),
-    [](const auto &p) { return std::string(p.param.name); });
+        Variant{.what = "SwitchRevisionBA",
+                .settings = {{"plx_revision", "0xba"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | ral_cpld | sdi3g_cpld,
+                .lines = {header_main, header_plx_ba, header_ral, header_sdi3g},
+                .brerun = 0},
+        Variant{.what = "SwitchRevisionCA",
+                .settings = {{"plx_revision", "0xca"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | ral_cpld | eeprom_ca | sdi3g_cpld,
+                .lines = {header_main, header_ral, header_plx_ca, header_sdi3g},
+                .brerun = 0},
+        Variant{.what = "UnknownSwitchRevisionStopsAtTheSwitch",
+                .settings = {{"plx_revision", "0xab"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_ERROR_UNKNOWNFLASH,
+                .chips_written = main_cpld,
+                .lines = {header_main, "kestrel_update() - Unknown plx_revision:0xab"},
+                .brerun = 0},
+        Variant{.what = "Fpga2506LeavesTheSdi3gForASecondRun",
+                .settings = {},
+                .fpga = fpga_2506,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | ral_cpld,
+                .lines = {header_main, header_plx_ba, header_ral, sdi3g_skipped},
+                .brerun = 1},
+        Variant{.what = "Fpga2507WritesTheSdi3g",
+                .settings = {},
+                .fpga = fpga_2507,
+                .chipid = 9,
+                .result = KU_OK,
+                .chips_written = sdi3g_cpld,
+                .lines = {header_sdi3g},
+                .brerun = 0},
+        Variant{.what = "UnloadedFpgaLeavesTheSdi3gForASecondRun",
+                .settings = {},
+                .fpga = 0,
+                .chipid = 9,
+                .result = KU_OK,
+                .chips_written = 0,
+                .lines = {sdi3g_skipped},
+                .brerun = 1},
+        Variant{.what = "RalModuleNotFitted",
+                .settings = {{"ral_fitted", "0"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | sdi3g_cpld,
+                .lines = {header_main, header_plx_ba, header_sdi3g},
+                .brerun = 0},
+        Variant{.what = "Sdi3gModuleNotFitted",
+                .settings = {{"sdi3g_fitted", "0"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | ral_cpld,
+                .lines = {header_main, header_plx_ba, header_ral},
+                .brerun = 0},
+        Variant{.what = "DipSwitchesNotAllOff",
+                .settings = {{"dip_switches", "0x7"}},
+                .fpga = fpga_current,
+                .chipid = BS_ALL_CHIPS,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | ral_cpld,
+                .lines = {header_main, header_plx_ba, header_ral, dip_message},
+                .brerun = 1},
+        Variant{.what = "SingleChipForTheOtherSwitchRevision",
+                .settings = {{"plx_revision", "0xba"}},
+                .fpga = fpga_current,
+                .chipid = 8,
+                .result = KU_OK,
+                .chips_written = 0,
+                .lines = {},
+                .brerun = 0},
+        Variant{.what = "SingleChipWritesThatChipAlone",
+                .settings = {{"plx_revision", "0xca"}},
+                .fpga = fpga_current,
+                .chipid = 8,
+                .result = KU_OK,
+                .chips_written = eeprom_ca,
+                .lines = {header_plx_ca},
+                .brerun = 0},
+        Variant{.what = "ChipIdAboveNineMeansAllChips",
+                .settings = {},
+                .fpga = fpga_current,
+                .chipid = 10,
+                .result = KU_OK,
+                .chips_written = main_cpld | eeprom_ba | ral_cpld | sdi3g_cpld,
+                .lines = {header_main, header_plx_ba, header_ral, header_sdi3g},
+                .brerun = 0}),
+    zor::test_names::NamedByWhat{});
 
 TEST_F(KestrelUpdate, HoldsTheSdi3gModuleInProgrammingModeOnlyWhileItsCpldIsWritten)
 {
@@ -232,9 +307,9 @@ protected:
     void SetUp() override
     {
         open_board();
-        zorfw::BitstreamDesc desc;
+        zorfwgen::BitstreamDesc desc;
         desc.size = 4098;
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, container.main), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldRal, container.ral), "");
         ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldSdi3g, container.sdi3g), "");

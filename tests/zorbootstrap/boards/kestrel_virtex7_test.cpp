@@ -229,12 +229,17 @@ TEST_F(Virtex7Program, EmptyImageSetsUpTheFlashesAndCompletesTheBar)
 
 // Faults of one chip; each stops the programmer with the step's message.
 struct FaultCase {
-    const char *name;
+    const char *what;
     KeyValues settings;
     bool preload; // flash holds another image first, so the block needs an erase
     int result;
     std::string messages;
 };
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class Virtex7Fault : public Virtex7Program, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -259,21 +264,33 @@ INSTANTIATE_TEST_SUITE_P(
     Flash, Virtex7Fault,
     ::testing::Values(
         // The second operation of chip 1 (after its WRR) sticks.
-        FaultCase{"WipStuckWithEraseErrorAtPageProgram",
-                  {{"flash1.wip_stuck", "2"}, {"flash1.stuck_error", "e_err"}}, false, KU_ERROR_PROGRAM,
-                  bar(0, phase_name) + bar(68, phase_name) +
-                      "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " + text_35 +
-                      "virtex_program: virtex_program_sector() failed " + text_35 + "\n"},
-        FaultCase{"WipStuckWithoutErrorAtErase", {{"flash2.wip_stuck", "2"}}, true, KU_ERROR_TIMEOUT,
-                  bar(0, phase_name) + bar(68, phase_name) +
-                      "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = " +
-                      text_88 + "virtex_program: virtex_program_sector() failed " + text_88 + "\n"},
-        FaultCase{"BitsThatDoNotStick", {{"flash5.no_stick", "1"}}, false, KU_ERROR_FLASH_VERIFY,
-                  bar(0, phase_name) + bar(68, phase_name) +
-                      "virtex_program: virtex_program_sector() failed " + text_70 + "\n"},
-        FaultCase{"WriteEnableNeverLatches", {{"flash6.wel_never", "1"}}, false, KU_ERROR_TIMEOUT,
-                  "virtex_program: virtex_flash_we(chip:6) failed " + text_88 + "\n"}),
-    [](const auto &p) { return std::string(p.param.name); });
+        FaultCase{.what = "WipStuckWithEraseErrorAtPageProgram",
+                  .settings = {{"flash1.wip_stuck", "2"}, {"flash1.stuck_error", "e_err"}},
+                  .preload = false,
+                  .result = KU_ERROR_PROGRAM,
+                  .messages = bar(0, phase_name) + bar(68, phase_name) +
+                              "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " +
+                              text_35 + "virtex_program: virtex_program_sector() failed " + text_35 + "\n"},
+        FaultCase{.what = "WipStuckWithoutErrorAtErase",
+                  .settings = {{"flash2.wip_stuck", "2"}},
+                  .preload = true,
+                  .result = KU_ERROR_TIMEOUT,
+                  .messages = bar(0, phase_name) + bar(68, phase_name) +
+                              "virtex_program_sector: "
+                              "virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = " +
+                              text_88 + "virtex_program: virtex_program_sector() failed " + text_88 + "\n"},
+        FaultCase{.what = "BitsThatDoNotStick",
+                  .settings = {{"flash5.no_stick", "1"}},
+                  .preload = false,
+                  .result = KU_ERROR_FLASH_VERIFY,
+                  .messages = bar(0, phase_name) + bar(68, phase_name) +
+                              "virtex_program: virtex_program_sector() failed " + text_70 + "\n"},
+        FaultCase{.what = "WriteEnableNeverLatches",
+                  .settings = {{"flash6.wel_never", "1"}},
+                  .preload = false,
+                  .result = KU_ERROR_TIMEOUT,
+                  .messages = "virtex_program: virtex_flash_we(chip:6) failed " + text_88 + "\n"}),
+    zor::test_names::NamedByWhat{});
 
 TEST_F(Virtex7Program, WriteEnableOnABusyChipFailsAtOnce)
 {
@@ -287,10 +304,10 @@ TEST_F(Virtex7Program, WriteEnableOnABusyChipFailsAtOnce)
 TEST_F(Virtex7Program, DirectLoadConfiguresTheFpgaWithoutTheFlash)
 {
     open_board();
-    zorfw::BitstreamDesc desc;
+    zorfwgen::BitstreamDesc desc;
     desc.version = 0x07050002;
     desc.size = 4098;
-    const std::vector<uint8_t> stream = zorfw::make_bitstream(desc);
+    const std::vector<uint8_t> stream = zorfwgen::make_bitstream(desc);
     ASSERT_EQ(stream.size(), 4098u);
     std::vector<uint8_t> bytes = stream;
     char description[] = "virtex7 test";

@@ -234,6 +234,13 @@ constexpr unsigned row_bytes = 16;
 constexpr unsigned char status_busy = 0x10; /* byte 2, bit 12 */
 constexpr unsigned char status_fail = 0x20; /* byte 2, bit 13 */
 
+/* Operands, the three operand bytes with the first in bits 16-23.  Only
+ * ISC_DISABLE and LSC_REFRESH send fewer (the last two). */
+constexpr unsigned operand_bytes = 3;
+constexpr int enable_transparent = 0x080000; /* ISC_ENABLE_X: transparent mode */
+constexpr int erase_cfg = 0x040000;          /* ISC_ERASE: the configuration flash (CFG) */
+constexpr int read_one_page = 0x100001;      /* LSC_READ_INCR_NV: page count 1, flag 0x10 */
+
 enum Op : uint8_t {
     IDCODE_PUB = 0xE0, LSC_READ_STATUS = 0x3C, USERCODE = 0xC0, UIDCODE_PUB = 0x19,
     LSC_PROG_FEATURE = 0xE4, LSC_CHECK_BUSY = 0xF0, LSC_READ_INCR_NV = 0x73,

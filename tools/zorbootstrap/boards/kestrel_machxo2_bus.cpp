@@ -23,9 +23,9 @@ void frame_open(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned 
     ox_debug_call(ku, OXLINK_DEBUG_BATCH_BEGIN, 0, 0, nullptr);
     ku_csrw(ku, addr + machxo2::cfgcr, machxo2::frame_open);
     ku_csrw(ku, addr + machxo2::cfgtxdr, (uint32_t)cmd & 0xFF);
-    const uint32_t bytes[3] = {((uint32_t)offset >> 16) & 0xFF, ((uint32_t)offset >> 8) & 0xFF,
-                               (uint32_t)offset & 0xFF};
-    for (unsigned k = 3 - operands; k < 3; ++k)
+    const uint32_t bytes[machxo2::operand_bytes] = {
+        ((uint32_t)offset >> 16) & 0xFF, ((uint32_t)offset >> 8) & 0xFF, (uint32_t)offset & 0xFF};
+    for (unsigned k = machxo2::operand_bytes - operands; k < machxo2::operand_bytes; ++k)
         ku_csrw(ku, addr + machxo2::cfgtxdr, bytes[k]);
 }
 
@@ -41,7 +41,7 @@ extern "C" int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int off
                               unsigned char *pdata, int datasize)
 {
     const machxo2::Command *c = machxo2::find(cmd);
-    frame_open(ku, addr, cmd, offset, c ? c->operands : 3);
+    frame_open(ku, addr, cmd, offset, c ? c->operands : machxo2::operand_bytes);
     for (int k = 0; pdata && k < datasize; ++k)
         ku_csrw(ku, addr + machxo2::cfgtxdr, pdata[k]);
     return frame_close(ku, addr);
@@ -54,7 +54,7 @@ extern "C" int machxo2_flashr(ku_handle *ku, unsigned int addr, int cmd, int off
     if (!c || c->reply == 0)
         return KU_ERROR_PARAMETER;
     uint32_t words[machxo2::max_reply] = {};
-    frame_open(ku, addr, cmd, offset, 3);
+    frame_open(ku, addr, cmd, offset, machxo2::operand_bytes);
     for (unsigned k = 0; k < c->reply; ++k)
         ku_csrq(ku, addr + machxo2::cfgrxdr, &words[k]);
     int res = frame_close(ku, addr);

@@ -28,106 +28,108 @@ void print_we_failure(ku_handle *ku, int chip, int res)
 int setup_flashes(ku_handle *ku)
 {
     ku_csrw(ku, csr::spiflash_select, 0);
-    for (int c = 0; c < spi::chip_count; ++c)
-        virtex_flashw(ku, c, spi::RESET, 0, nullptr);
+    for (int chip = 0; chip < spi::chip_count; ++chip)
+        virtex_flashw(ku, chip, spi::RESET, 0, nullptr);
 
     bool known = true;
-    for (int c = 0; c < spi::chip_count; ++c) {
+    for (int chip = 0; chip < spi::chip_count; ++chip) {
         uint32_t id = 0;
-        virtex_flashr(ku, c, spi::RDID, 0, reinterpret_cast<unsigned char *>(&id));
+        virtex_flashr(ku, chip, spi::RDID, 0, reinterpret_cast<unsigned char *>(&id));
         known = known && id == spi::spansion_id;
     }
     if (!known)
         return KU_ERROR_UNKNOWNFLASH;
 
-    for (int c = 0; c < spi::chip_count; ++c) {
-        int res = virtex_flash_we(ku, c);
+    for (int chip = 0; chip < spi::chip_count; ++chip) {
+        int res = virtex_flash_we(ku, chip);
         if (res != KU_OK) {
-            print_we_failure(ku, c, res);
+            print_we_failure(ku, chip, res);
             return res;
         }
         unsigned int bank = spi::bank_4byte;
-        virtex_flashw(ku, c, spi::BRWR, 0, &bank);
-        res = virtex_wait_status(ku, c);
+        virtex_flashw(ku, chip, spi::BRWR, 0, &bank);
+        res = virtex_wait_status(ku, chip);
         if (res != KU_OK)
             return res;
     }
-    for (int c = 0; c < spi::chip_count; ++c) {
+    for (int chip = 0; chip < spi::chip_count; ++chip) {
         uint32_t config = 0;
-        virtex_flashr(ku, c, spi::RDCR, 0, reinterpret_cast<unsigned char *>(&config));
-        int res = virtex_flash_we(ku, c);
+        virtex_flashr(ku, chip, spi::RDCR, 0, reinterpret_cast<unsigned char *>(&config));
+        int res = virtex_flash_we(ku, chip);
         if (res != KU_OK) {
-            print_we_failure(ku, c, res);
+            print_we_failure(ku, chip, res);
             return res;
         }
-        virtex_flashw(ku, c, spi::CLSR, 0, nullptr);
+        virtex_flashw(ku, chip, spi::CLSR, 0, nullptr);
         unsigned int registers = (config & spi::cr1_otp) | spi::cr1_quad;
-        virtex_flashw(ku, c, spi::WRR, 0, &registers);
-        res = virtex_wait_status(ku, c);
+        virtex_flashw(ku, chip, spi::WRR, 0, &registers);
+        res = virtex_wait_status(ku, chip);
         if (res != KU_OK)
             return res;
     }
     return KU_OK;
 }
 
-// One block of the image as the flash set sees it: n bytes at image offset
-// o, chip address a, with its read-back words.
+// One block of the image as the flash set sees it, with its read-back words.
 struct Block {
     bs_handle *pbs;
     ku_handle *ku;
     const unsigned char *image; /* the block's first byte */
-    unsigned n;
-    unsigned o;
-    uint32_t a;
-    unsigned total;
+    unsigned size;
+    unsigned image_offset;
+    uint32_t chip_address;
+    unsigned image_size;
     uint32_t *flash;
-    bool bupdate = false;
-    bool bclear = false;
 
-    unsigned words() const { return (n + 3) / 4; }
-    unsigned chunk_words(unsigned j) const { return std::min(spi::window_words, (n - j + 3) / 4); }
-    uint32_t image_word(unsigned w) const { return word_be(image, n, 4 * size_t{w}); }
+    // What the flash needs before it holds the block.
+    enum class Difference { none, program, erase_and_program };
+
+    unsigned words() const { return (size + 3) / 4; }
+    unsigned chunk_words(unsigned at) const
+    {
+        return std::min(spi::window_words, (size - at + 3) / 4);
+    }
+    uint32_t image_word(unsigned word) const { return word_be(image, size, 4 * size_t{word}); }
 
     int read()
     {
-        for (unsigned j = 0; j < n; j += spi::window_bytes) {
-            bs_progress(pbs, phase, size_t{o} + j, total);
-            int res = spi::read_window(ku, spi::all_chips, a + j / chip_share, &flash[j / 4],
-                                       chunk_words(j));
+        for (unsigned at = 0; at < size; at += spi::window_bytes) {
+            bs_progress(pbs, phase, size_t{image_offset} + at, image_size);
+            int res = spi::read_window(ku, spi::all_chips, chip_address + at / chip_share,
+                                       &flash[at / 4], chunk_words(at));
             if (res != KU_OK)
                 return res;
         }
         return KU_OK;
     }
 
-    void compare()
+    Difference compare() const
     {
-        bupdate = bclear = false;
+        Difference difference = Difference::none;
         const unsigned count = words();
-        for (unsigned w = 0; w < count; ++w) {
-            const uint32_t m = image_word(w), f = flash[w];
-            if (m != f)
-                bupdate = true;
+        for (unsigned word = 0; word < count; ++word) {
+            const uint32_t wanted = image_word(word), held = flash[word];
             // A bit that must go from 0 to 1 needs an erase.
-            if (m & ~f) {
-                bclear = true;
-                break;
-            }
+            if (wanted & ~held)
+                return Difference::erase_and_program;
+            if (wanted != held)
+                difference = Difference::program;
         }
+        return difference;
     }
 
     int erase()
     {
-        for (int c = 0; c < spi::chip_count; ++c) {
-            int res = virtex_flash_we(ku, c);
+        for (int chip = 0; chip < spi::chip_count; ++chip) {
+            int res = virtex_flash_we(ku, chip);
             if (res == KU_OK) {
-                virtex_flashw(ku, c, spi::SE4, (int)a, nullptr);
-                res = virtex_wait_status(ku, c);
+                virtex_flashw(ku, chip, spi::SE4, (int)chip_address, nullptr);
+                res = virtex_wait_status(ku, chip);
             }
             if (res != KU_OK) {
                 std::printf("virtex_program_sector: "
                             "virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,%08x) = %d/%s\n",
-                            o, res, ku_errorstring(ku, res));
+                            image_offset, res, ku_errorstring(ku, res));
                 return res;
             }
         }
@@ -136,21 +138,22 @@ struct Block {
 
     int program()
     {
-        for (unsigned j = 0; j < n; j += spi::window_bytes) {
+        for (unsigned at = 0; at < size; at += spi::window_bytes) {
             ox_debug_call(ku, OXLINK_DEBUG_BATCH_BEGIN, 0, 0, nullptr);
-            const unsigned count = chunk_words(j);
-            for (unsigned w = 0; w < count; ++w)
-                ku_csrw(ku, csr::spiflash_window + 4 * w, image_word(j / 4 + w));
+            const unsigned count = chunk_words(at);
+            for (unsigned word = 0; word < count; ++word)
+                ku_csrw(ku, csr::spiflash_window + 4 * word, image_word(at / 4 + word));
             int res = (int)ox_debug_call(ku, OXLINK_DEBUG_BATCH_END, 0, 0, nullptr);
             if (res != KU_OK)
                 return res;
 
-            for (int c = 0; c < spi::chip_count && res == KU_OK; ++c)
-                res = virtex_flash_we(ku, c);
+            for (int chip = 0; chip < spi::chip_count && res == KU_OK; ++chip)
+                res = virtex_flash_we(ku, chip);
             if (res == KU_OK) {
-                virtex_flashw(ku, spi::all_chips, spi::QPP4, (int)(a + j / chip_share), nullptr);
-                for (int c = 0; c < spi::chip_count && res == KU_OK; ++c)
-                    res = virtex_wait_status(ku, c);
+                virtex_flashw(ku, spi::all_chips, spi::QPP4, (int)(chip_address + at / chip_share),
+                              nullptr);
+                for (int chip = 0; chip < spi::chip_count && res == KU_OK; ++chip)
+                    res = virtex_wait_status(ku, chip);
             }
             if (res != KU_OK) {
                 std::printf("virtex_program_sector: "
@@ -165,6 +168,8 @@ struct Block {
 
 } // namespace
 
+// Read the block; when it differs, erase it if a bit must be set, program
+// it, and read it back to verify.
 extern "C" int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned char *pflash,
                                      int offset, unsigned int size, unsigned int totalsize)
 {
@@ -172,42 +177,35 @@ extern "C" int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned 
     std::unique_ptr<uint32_t[]> flash(new (std::nothrow) uint32_t[(size + 3) / 4]);
     if (!flash)
         return KU_ERROR_MALLOC;
-    Block block{pbs,  pbs->ku,   pflash + offset, size, (unsigned)offset, (uint32_t)targetoffset,
-                totalsize, flash.get()};
+    Block block{.pbs = pbs,
+                .ku = pbs->ku,
+                .image = pflash + offset,
+                .size = size,
+                .image_offset = (unsigned)offset,
+                .chip_address = (uint32_t)targetoffset,
+                .image_size = totalsize,
+                .flash = flash.get()};
 
-    enum { done = 0, first_read = 1, compare = 2, program = 3, reread = 4, verify = 5 };
-    int state = first_read;
-    int res = KU_OK;
-    while (state != done && res == KU_OK) {
-        switch (state) {
-        case first_read:
-        case reread:
-            res = block.read();
-            state = state == first_read ? compare : verify;
-            break;
-        case compare:
-            block.compare();
-            state = block.bupdate || block.bclear ? program : done;
-            break;
-        case program:
-            if (block.bclear)
-                res = block.erase();
-            if (res == KU_OK)
-                res = block.program();
-            state = reread;
-            break;
-        case verify:
-            block.compare();
-            if (block.bupdate || block.bclear)
-                res = KU_ERROR_FLASH_VERIFY;
-            state = done;
-            break;
-        default:
-            res = KU_ERROR_PROGRAM;
-            break;
-        }
+    int res = block.read();
+    if (res != KU_OK)
+        return res;
+    const Block::Difference difference = block.compare();
+    if (difference == Block::Difference::none)
+        return KU_OK;
+
+    if (difference == Block::Difference::erase_and_program) {
+        res = block.erase();
+        if (res != KU_OK)
+            return res;
     }
-    return res;
+    res = block.program();
+    if (res != KU_OK)
+        return res;
+
+    res = block.read();
+    if (res != KU_OK)
+        return res;
+    return block.compare() == Block::Difference::none ? KU_OK : KU_ERROR_FLASH_VERIFY;
 }
 
 extern "C" int virtex7_program_interleaved(bs_handle *pbs, unsigned int version, char *description,
@@ -235,10 +233,11 @@ extern "C" int virtex7_program_interleaved(bs_handle *pbs, unsigned int version,
     }
 
     bs_progress(pbs, phase, 0, image.size);
-    for (unsigned o = 0; o < image.size; o += block_bytes) {
-        bs_progress(pbs, phase, o, image.size);
-        const unsigned n = std::min(block_bytes, image.size - o);
-        res = virtex_program_sector(pbs, (int)(o / chip_share), image.data, (int)o, n, image.size);
+    for (unsigned offset = 0; offset < image.size; offset += block_bytes) {
+        bs_progress(pbs, phase, offset, image.size);
+        const unsigned size = std::min(block_bytes, image.size - offset);
+        res = virtex_program_sector(pbs, (int)(offset / chip_share), image.data, (int)offset, size,
+                                    image.size);
         if (res != KU_OK) {
             std::printf("virtex_program: virtex_program_sector() failed %d/%s\n", res,
                         ku_errorstring(ku, res));

@@ -8,11 +8,11 @@ using namespace kestrel;
 
 namespace {
 
-constexpr uint32_t reverse_bits_in_bytes(uint32_t v)
+constexpr uint32_t reverse_bits_in_bytes(uint32_t word)
 {
-    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
-    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
-    return ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    word = ((word >> 1) & 0x55555555u) | ((word & 0x55555555u) << 1);
+    word = ((word >> 2) & 0x33333333u) | ((word & 0x33333333u) << 2);
+    return ((word >> 4) & 0x0F0F0F0Fu) | ((word & 0x0F0F0F0Fu) << 4);
 }
 static_assert(reverse_bits_in_bytes(0xAA995566u) == 0x5599AA66u);
 static_assert(reverse_bits_in_bytes(0x01800000u) == 0x80010000u);
@@ -40,16 +40,16 @@ extern "C" int virtex7_program_direct(bs_handle *pbs, unsigned int version, char
                 (int)size, description);
 
     ox_debug_call(ku, OXLINK_DEBUG_BATCH_BEGIN, 0, 0, nullptr);
-    for (size_t i = 0; i < size; i += 4) {
-        ku_csrw(ku, csr::fpga_config_data, reverse_bits_in_bytes(word_be(image.data, size, i)));
-        bs_progress(pbs, "Program", i, size);
+    for (size_t at = 0; at < size; at += 4) {
+        ku_csrw(ku, csr::fpga_config_data, reverse_bits_in_bytes(word_be(image.data, size, at)));
+        bs_progress(pbs, "Program", at, size);
     }
     if (ox_debug_call(ku, OXLINK_DEBUG_BATCH_END, 0, 0, nullptr) != KU_OK) {
         std::printf("\n");
         return KU_ERROR_FLASH_VERIFY;
     }
 
-    for (int k = 0; k < trailer_words; ++k)
+    for (int word = 0; word < trailer_words; ++word)
         ku_csrw(ku, csr::fpga_config_data, 0xFFFFFFFFu);
     ku_usleep(ku, startup_pause_us);
     ku_csrr(ku, csr::fpga_config_readback);

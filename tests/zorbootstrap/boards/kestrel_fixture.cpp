@@ -55,10 +55,10 @@ void Belmar2::reset_flash_controller()
 
 void Belmar2::open_sdi3g_port()
 {
-    zorfw::BitstreamDesc desc;
-    desc.version = zorfw::version_word(2, 6, 22, 1);
+    zorfwgen::BitstreamDesc desc;
+    desc.version = zorfwgen::version_word(2, 6, 22, 1);
     desc.size = 4098;
-    ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfw::make_bitstream(desc)), "");
+    ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
     power_cycle();
     ASSERT_EQ(ku_csrw(ku(), kestrel::csr::sdi3g_program_a, 15), KU_OK);
     ASSERT_EQ(ku_csrw(ku(), kestrel::csr::sdi3g_program_b, 15), KU_OK);

@@ -10,6 +10,7 @@
 
 #include "atomic_file.h"
 #include "checks.h"
+#include "crc32.h"
 #include "zorfw.h"
 
 namespace zorfwtool {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "container_format.h"
-#include "session_internal.h"
+#include "read_file.h"
+#include "vizovi.h"
 
 namespace zorfwtool {
 

@@ -1,12 +1,12 @@
 // Container file layout shared by the updater and zorfw: 24-byte
 // little-endian entry headers, each followed by its image bytes.
-#ifndef ZORBOOTSTRAP_CONTAINER_FORMAT_H
-#define ZORBOOTSTRAP_CONTAINER_FORMAT_H
+#ifndef ZORTOOLS_CONTAINER_FORMAT_H
+#define ZORTOOLS_CONTAINER_FORMAT_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "bootstrap.h"
+#include "container_entry.h"
 
 constexpr uint32_t bs_magic_base = 0xDEA78000u;
 constexpr uint32_t bs_magic_mask = 0xFFFFF000u;

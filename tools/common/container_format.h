@@ -14,6 +14,10 @@ constexpr uint32_t bs_devtype_mask = 0xFFFu;
 constexpr size_t bs_entry_header_size = 24;
 static_assert(sizeof(bs_file_entry) == bs_entry_header_size);
 
+// The image types an entry carries.
+constexpr uint32_t bs_type_program = 0; // an image the programmers write
+constexpr uint32_t bs_type_svf = 1;     // an SVF script
+
 constexpr uint32_t bs_entry_magic(uint32_t devtype) { return bs_magic_base | (devtype & bs_devtype_mask); }
 constexpr bool bs_magic_valid(uint32_t magic) { return (magic & bs_magic_mask) == bs_magic_base; }
 constexpr int bs_entry_devtype(uint32_t magic) { return static_cast<int>(magic & bs_devtype_mask); }

@@ -16,7 +16,7 @@ struct image_suffix {
 
 // Exactly these spellings: .Bit or .sVf are refused.
 constexpr image_suffix image_suffixes[] = {
-    {".bit", 0}, {".BIT", 0}, {".svf", 1}, {".SVF", 1},
+    {".bit", bs_type_program}, {".BIT", bs_type_program}, {".svf", bs_type_svf}, {".SVF", bs_type_svf},
 };
 
 bool image_type(std::string_view name, unsigned int *ptype)

@@ -140,11 +140,11 @@ std::vector<std::string> image_findings(unsigned int chipid, unsigned int type,
         out.push_back(format("chip %u is not programmed by the updater", chipid));
         return out;
     }
-    if (type == 1) {
+    if (type == bs_type_svf) {
         out.push_back("SVF image: the Belmar2 chips take programming images only");
         return out;
     }
-    if (type != 0) {
+    if (type != bs_type_program) {
         out.push_back(format("image type %u is not valid", type));
         return out;
     }

@@ -98,7 +98,7 @@ int pack_command(int argc, char **argv)
             if (!pending.version)
                 return usage_error("version must read A.B.C.D, each 0 to 255", argv[i]);
         } else if (arg == "--type") {
-            auto type = number(argv[++i], 1);
+            auto type = number(argv[++i], bs_type_svf);
             if (!type)
                 return usage_error("image type must be 0 (programming image) or 1 (SVF)", argv[i]);
             pending.type = static_cast<unsigned int>(*type);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container_format.h"
 #include "kestrel.h"
 
 using namespace kestrel;
@@ -21,8 +22,6 @@ constexpr unsigned chip_sdi3g = belmar2::chip_id("sdi3g");
 // 2.5.0.6 (major, minor, patch, fix from the top byte down).
 constexpr int32_t sdi3g_oldest_unusable = 0x02050006;
 constexpr uint32_t sdi3g_programming = 15;
-
-enum : unsigned int { image_program = 0, image_svf = 1 };
 
 struct ChipImage {
     unsigned int type = (unsigned int)-1;
@@ -46,9 +45,9 @@ int program_sdi3g(bs_handle *pbs, ChipImage &img)
 
 int program_cpld(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 {
-    if (img.type == image_svf)
+    if (img.type == bs_type_svf)
         return KU_ERROR_NOTIMPLEMENTED;
-    if (img.type != image_program)
+    if (img.type != bs_type_program)
         return KU_ERROR_PROGRAM;
     if (chipid == chip_sdi3g)
         return program_sdi3g(pbs, img);
@@ -60,7 +59,7 @@ int program_cpld(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 // image's own checks (its type) come first when it is written.
 kestrel_verdict module_verdict(bs_handle *pbs, unsigned int chipid, const ChipImage &img)
 {
-    if (img.type != image_program)
+    if (img.type != bs_type_program)
         return KESTREL_WRITE;
     ku_handle *ku = pbs->ku;
     if (chipid == chip_sdi3g) {

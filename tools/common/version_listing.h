@@ -10,10 +10,13 @@
 
 namespace zortools {
 
-// Bounds on what a driver reply can make the walk visit; a count below 1
-// counts as 1.
-inline constexpr int max_listed_devices = 64;
-inline constexpr int max_listed_modules = 256;
+// The most devices, and modules per device, that a driver reply can make
+// the walk visit; a count below 1 counts as 1.
+struct listing_bounds {
+    int devices;
+    int modules;
+};
+inline constexpr listing_bounds listed_at_most{64, 256};
 
 constexpr int listed_count(int32_t count, int cap)
 {
@@ -32,7 +35,7 @@ constexpr uint32_t release_word(const ku_version &record)
 // status, which the walk then returns; a failed query ends the walk with
 // its status.
 template <typename Visit>
-int walk_version_listing(ku_handle *ku, Visit &&visit)
+int walk_version_listing(ku_handle *ku, Visit &&visit, listing_bounds bounds = listed_at_most)
 {
     int devicecount = 1;
     for (int device = 0; device < devicecount; ++device) {
@@ -43,9 +46,9 @@ int walk_version_listing(ku_handle *ku, Visit &&visit)
             if (result != KU_OK)
                 return result;
             if (device == 0 && module == 0)
-                devicecount = listed_count(record.devicecount, max_listed_devices);
+                devicecount = listed_count(record.devicecount, bounds.devices);
             if (module == 0)
-                modulecount = listed_count(record.modulecount, max_listed_modules);
+                modulecount = listed_count(record.modulecount, bounds.modules);
             if (std::optional<int> status = visit(record, device, module))
                 return *status;
         }

@@ -84,6 +84,15 @@ BENCHMARK(BM_WindowWriteThroughStandIn);
 
 void BM_FlashStatusReadThroughStandIn(benchmark::State &state) {
     OpenNode node("belmar2");
+    // The controller takes no flash command before its reset write, as the
+    // updater's first write gives it; without one this would time an early
+    // refusal instead of a status read.
+    oxlink_debug reset = node.record(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0);
+    ioctl(node.fd, 0, &reset);
+    if (reset.base.cmd_reply != KU_OK) {
+        state.SkipWithError("controller reset failed");
+        return;
+    }
     oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::kRdsr1), 0);
     for (auto _ : state) {
         ioctl(node.fd, 0, &read);

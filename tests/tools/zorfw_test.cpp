@@ -8,6 +8,7 @@
 #include "../support/stream_capture.h"
 #include "../zorbootstrap/updater_support.h"
 #include "builtin_images.h"
+#include "session_internal.h"
 #include "zorfw.h"
 #include "../support/test_names.h"
 

@@ -2,9 +2,11 @@
 // its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -257,5 +259,52 @@ TEST(JsonReaderSelfCheck, RefusesWhatIsNotJson)
         EXPECT_FALSE(JsonReader::parse(bad)) << bad;
     EXPECT_TRUE(JsonReader::parse(" {\"a\":[1,-2,\"x\\n\",true,null]} "));
 }
+
+// Counts no driver sends are cut to 64 devices and 256 modules a device,
+// so that a faulty reply cannot make the listing walk for hours.
+struct ListingBound {
+    const char *what;
+    const char *devices;
+    const char *modules;
+    size_t listed_devices;
+    size_t listed_modules; // of device 0, the library's own entry among them
+};
+
+std::ostream &operator<<(std::ostream &os, const ListingBound &c) { return os << c.what; }
+
+class ZorinfoBounds : public ::testing::TestWithParam<ListingBound> {
+  protected:
+    zorsim::testing::SimDir sim;
+};
+
+TEST_P(ZorinfoBounds, CutTheListingOfAFaultyReply)
+{
+    const ListingBound &c = GetParam();
+    sim.add_node("belmar", 0,
+                 {{"devtype", "28"}, {"hwversion", "1.0.0.0"}, {"devices", c.devices}, {"modules", c.modules}});
+    Outcome o = run({"--json"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    auto doc = JsonReader::parse(o.out);
+    ASSERT_TRUE(doc) << o.out.substr(0, 200);
+    const Json &modules = *doc->find("boards")->items.at(0).find("modules");
+    size_t devices = 0, of_device0 = 0;
+    for (const Json &m : modules.items) {
+        const auto device = static_cast<size_t>(m.find("device")->number);
+        devices = std::max(devices, device + 1);
+        of_device0 += device == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(devices, c.listed_devices);
+    EXPECT_EQ(of_device0, c.listed_modules);
+}
+
+constexpr ListingBound listing_bounds[] = {
+    {"AsManyDevicesAsAnInt", "2000000000", "1", 64, 2},
+    {"ThreeDevices", "3", "1", 3, 2},
+    {"AHundredThousandModules", "1", "100000", 1, 256},
+    {"ThreeHundredModules", "1", "300", 1, 256},
+    {"TwoHundredModules", "1", "200", 1, 201},
+};
+INSTANTIATE_TEST_SUITE_P(Counts, ZorinfoBounds, ::testing::ValuesIn(listing_bounds),
+                         [](const auto &p) { return std::string(p.param.what); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "container_entry.h"
 #include "vizovi.h"
 
 #ifdef __cplusplus
@@ -16,16 +17,16 @@ extern "C" {
 #endif
 
 #define BS_MAX_CARDS 16      /* registry entries */
-#define BS_MAX_CHIPS 32      /* image slots per entry */
 #define BS_MAX_CHIPVERSIONS 32
-#define BS_ANY_BOARD 0xFFF   /* registry device type that serves any board */
 #define BS_ALL_CHIPS 0xFFFFFFFFu
 
 struct bs_handle;
 struct bs_device_setup;
 
-/* Catalogue: 0 and the outputs filled, -1 no image for this chip id, else
- * an error code.  Any output pointer may be null where the Part allows it. */
+/* A catalogue's result for a chip id it holds no image for. */
+#define BS_NO_IMAGE (-1)
+
+/* Catalogue: 0 and the outputs filled, BS_NO_IMAGE, else an error code.  Any output pointer may be null where the Part allows it. */
 typedef int (*bs_bitfile_cb)(struct bs_device_setup *psetup, unsigned int chipid,
                              unsigned int *ptype, unsigned int *pversion, char *pdescription,
                              unsigned char **pbuffer, unsigned int *pbuffersize);
@@ -75,21 +76,6 @@ typedef struct bs_handle {
     bs_device_setup cards[BS_MAX_CARDS];
     char *data; /* the session's own copy of container data, or null */
 } bs_handle;
-
-/* Container entry header: 24 bytes, little-endian, followed by datasize bytes. */
-typedef struct bs_file_entry {
-    uint32_t magic; /* 0xDEA78000 | device type */
-    uint32_t chipid;
-    uint32_t version;
-    uint32_t type;
-    uint32_t checksum;
-    uint32_t datasize;
-} bs_file_entry;
-
-#ifdef __cplusplus
-static_assert(sizeof(bs_file_entry) == 24, "bs_file_entry is 24 bytes");
-#endif
-
 
 /* The built-in registry: one Belmar2 entry (registry.cpp). */
 extern const bs_device_setup gcards[1];
@@ -164,11 +150,7 @@ extern const char belmar2_svf_powerup_version[];
 #endif
 
 #ifdef __cplusplus
-/* Container checksum: CRC-32, polynomial 0x04C11DB7, MSB first, initial
- * value 0, no reflection, no final XOR (crc32.cpp).  C++ linkage so
- * that it never collides with zlib's crc32. */
-constexpr uint32_t crc32mask = 0x04C11DB7u;
-uint32_t crc32(const unsigned char *data, size_t size);
+#include "crc32.h"
 #endif
 
 #endif /* ZORBOOTSTRAP_BOOTSTRAP_H */

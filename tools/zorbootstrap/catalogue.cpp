@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "belmar2_chips.h"
 #include "bootstrap.h"
 #include "builtin_images.h"
 #include "ospreyx.h"
 
 namespace {
 
-constexpr unsigned int belmar2_chips = 10;
-constexpr int no_image = -1;
 
 enum class image_kind { none, raw, jedec };
 enum class description_kind { version, date_and_version, fixed };
@@ -29,7 +28,7 @@ struct builtin_row {
 constexpr builtin_row none_row{image_kind::none, nullptr, nullptr, nullptr, nullptr,
                                description_kind::fixed, nullptr};
 
-const std::array<builtin_row, belmar2_chips> builtin_rows = {{
+const std::array<builtin_row, belmar2::chip_count> builtin_rows = {{
     {image_kind::jedec, fw_ironwood_288_jed_start, fw_ironwood_288_jed_end,
      belmar2_machxo2_version, jedec_scan_version, description_kind::version, "machxo2 "},
     {image_kind::raw, fw_ic1_top_2_6_22_1_bit_start, fw_ic1_top_2_6_22_1_bit_end,
@@ -48,11 +47,6 @@ const std::array<builtin_row, belmar2_chips> builtin_rows = {{
      jedec_scan_version, description_kind::version, "SDI3G "},
 }};
 
-constexpr std::array<const char *, belmar2_chips> container_descriptions = {
-    "machxo2", "virtex7", "plx eeprom", "pgood",      "hotplug",
-    "jtag",    "powerup", "ral",        "plx eeprom", "sdi3g",
-};
-constexpr unsigned int virtex7_chip = 1;
 constexpr size_t description_size = 256;
 
 template <typename T> void put(T *out, T value)
@@ -93,11 +87,11 @@ extern "C" int belmar2_bitfile(bs_device_setup *psetup, unsigned int chipid, uns
                                unsigned char **pbuffer, unsigned int *pbuffersize)
 {
     put(ptype, 0u);
-    if (chipid >= belmar2_chips)
+    if (chipid >= belmar2::chip_count)
         return KU_ERROR_UNKNOWNFLASH;
     const builtin_row &row = builtin_rows[chipid];
     if (row.kind == image_kind::none)
-        return no_image;
+        return BS_NO_IMAGE;
 
     bs_image_slot image{};
     if (row.kind == image_kind::jedec) {
@@ -137,27 +131,20 @@ extern "C" int kestrel_bitfile_data(bs_device_setup *psetup, unsigned int chipid
                                     char *pdescription, unsigned char **pbuffer,
                                     unsigned int *pbuffersize)
 {
-    if (chipid >= belmar2_chips)
+    if (chipid >= belmar2::chip_count)
         return KU_ERROR_UNKNOWNFLASH;
     if (!psetup)
         return KU_ERROR_PARAMETER;
-    if (pdescription) {
-        if (chipid == virtex7_chip) {
-            const bs_image_slot &image = psetup->data[virtex7_chip];
-            int date = image.buffer ? ospreyx_scan_date(image.buffer, image.buffersize) : 0;
-            std::snprintf(pdescription, description_size, "%s %d",
-                          container_descriptions[chipid], date);
-        } else {
-            std::snprintf(pdescription, description_size, "%s", container_descriptions[chipid]);
-        }
-    }
     const bs_image_slot &slot = psetup->data[chipid];
+    if (pdescription)
+        belmar2::container_description(belmar2::chips[chipid], slot.buffer, slot.buffersize,
+                                       pdescription, description_size);
     if (!slot.buffer) {
         put(pversion, 0u);
         put(pbuffer, static_cast<unsigned char *>(nullptr));
         put(pbuffersize, 0u);
         put(ptype, 0u);
-        return no_image;
+        return BS_NO_IMAGE;
     }
     put(pversion, slot.version);
     put(pbuffer, slot.buffer);

@@ -1,13 +1,13 @@
 // Building a session's registry from container entries.
 #include <utility>
 
+#include "belmar2_chips.h"
 #include "container_format.h"
 #include "kestrel.h"
 #include "session_internal.h"
 
 namespace {
 
-constexpr int belmar2_devtype = 28;
 constexpr unsigned int invalid_index = ~0u;
 
 unsigned int find_entry(const bs_handle *pbs, int devtype)
@@ -22,7 +22,7 @@ unsigned int find_entry(const bs_handle *pbs, int devtype)
 int set_board(bs_device_setup &setup, int devtype)
 {
     setup.devtype = devtype;
-    if (devtype != belmar2_devtype)
+    if (devtype != belmar2::device_type)
         return KU_ERROR_NOTIMPLEMENTED;
     setup.name = "Belmar2";
     setup.bitfile = kestrel_bitfile_data;

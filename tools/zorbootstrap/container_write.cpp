@@ -1,5 +1,6 @@
 // Writing every image of a session's registry to a container file.
 #include "atomic_file.h"
+#include "bootstrap.h"
 #include "container_format.h"
 
 namespace {
@@ -41,7 +42,7 @@ extern "C" int bs_write_file(bs_handle *pbs, const char *filename)
             unsigned int version = 0;
             unsigned int type = no_type;
             result = setup.bitfile(&setup, chipid, &type, &version, description, &image, &size);
-            if (result == -1)
+            if (result == BS_NO_IMAGE)
                 continue;
             if (result != KU_OK)
                 return result;

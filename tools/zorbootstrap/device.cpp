@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "open_program.h"
 #include "session_internal.h"
 #include "version_listing.h"
 
 namespace {
-
-// The updater's program number: the driver skips its version check for it.
-constexpr int updater_program = 14;
 
 struct identity_query {
     int code;
@@ -23,14 +21,6 @@ constexpr identity_query identity_queries[] = {
     {KU_QUERY_HW_EPLDVERSION, "KU_QUERY_HW_EPLDVERSION", &bs_handle::version},
 };
 
-// release holds the version word with bits 8-15 and 24-31 exchanged.
-int version_word(const ku_version &record)
-{
-    uint32_t word = record.release.v.patch | uint32_t{record.release.v.minor} << 8 |
-                    uint32_t{record.release.v.major} << 16 | uint32_t{record.release.v.fix} << 24;
-    return static_cast<int>(word);
-}
-
 void add_chipversion(bs_handle *pbs, const ku_version &record)
 {
     bs_chipversion &entry = pbs->chipversions[pbs->chipversioncount++];
@@ -38,7 +28,7 @@ void add_chipversion(bs_handle *pbs, const ku_version &record)
     size_t length = strnlen(record.module, sizeof(record.module));
     std::memcpy(entry.name, record.module, length);
     entry.name[length] = '\0';
-    entry.version = version_word(record);
+    entry.version = static_cast<int>(zortools::release_word(record));
 }
 
 } // namespace
@@ -50,7 +40,7 @@ extern "C" int bs_open(bs_handle *pbs, unsigned int cardindex, unsigned int card
     char openstring[64] = {};
     if (cardtype == 0)
         std::snprintf(openstring, sizeof(openstring), "PCI,card:%d", static_cast<int>(cardindex));
-    int result = ku_openex(&pbs->ku, openstring, updater_program, 0, 0, 0);
+    int result = ku_openex(&pbs->ku, openstring, zortools::open_program, 0, 0, 0);
     if (result == KU_OK) {
         pbs->cardindex = static_cast<int>(cardindex);
         return bs_get_device_info(pbs);
@@ -84,7 +74,7 @@ int bs_read_device_info(bs_handle *pbs, const char **pfailed)
     }
 
     pbs->chipversioncount = 0;
-    return walk_version_listing(pbs->ku, [pbs](const ku_version &record) -> std::optional<int> {
+    return zortools::walk_version_listing(pbs->ku, [pbs](const ku_version &record, int, int) -> std::optional<int> {
         add_chipversion(pbs, record);
         if (pbs->chipversioncount >= BS_MAX_CHIPVERSIONS)
             return KU_OK;

@@ -3,11 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "belmar2_chips.h"
 #include "bootstrap.h"
 #include "kestrel.h"
 
 extern "C" const bs_device_setup gcards[1] = {
-    {"Belmar2", 28, belmar2_bitfile, kestrel_update, {}, {}},
+    {"Belmar2", belmar2::device_type, belmar2_bitfile, kestrel_update, {}, {}},
 };
 
 namespace {
@@ -18,7 +19,7 @@ struct chipcount_row {
 };
 
 constexpr std::array<chipcount_row, 6> chipcounts = {{
-    {24, 3}, {25, 3}, {26, 3}, {28, 10}, {30, 10}, {31, 10},
+    {24, 3}, {25, 3}, {26, 3}, {belmar2::device_type, belmar2::chip_count}, {30, 10}, {31, 10},
 }};
 
 bool slot_filled(const bs_image_slot &slot) { return slot.buffer && slot.buffersize != 0; }
@@ -99,5 +100,5 @@ extern "C" int bs_get_supported_chip_info(bs_handle *pbs, unsigned int deviceind
     if (!setup->bitfile)
         return KU_ERROR_NOTIMPLEMENTED;
     int result = setup->bitfile(setup, chipid, nullptr, pversion, pdescription, nullptr, nullptr);
-    return result == -1 ? KU_ERROR_NODATA : result;
+    return result == BS_NO_IMAGE ? KU_ERROR_NODATA : result;
 }

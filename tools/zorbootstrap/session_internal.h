@@ -3,22 +3,16 @@
 #ifndef ZORBOOTSTRAP_SESSION_INTERNAL_H
 #define ZORBOOTSTRAP_SESSION_INTERNAL_H
 
-#include <cstdlib>
 #include <memory>
 
 #include "bootstrap.h"
+#include "read_file.h"
 
 struct bs_session_deleter {
     void operator()(bs_handle *pbs) const noexcept { bs_free(pbs); }
 };
 // A session owned until bs_free.
 using bs_session = std::unique_ptr<bs_handle, bs_session_deleter>;
-
-struct bs_malloc_deleter {
-    void operator()(void *p) const noexcept { std::free(p); }
-};
-// Bytes from std::malloc: the session releases its container copy with free.
-using bs_bytes = std::unique_ptr<unsigned char[], bs_malloc_deleter>;
 
 // Allocates a zeroed session and stores it in *ppbs (the caller owns it
 // from then on).  KU_ERROR_PARAMETER, KU_ERROR_MALLOC or KU_OK.
@@ -41,10 +35,5 @@ bs_device_setup *bs_setup_for_board(bs_handle *pbs);
 // versions into the session, as bs_get_device_info but silent: a failed
 // identity query names itself in *pfailed.
 int bs_read_device_info(bs_handle *pbs, const char **pfailed);
-
-// Whole file into memory: KU_ERROR_FILEREAD when it cannot be opened, is
-// read short or is larger than a 32-bit count; KU_ERROR_FILESEEK when
-// empty; KU_ERROR_MALLOC.  reserve bytes stay free before the contents.
-int bs_read_file(const char *filename, size_t reserve, bs_bytes *pdata, unsigned int *psize);
 
 #endif

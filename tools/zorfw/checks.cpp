@@ -1,28 +1,20 @@
 #include "checks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "belmar2_chips.h"
 #include "container_format.h"
+#include "crc32.h"
+#include "vizovi.h"
 
 namespace zorfwtool {
 namespace {
 
-constexpr int belmar2_devtype = 28;
-constexpr unsigned int belmar2_chips = 10;
-
-enum class chip_kind { none, bitstream, cpld, eeprom };
-
-// What each Belmar2 chip id takes; ids 3 to 6 are never programmed.
-constexpr std::array<chip_kind, belmar2_chips> chip_kinds = {
-    chip_kind::cpld,   chip_kind::bitstream, chip_kind::eeprom, chip_kind::none,
-    chip_kind::none,   chip_kind::none,      chip_kind::none,   chip_kind::cpld,
-    chip_kind::eeprom, chip_kind::cpld,
-};
+using belmar2::image_check;
 
 constexpr size_t cpld_row_bytes = 16;
 constexpr size_t eeprom_header_bytes = 4;
@@ -139,34 +131,34 @@ std::vector<std::string> image_findings(unsigned int chipid, unsigned int type,
                                         const unsigned char *image, size_t size)
 {
     std::vector<std::string> out;
-    if (chipid >= belmar2_chips) {
+    if (chipid >= belmar2::chip_count) {
         out.push_back(format("the Belmar2 has no chip %u", chipid));
         return out;
     }
-    chip_kind kind = chip_kinds[chipid];
-    if (kind == chip_kind::none) {
+    image_check check = belmar2::chips[chipid].check;
+    if (check == image_check::none) {
         out.push_back(format("chip %u is not programmed by the updater", chipid));
         return out;
     }
-    if (type == 1) {
+    if (type == bs_type_svf) {
         out.push_back("SVF image: the Belmar2 chips take programming images only");
         return out;
     }
-    if (type != 0) {
+    if (type != bs_type_program) {
         out.push_back(format("image type %u is not valid", type));
         return out;
     }
-    switch (kind) {
-    case chip_kind::bitstream:
+    switch (check) {
+    case image_check::bitstream:
         bitstream_findings(image, size, out);
         break;
-    case chip_kind::cpld:
+    case image_check::cpld_rows:
         cpld_findings(size, out);
         break;
-    case chip_kind::eeprom:
+    case image_check::eeprom:
         eeprom_findings(image, size, out);
         break;
-    case chip_kind::none:
+    case image_check::none:
         break;
     }
     return out;
@@ -184,7 +176,7 @@ std::vector<std::string> entry_findings(const bs_file_entry &header, const unsig
         out.push_back(format("chip id %u is out of range (0 to 31)", header.chipid));
         return out;
     }
-    if (devtype != belmar2_devtype) {
+    if (devtype != belmar2::device_type) {
         out.push_back(format("board type %d (%s): the updater has no setup for it", devtype,
                              board_name(devtype).c_str()));
         return out;
@@ -196,14 +188,11 @@ std::vector<std::string> entry_findings(const bs_file_entry &header, const unsig
 
 std::string chip_description(const bs_file_entry &header, const unsigned char *image)
 {
-    if (bs_entry_devtype(header.magic) != belmar2_devtype || header.chipid >= belmar2_chips)
+    if (bs_entry_devtype(header.magic) != belmar2::device_type || header.chipid >= belmar2::chip_count)
         return "-";
-    // The container catalogue names the chips; give it just this image.
-    bs_device_setup setup{};
-    setup.data[header.chipid] =
-        bs_image_slot{const_cast<unsigned char *>(image), header.datasize, header.version, header.type};
     char description[256] = {};
-    kestrel_bitfile_data(&setup, header.chipid, nullptr, nullptr, description, nullptr, nullptr);
+    belmar2::container_description(belmar2::chips[header.chipid], image, header.datasize,
+                                   description, sizeof description);
     return description;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bootstrap.h"
+#include "container_entry.h"
 
 namespace zorfwtool {
 

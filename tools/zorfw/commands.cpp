@@ -4,18 +4,12 @@
 
 #include "atomic_file.h"
 #include "checks.h"
+#include "crc32.h"
+#include "version_text.h"
 #include "zorfw.h"
 
 namespace zorfwtool {
 namespace {
-
-std::string version_text(uint32_t version)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", KU_VERSION_MAJOR(version),
-                  KU_VERSION_MINOR(version), KU_VERSION_PATCH(version), KU_VERSION_FIX(version));
-    return text;
-}
 
 bool checksum_good(const bs_container_entry &entry)
 {
@@ -75,7 +69,7 @@ int list_command(const char *filename)
         const bs_file_entry &h = entry.header;
         std::printf("%-10zu  %-10s  %4u  %-18s  %-12s  %4u  %10u  %s\n", entry.offset,
                     board_name(bs_entry_devtype(h.magic)).c_str(), h.chipid,
-                    chip_description(h, entry.data).c_str(), version_text(h.version).c_str(),
+                    chip_description(h, entry.data).c_str(), zortools::version_text(h.version).c_str(),
                     h.type, h.datasize, checksum_good(entry) ? "good" : "bad");
     }
     if (c.walk_error != KU_OK) {

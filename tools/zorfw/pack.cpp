@@ -7,6 +7,7 @@
 
 #include "atomic_file.h"
 #include "checks.h"
+#include "crc32.h"
 #include "usage.h"
 #include "zorfw.h"
 

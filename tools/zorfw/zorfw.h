@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "container_format.h"
-#include "session_internal.h"
+#include "read_file.h"
 #include "usage.h"
+#include "vizovi.h"
 
 namespace zorfwtool {
 

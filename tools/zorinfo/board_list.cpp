@@ -2,28 +2,22 @@
 #include <cstdio>
 #include <memory>
 
+#include "open_program.h"
+#include "version_listing.h"
+#include "version_text.h"
 #include "vizovi.h"
 #include "zorinfo.h"
 
 namespace zorinfo {
 namespace {
 
-// Bounds on what a driver reply can make the walk visit.
+// Bounds on the card indexes tried.
 constexpr int max_cards = 64;
-constexpr int max_devices = 64;
-constexpr int max_modules = 256;
 
 struct HandleCloser {
     void operator()(ku_handle *ku) const { ku_close(ku); }
 };
 using Handle = std::unique_ptr<ku_handle, HandleCloser>;
-
-std::string dotted(unsigned major, unsigned minor, unsigned patch, unsigned fix)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", major, minor, patch, fix);
-    return text;
-}
 
 // BCD date of a version record: year bits 0-15, month 16-23, day 24-31.
 std::string date_text(int32_t bcd)
@@ -42,35 +36,20 @@ Module module_entry(int device, int module, const ku_version &v)
     // The library terminates both texts within their fields.
     m.name = v.module;
     m.comment = v.comment;
-    m.version = dotted(v.release.v.major, v.release.v.minor, v.release.v.patch, v.release.v.fix);
+    m.version = zortools::version_text(zortools::release_word(v));
     m.date = date_text(v.date.date);
     return m;
 }
 
-int count_within(int32_t count, int cap) { return count < 1 ? 1 : (count > cap ? cap : count); }
-
-// Module 0 of every device gives that device's module count; device 0's
-// also gives the number of devices.
 int read_versions(ku_handle *ku, Board &board)
 {
-    int devices = 1;
-    for (int device = 0; device < devices; ++device) {
-        int modules = 1;
-        for (int module = 0; module < modules; ++module) {
-            ku_version v{};
-            if (int res = ku_version_status(ku, &v, sizeof v, device, module, 0); res != KU_OK) {
-                board.failure = Failure{"ku_version_status", res};
-                return res;
-            }
-            if (module == 0) {
-                modules = count_within(v.modulecount, max_modules);
-                if (device == 0)
-                    devices = count_within(v.devicecount, max_devices);
-            }
-            board.modules.push_back(module_entry(device, module, v));
-        }
-    }
-    return KU_OK;
+    int res = zortools::walk_version_listing(ku, [&board](const ku_version &v, int device, int module) -> std::optional<int> {
+        board.modules.push_back(module_entry(device, module, v));
+        return std::nullopt;
+    });
+    if (res != KU_OK)
+        board.failure = Failure{"ku_version_status", res};
+    return res;
 }
 
 void read_board(ku_handle *ku, Board &board)
@@ -94,7 +73,7 @@ void read_board(ku_handle *ku, Board &board)
         }
     }
     const auto w = static_cast<uint32_t>(hwversion);
-    board.hwversion = dotted(KU_VERSION_MAJOR(w), KU_VERSION_MINOR(w), KU_VERSION_PATCH(w), KU_VERSION_FIX(w));
+    board.hwversion = zortools::version_text(w);
     board.identified = true;
     read_versions(ku, board);
 }
@@ -108,7 +87,7 @@ std::vector<Board> list_boards()
         char setup[32];
         std::snprintf(setup, sizeof setup, "PCI,card:%d", card);
         ku_handle *raw = nullptr;
-        int res = ku_openex(&raw, setup, open_program, 0, 0, 0);
+        int res = ku_openex(&raw, setup, zortools::open_program, 0, 0, 0);
         Handle ku(raw);
         if (res == KU_ERROR_DEVICENOTFOUND)
             break;

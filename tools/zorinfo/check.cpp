@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "kestrel.h"
+#include "open_program.h"
 #include "session_internal.h"
+#include "version_text.h"
 #include "zorinfo.h"
 
 namespace zorinfo {
@@ -40,14 +42,10 @@ const VerdictRow &row_of(kestrel_verdict verdict)
     return verdict_rows.back();
 }
 
+// Empty for 0, which stands for no version.
 std::string dotted(unsigned int word)
 {
-    if (word == 0)
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", KU_VERSION_MAJOR(word),
-                  KU_VERSION_MINOR(word), KU_VERSION_PATCH(word), KU_VERSION_FIX(word));
-    return text;
+    return word == 0 ? std::string() : zortools::version_text(word);
 }
 
 void check_chips(bs_handle *pbs, BoardCheck &board)
@@ -119,7 +117,7 @@ std::optional<Failure> check_boards(const char *container, std::vector<BoardChec
     for (unsigned int card = 0; card < card_indexes; ++card) {
         char setup[32];
         std::snprintf(setup, sizeof setup, "PCI,card:%u", card);
-        res = ku_openex(&pbs->ku, setup, open_program, 0, 0, 0);
+        res = ku_openex(&pbs->ku, setup, zortools::open_program, 0, 0, 0);
         if (res == KU_ERROR_DEVICENOTFOUND)
             break;
         BoardCheck board;

@@ -43,10 +43,6 @@ struct Board : BoardHead {
     std::vector<Module> modules;
 };
 
-// Program number of the open: skips the driver-version check, so that a
-// board with an older driver is still listed.
-inline constexpr int open_program = 14;
-
 // Opens "PCI,card:N" for N = 0, 1, ... until no board is found.
 std::vector<Board> list_boards();
 

@@ -130,17 +130,19 @@ int plx_program(bs_handle *pbs, unsigned int version, char *description, unsigne
 #include <cstddef>
 #include <cstdint>
 
+#include "belmar2_chips.h"
+
 namespace kestrel {
 
 /* ---- Board register map (CSR byte offsets) ---- */
 namespace csr {
 constexpr uint32_t ral_id = 0x80000;
-constexpr uint32_t ral_cpld = 0x8F000;
+constexpr uint32_t ral_cpld = belmar2::ral_cpld_port;
 constexpr uint32_t sdi3g_id = 0xC0000;
 constexpr uint32_t sdi3g_dipswitch = 0xC0038;
 constexpr uint32_t sdi3g_program_a = 0xC0A084;
 constexpr uint32_t sdi3g_program_b = 0xD0A084;
-constexpr uint32_t sdi3g_cpld = 0xCF000;
+constexpr uint32_t sdi3g_cpld = belmar2::sdi3g_cpld_port;
 constexpr uint32_t fpga_config_control = 0x100060;
 constexpr uint32_t fpga_config_status = 0x100064;
 constexpr uint32_t fpga_config_mode = 0x100070;
@@ -148,7 +150,7 @@ constexpr uint32_t fpga_config_enable = 0x100074;
 constexpr uint32_t fpga_config_data = 0x100078;
 constexpr uint32_t fpga_config_readback = 0x10007C;
 constexpr uint32_t spiflash_select = 0x1000C0;
-constexpr uint32_t main_cpld = 0x150000;
+constexpr uint32_t main_cpld = belmar2::main_cpld_port;
 constexpr uint32_t spiflash_base = 0x160000;
 constexpr uint32_t spiflash_window = 0x16C000;
 constexpr uint32_t module_present = 0x12345678; /* identification word of a fitted module */
@@ -283,8 +285,8 @@ constexpr unsigned cmd_read = 0x6000;
 constexpr unsigned busy = 0x40000;
 constexpr unsigned address_mask = 0x1FFF;
 constexpr unsigned max_words = address_mask + 1;
-constexpr unsigned revision_ba = 0xBA;
-constexpr unsigned revision_ca = 0xCA;
+constexpr unsigned revision_ba = belmar2::switch_ba;
+constexpr unsigned revision_ca = belmar2::switch_ca;
 } // namespace plx
 
 /* ---- Image words ---- */

@@ -5,43 +5,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container_format.h"
 #include "kestrel.h"
 
 using namespace kestrel;
 
 namespace {
 
-enum class Kind { machxo2, virtex7, plx, none };
-
-struct Chip {
-    const char *module; /* the name the board reports the chip's version under */
-    Kind kind;
-    unsigned int port;         /* CPLD configuration port base */
-    unsigned int plx_revision; /* the switch revision this EEPROM image is for */
-};
-
-constexpr Chip chips[] = {
-    {"cpld", Kind::machxo2, csr::main_cpld, 0},
-    {"pciversion", Kind::virtex7, 0, 0},
-    {"pcie", Kind::plx, 0, plx::revision_ba},
-    {"pgood", Kind::none, 0, 0},
-    {"hotplug", Kind::none, 0, 0},
-    {"jtag", Kind::none, 0, 0},
-    {"powerup", Kind::none, 0, 0},
-    {"ral", Kind::machxo2, csr::ral_cpld, 0},
-    {"pcie", Kind::plx, 0, plx::revision_ca},
-    {"sdi3g", Kind::machxo2, csr::sdi3g_cpld, 0},
-};
-constexpr unsigned chip_count = sizeof chips / sizeof chips[0];
-constexpr unsigned chip_ral = 7;
-constexpr unsigned chip_sdi3g = 9;
+using belmar2::chip_kind;
+using belmar2::chips;
+using belmar2::chip_count;
+constexpr unsigned chip_ral = belmar2::chip_id("ral");
+constexpr unsigned chip_sdi3g = belmar2::chip_id("sdi3g");
 
 // The SDI3G module's CPLD can only be reached by FPGA firmware newer than
 // 2.5.0.6 (major, minor, patch, fix from the top byte down).
 constexpr int32_t sdi3g_oldest_unusable = 0x02050006;
 constexpr uint32_t sdi3g_programming = 15;
-
-enum : unsigned int { image_program = 0, image_svf = 1 };
 
 struct ChipImage {
     unsigned int type = (unsigned int)-1;
@@ -65,13 +45,13 @@ int program_sdi3g(bs_handle *pbs, ChipImage &img)
 
 int program_cpld(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 {
-    if (img.type == image_svf)
+    if (img.type == bs_type_svf)
         return KU_ERROR_NOTIMPLEMENTED;
-    if (img.type != image_program)
+    if (img.type != bs_type_program)
         return KU_ERROR_PROGRAM;
     if (chipid == chip_sdi3g)
         return program_sdi3g(pbs, img);
-    return machxo2_program(pbs, chips[chipid].port, img.version, img.description, img.buffer,
+    return machxo2_program(pbs, chips[chipid].cpld_port, img.version, img.description, img.buffer,
                            img.buffersize);
 }
 
@@ -79,7 +59,7 @@ int program_cpld(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 // image's own checks (its type) come first when it is written.
 kestrel_verdict module_verdict(bs_handle *pbs, unsigned int chipid, const ChipImage &img)
 {
-    if (img.type != image_program)
+    if (img.type != bs_type_program)
         return KESTREL_WRITE;
     ku_handle *ku = pbs->ku;
     if (chipid == chip_sdi3g) {
@@ -100,17 +80,17 @@ kestrel_verdict module_verdict(bs_handle *pbs, unsigned int chipid, const ChipIm
 int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel_decision &d,
            ChipImage &img)
 {
-    const Chip &chip = chips[chipid];
+    const belmar2::chip &chip = chips[chipid];
     d.module = chip.module;
     d.current = bs_get_chip_version(pbs, chip.module);
 
-    if (chip.plx_revision) {
+    if (chip.switch_revision) {
         d.revision = plx_rw(pbs->ku, 1, plx::revision_register, 0) & 0xFF;
         if (d.revision != plx::revision_ba && d.revision != plx::revision_ca) {
             d.verdict = KESTREL_UNKNOWN_SWITCH;
             return KU_OK;
         }
-        if (d.revision != chip.plx_revision) {
+        if (d.revision != chip.switch_revision) {
             d.verdict = KESTREL_OTHER_SWITCH;
             return KU_OK;
         }
@@ -118,8 +98,8 @@ int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel
 
     int res = psetup->bitfile(psetup, chipid, &img.type, &img.version, img.description,
                               &img.buffer, &img.buffersize);
-    if (res == -1) {
-        d.verdict = chip.plx_revision ? KESTREL_SWITCH_WITHOUT_IMAGE : KESTREL_NO_IMAGE;
+    if (res == BS_NO_IMAGE) {
+        d.verdict = chip.switch_revision ? KESTREL_SWITCH_WITHOUT_IMAGE : KESTREL_NO_IMAGE;
         return KU_OK;
     }
     if (res != KU_OK)
@@ -131,21 +111,21 @@ int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel
         d.verdict = KESTREL_UP_TO_DATE;
         return KU_OK;
     }
-    d.verdict = chip.kind == Kind::machxo2 ? module_verdict(pbs, chipid, img) : KESTREL_WRITE;
+    d.verdict = chip.kind == chip_kind::machxo2 ? module_verdict(pbs, chipid, img) : KESTREL_WRITE;
     return KU_OK;
 }
 
 int write_chip(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 {
     switch (chips[chipid].kind) {
-    case Kind::virtex7:
+    case chip_kind::virtex7:
         return virtex7_program_interleaved(pbs, img.version, img.description, img.buffer,
                                            img.buffersize);
-    case Kind::plx:
+    case chip_kind::plx:
         return plx_program(pbs, img.version, img.description, img.buffer, img.buffersize);
-    case Kind::machxo2:
+    case chip_kind::machxo2:
         return program_cpld(pbs, chipid, img);
-    case Kind::none:
+    case chip_kind::none:
         break;
     }
     return KU_ERROR_NOTIMPLEMENTED;

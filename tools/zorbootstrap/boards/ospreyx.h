@@ -2,6 +2,7 @@
 #ifndef ZORBOOTSTRAP_BOARDS_OSPREYX_H
 #define ZORBOOTSTRAP_BOARDS_OSPREYX_H
 
+#include "bitstream_date.h"
 #include "bootstrap.h"
 
 #ifdef __cplusplus
@@ -10,9 +11,6 @@ extern "C" {
 
 unsigned int ospreyx_scan_version(const char *version);
 unsigned int jedec_scan_version(const char *version);
-/* Date YYYYMMDD of a Xilinx bitstream header, 0 when none.  Looks at no
- * more than the first 266 bytes and never past size. */
-int ospreyx_scan_date(const unsigned char *p, size_t size);
 
 int ospreyx_update(bs_handle *pbs, bs_device_setup *psetup, unsigned int singlechipid);
 int ospreyx_program(bs_handle *pbs, unsigned int flashmap, unsigned int version,

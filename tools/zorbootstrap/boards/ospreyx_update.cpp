@@ -17,8 +17,8 @@ void announce(const bs_handle *pbs, unsigned int version)
 }
 
 // Catalogue, programming, flash information and verify of one chip; the
-// first nonzero status is the chip's result.  The catalogue's -1 (no
-// image) is a result like any other here.
+// first nonzero status is the chip's result.  The catalogue's BS_NO_IMAGE
+// is a result like any other here.
 int update_chip(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid)
 {
     char description[ospreyx_description_size] = {};

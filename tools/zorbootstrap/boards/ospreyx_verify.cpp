@@ -1,5 +1,6 @@
 // After programming, the driver's version listing must show the new
 // version in the "flash" module that names the image's description.
+#include <climits>
 #include <cstring>
 
 #include "ospreyx.h"
@@ -14,6 +15,9 @@ constexpr char flash_module[] = "flash";
 // make the walk send billions of requests: a listing longer than this is
 // not believed, and the flash counts as not verified.
 constexpr int listing_limit = 1024;
+// The walk's own bounds would cut such a listing short and verify what it
+// saw; here the limit refuses it instead.
+constexpr zortools::listing_bounds unbounded{INT_MAX, INT_MAX};
 
 // The driver's texts need not be terminated within their fields.
 bool is_flash_module(const ku_version &record)
@@ -42,11 +46,11 @@ extern "C" int ospreyx_verify(bs_handle *pbs, char *description, unsigned int ve
 {
     const char *wanted = description != nullptr ? description : "";
     int entries = 0;
-    return walk_version_listing(pbs->ku, [wanted, version, &entries](const ku_version &record) -> std::optional<int> {
+    return zortools::walk_version_listing(pbs->ku, [wanted, version, &entries](const ku_version &record, int, int) -> std::optional<int> {
         if (++entries > listing_limit)
             return KU_ERROR_FLASH_VERIFY;
         if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
             return KU_ERROR_FLASH_VERIFY;
         return std::nullopt;
-    });
+    }, unbounded);
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "bootstrap.h"
+#include "crc32.h"
 #include "crc32_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,7 +1,7 @@
 // The two ways crc32() computes the container checksum, reachable one by
 // one so that each can be held against a plain bit-by-bit reference.
-#ifndef ZORBOOTSTRAP_CRC32_PATHS_H
-#define ZORBOOTSTRAP_CRC32_PATHS_H
+#ifndef ZORTOOLS_CRC32_PATHS_H
+#define ZORTOOLS_CRC32_PATHS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bootstrap.h"
+#include "crc32.h"
 #include "crc32_paths.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // node, a FIFO or a file with several links is written in place, created or
 // truncated as any program would, so that what reads it or the other names
 // of it see the data.
-#ifndef ZORBOOTSTRAP_ATOMIC_FILE_H
-#define ZORBOOTSTRAP_ATOMIC_FILE_H
+#ifndef ZORTOOLS_ATOMIC_FILE_H
+#define ZORTOOLS_ATOMIC_FILE_H
 
 #include <cstddef>
 #include <string>

@@ -1,18 +1,22 @@
 // Container file layout shared by the updater and zorfw: 24-byte
 // little-endian entry headers, each followed by its image bytes.
-#ifndef ZORBOOTSTRAP_CONTAINER_FORMAT_H
-#define ZORBOOTSTRAP_CONTAINER_FORMAT_H
+#ifndef ZORTOOLS_CONTAINER_FORMAT_H
+#define ZORTOOLS_CONTAINER_FORMAT_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "bootstrap.h"
+#include "container_entry.h"
 
 constexpr uint32_t bs_magic_base = 0xDEA78000u;
 constexpr uint32_t bs_magic_mask = 0xFFFFF000u;
 constexpr uint32_t bs_devtype_mask = 0xFFFu;
 constexpr size_t bs_entry_header_size = 24;
 static_assert(sizeof(bs_file_entry) == bs_entry_header_size);
+
+// The image types an entry carries.
+constexpr uint32_t bs_type_program = 0; // an image the programmers write
+constexpr uint32_t bs_type_svf = 1;     // an SVF script
 
 constexpr uint32_t bs_entry_magic(uint32_t devtype) { return bs_magic_base | (devtype & bs_devtype_mask); }
 constexpr bool bs_magic_valid(uint32_t magic) { return (magic & bs_magic_mask) == bs_magic_base; }

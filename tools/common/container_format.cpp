@@ -1,6 +1,8 @@
 // Entry headers on file are little-endian whatever the host order.
 #include "container_format.h"
 
+#include "vizovi.h"
+
 namespace {
 
 void put_le32(unsigned char *out, uint32_t value)

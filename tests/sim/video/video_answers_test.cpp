@@ -116,13 +116,14 @@ TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list);
-        start({{"fail_request", c.list}, {"position", "7"}});
+        start({{"fail_request", c.list}, {"position", "7"}, {"master.flags", "2"}});
         auto v = ask<VideoRecord>(video::req_video, c.video);
         auto master = ask<MasterInfoRecord>(video::req_masterinfo, c.master);
         auto m = ask<MemoryInfoRecord>(video::req_memoryinfo, c.memory);
         ask<VersionRecord>(video::req_version, c.version);
         EXPECT_EQ(v.xsize, c.video != 0 ? 0u : 1920u);
         EXPECT_EQ(m.position, c.memory != 0 ? 0u : 7u);
+        EXPECT_EQ(master.vtr_flags, c.master != 0 ? 0u : 2u);
     }
 }
 

@@ -297,3 +297,31 @@ TEST_F(VideoNode, BadValuesFailTheOpen) {
 
 } // namespace
 } // namespace zorsim::test
+
+namespace zorsim::test {
+namespace {
+
+// The Belmar2 always carries the video side; its frames count on the
+// board's own clock, which a power cycle keeps.
+TEST_F(OpenedNode, Belmar2CarriesTheVideoSideOnItsClock) {
+    fd.reset();
+    sim.remove_node("belmar", 0);
+    sim.add_node("belmar", 0, {{"kind", "belmar2"}, {"request_ns", "0"}});
+    reopen();
+    auto v = request<video::VideoRecord>(video::req_video);
+    ASSERT_EQ(call(v), KU_OK);
+    EXPECT_EQ(v.mode, video::default_mode);
+    sleep(1); // handed to the board's clock with the next request
+    ASSERT_EQ(call(v), KU_OK);
+    uint64_t board_ns = 0, tick = 0;
+    sim.with_board("belmar", 0, [&](Board &board) {
+        ASSERT_NE(board.video(), nullptr);
+        board_ns = board.now_ns();
+        tick = board.video()->tick();
+    });
+    EXPECT_GE(board_ns, 1'000'000'000u);
+    EXPECT_EQ(tick, board_ns * 25 / 1'000'000'000);
+}
+
+} // namespace
+} // namespace zorsim::test

@@ -146,6 +146,11 @@ static_assert(bcd_time("08:32:09") == 0x00320800);
 
 } // namespace ku_infosvc
 
+// A frame number as a timecode word at fps frames per second (BCD, hours
+// bits 24-31 wrapping modulo 100, no marks); 0 for an fps of 0 or less.  A
+// negative frame counts from 0 like its magnitude.
+int32_t ku_status_frame2tc(int32_t frame, int32_t fps);
+
 // The library's build date (date != 0) or time (date == 0) in the layout of
 // the date and time fields of ku_version.
 int32_t dateortime(int date);

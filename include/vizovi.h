@@ -12,7 +12,7 @@
  * @par Statuses
  * Every call that returns an int returns a status: #KU_OK (0), #KU_ACTIVE
  * (-1, an asynchronous request is still pending) or one of the positive
- * KU_ERROR_* codes of enum #ku_status, whose text ku_geterrortext() gives.
+ * KU_ERROR_* codes of enum #ku_result, whose text ku_geterrortext() gives.
  * Calls that take a handle check it first: a null handle gives
  * #KU_ERROR_KUNULL, a handle that is not open (closed, or never opened)
  * #KU_ERROR_KUMAGIC, and nothing else happens.  Statuses that the kernel
@@ -82,7 +82,7 @@ extern "C" {
  * and is not a status.  Many codes belong to the video services of the
  * board family and are not returned by the calls of this header.
  */
-enum ku_status {
+enum ku_result {
     KU_ACTIVE = -1,
     KU_OK = 0,
     KU_ERROR_PARAMETER = 1,
@@ -401,17 +401,26 @@ typedef struct ku_overlapped {
 /** @brief Request codes of the records below (oxlink_base.cmd_code). */
 enum oxlink_request {
     OXLINK_REQ_OPEN = 15,              /**< #oxlink_open, sent by ku_openex() */
+    OXLINK_REQ_VERSION = 17,           /**< #oxlink_version: driver and card identity */
     OXLINK_REQ_DEBUG = 18,             /**< #oxlink_debug: registers, debug options */
+    OXLINK_REQ_VIDEO = 21,             /**< #oxlink_video: the video setting */
+    OXLINK_REQ_MASTERINFO = 26,        /**< #oxlink_masterinfo: VTR master state */
     OXLINK_REQ_FETCH = 34,             /**< fetch the results of a completed request */
     OXLINK_REQ_DEBUGTEXT = 38,         /**< #oxlink_debugdump: read debug text */
     OXLINK_REQ_TRACE = 39,             /**< #oxlink_debugdump: send a trace line */
+    OXLINK_REQ_MEMORYINFO = 42,        /**< #oxlink_memoryinfo: frame memory and playback */
     OXLINK_REQ_VERSIONS = 63,          /**< #oxlink_versions */
+    OXLINK_REQ_RASTERINFO = 64,        /**< #oxlink_rasterinfo: one raster table entry */
     OXLINK_REQ_OPTION = 71,            /**< #oxlink_option */
     OXLINK_REQ_QUERY = 74,             /**< #oxlink_query */
     OXLINK_REQ_CANCEL = 75,            /**< #oxlink_unixcancel */
     OXLINK_REQ_JTAG = 78,              /**< #oxlink_jtag */
     OXLINK_REQ_MAPMEM = 79,            /**< #oxlink_mapmem */
     OXLINK_REQ_FIRMWARE_CHECK = 96,    /**< #oxlink_firmware_check */
+    OXLINK_REQ_MONITORINFO = 99,       /**< #oxlink_monitorinfo: monitor information */
+    OXLINK_REQ_TIMECODE_FEEDBACK = 100, /**< #oxlink_timecode_feedback: timecodes received and sent */
+    OXLINK_REQ_HWVERIFY = 108,         /**< #oxlink_hwverify: hardware self-check */
+    OXLINK_REQ_REALTIMECLOCK = 128,    /**< #oxlink_realtimeclock: the board's real-time clock */
     OXLINK_REQ_STATUS = 154,           /**< fetch the final status of a completed request */
     OXLINK_REQ_STREAMBUFFER_INFO = 156 /**< #oxlink_shared_streambuffer_info */
 };
@@ -578,6 +587,297 @@ typedef struct oxlink_jtag {
     uint32_t flashversion; /**< 0 */
     uint32_t pad[3];       /**< 0 */
 } oxlink_jtag;
+
+/**
+ * @brief Video setting (code 21), read by ku_status().  Every field is an
+ * answer of the driver; the request sends them all 0.
+ */
+typedef struct oxlink_video {
+    oxlink_base base;
+    uint32_t flags;         /**< setting flags */
+    uint32_t mode;          /**< video mode word */
+    uint32_t sync;          /**< sync mode word */
+    uint32_t hdelay;        /**< horizontal delay; ku_info.video.sofdelay */
+    uint32_t carrier;       /**< carrier state */
+    uint32_t svhs;          /**< legacy S-video flag */
+    uint32_t vdelay;        /**< vertical delay */
+    uint32_t xsize;         /**< raster width in pixels */
+    uint32_t ysize;         /**< raster height in lines */
+    uint32_t nbits;         /**< bits per component */
+    uint32_t overlay;       /**< overlay state */
+    uint32_t inputport;     /**< selected input */
+    uint32_t genlock;       /**< genlock state */
+    uint32_t format;        /**< storage format code */
+    uint32_t fps;           /**< frame rate in whole frames per second */
+    uint32_t interlace;     /**< interlace kind */
+    uint32_t streamer;      /**< streamer mode */
+    uint32_t field1size;    /**< bytes of the first field */
+    uint32_t field2size;    /**< bytes of the second field */
+    uint32_t iomode;        /**< I/O mode word */
+    uint32_t dropframe;     /**< non-zero when the rate is divided by 1.001 */
+    uint32_t syncout;       /**< sync output word */
+    uint32_t outduringrec;  /**< output during record */
+    uint32_t fieldcount;    /**< fields per frame */
+    uint32_t segmented;     /**< segmented-frame flag */
+    uint32_t syncoutdelay;  /**< sync output horizontal delay */
+    uint32_t rasterid;      /**< raster table index */
+    uint32_t gamma;         /**< gamma setting */
+    uint32_t gamma_red;     /**< red gamma */
+    uint32_t gamma_green;   /**< green gamma */
+    uint32_t gamma_blue;    /**< blue gamma */
+    uint32_t matrix;        /**< colour matrix */
+    uint32_t pad1;          /**< reserved */
+    uint32_t syncoutvdelay; /**< sync output vertical delay */
+    uint32_t syncstate;     /**< sync lock state */
+    uint32_t pulldownfps;   /**< pulldown frame rate */
+} oxlink_video;
+
+/**
+ * @brief VTR master state (code 26), read by ku_status().  Every field is
+ * an answer of the driver; the request sends them all 0.  Ticks are 64-bit
+ * values split in a low and a high word.
+ */
+typedef struct oxlink_masterinfo {
+    oxlink_base base;
+    uint32_t vtr_flags;              /**< master flags; bit 1 forces drop frame */
+    uint32_t vtr_error;              /**< last VTR error */
+    uint32_t vtr_timecode;           /**< tape position, timecode word */
+    uint32_t vtr_tolerance;          /**< edit tolerance */
+    uint32_t vtr_parktime;           /**< park time */
+    uint32_t vtr_editlag;            /**< edit lag */
+    uint32_t vtr_preroll;            /**< preroll */
+    uint32_t vtr_postroll;           /**< postroll */
+    uint32_t vtr_device;             /**< VTR device kind */
+    uint32_t vtr_inpoint;            /**< edit in point */
+    uint32_t vtr_nframes;            /**< edit length in frames */
+    uint32_t vtr_mode;               /**< master mode */
+    uint32_t vtr_state;              /**< master state */
+    uint32_t vtr_edittick_low;       /**< tick of the edit, low word */
+    uint32_t vtr_info;               /**< VTR status word */
+    uint32_t vtr_preset;             /**< edit preset */
+    uint32_t vtr_autopark;           /**< auto park */
+    uint32_t vtr_editing;            /**< non-zero while editing */
+    uint32_t vtr_timetick_low;       /**< tick of vtr_timecode, low word */
+    uint32_t vtr_disoffset;          /**< display offset */
+    uint32_t vtr_recoffset;          /**< record offset */
+    uint32_t vtr_tctype;             /**< timecode type */
+    uint32_t vtr_devaction;          /**< device action */
+    uint32_t vtr_devactiontick_low;  /**< tick of the device action, low word */
+    uint32_t vtr_infobits[4];        /**< VTR status bytes */
+    uint32_t vtr_edittick_high;      /**< tick of the edit, high word */
+    uint32_t vtr_timetick_high;      /**< tick of vtr_timecode, high word */
+    uint32_t vtr_devactiontick_high; /**< tick of the device action, high word */
+    uint32_t pad[16];                /**< reserved */
+} oxlink_masterinfo;
+
+/**
+ * @brief Frame memory and playback state (code 42), read by ku_status().
+ * Every field is an answer of the driver; the request sends them all 0.
+ */
+typedef struct oxlink_memoryinfo {
+    oxlink_base base;
+    uint32_t inpoint;         /**< playback in point, frame */
+    uint32_t outpoint;        /**< playback out point, frame */
+    uint32_t nframes;         /**< frames the memory holds */
+    uint32_t position;        /**< current frame */
+    uint32_t speed;           /**< playback speed, over speedbase */
+    uint32_t speedbase;       /**< speed of normal play */
+    uint32_t compression;     /**< compression kind */
+    uint32_t xsize;           /**< stored frame width */
+    uint32_t ysize;           /**< stored frame height */
+    uint32_t framesize;       /**< bytes per stored frame */
+    uint32_t memorysize_low;  /**< bytes of frame memory, low word */
+    uint32_t format;          /**< storage format code */
+    uint32_t repeat;          /**< repeat mode */
+    uint32_t slowmotion;      /**< slow motion mode */
+    uint32_t fastmotion;      /**< fast motion mode */
+    uint32_t loopmode;        /**< loop mode */
+    uint32_t nbits;           /**< bits per component */
+    uint32_t delay;           /**< delay */
+    uint32_t fps;             /**< frame rate of the stored frames; 0 when none */
+    uint32_t interlace;       /**< interlace kind */
+    uint32_t posfield;        /**< field of the position */
+    uint32_t streamer;        /**< streamer mode */
+    uint32_t dmahsw;          /**< DMA mode */
+    uint32_t preset;          /**< preset word */
+    uint32_t dropframe;       /**< drop-frame flag */
+    uint32_t videoformat;     /**< video format */
+    uint32_t audioformat;     /**< audio format */
+    uint32_t segmented;       /**< segmented-frame flag */
+    uint32_t fieldcount;      /**< fields per frame */
+    uint32_t pulldown;        /**< pulldown mode */
+    uint32_t _nbit10type;     /**< legacy 10-bit packing */
+    uint32_t yuvmatrix;       /**< colour matrix */
+    uint32_t nbittype;        /**< bit packing */
+    uint32_t abits;           /**< audio bits per sample */
+    uint32_t achannels;       /**< audio channels; 0 when none */
+    uint32_t afrequency;      /**< audio sample rate */
+    uint32_t memorysize_high; /**< bytes of frame memory, high word */
+} oxlink_memoryinfo;
+
+/**
+ * @brief Driver and card identity (code 17), read by ku_status().  Every
+ * field is an answer of the driver; the request sends them all 0.
+ */
+typedef struct oxlink_version {
+    oxlink_base base;
+    uint32_t version_major; /**< driver version numbers */
+    uint32_t version_minor;
+    uint32_t command;       /**< 0 */
+    uint32_t _videocards;   /**< legacy card count */
+    uint32_t epldoptions;   /**< programmable logic options */
+    uint32_t version_patch;
+    uint32_t loaderror;     /**< status of the driver's load */
+    uint32_t serialnumber;  /**< the board's serial number */
+    uint32_t cardtype;      /**< the driver's card type */
+    uint32_t debugdriver;   /**< non-zero for a debug driver */
+    uint32_t cardoptions;   /**< card options */
+    uint32_t _audiocards;   /**< legacy audio card count */
+    uint32_t cardversion;   /**< card version */
+    uint32_t epldversion;   /**< programmable logic version */
+    uint32_t epldloaderror; /**< status of the logic's load */
+    uint32_t devmode;       /**< device mode the output shows; ku_info.video.state */
+    uint32_t reserved;      /**< reserved */
+    uint32_t version_fix;
+} oxlink_version;
+
+/**
+ * @brief Hardware self-check (code 108); see ku_hwverify().  Every field
+ * is an answer of the driver; the request sends them all 0.
+ */
+typedef struct oxlink_hwverify {
+    oxlink_base base;
+    uint32_t queryindex;    /**< what was checked */
+    uint32_t queryparam;    /**< its parameter */
+    uint32_t expectedvalue; /**< value expected */
+    uint32_t actualvalue;   /**< value found */
+    uint32_t divisor;       /**< scale of the two values */
+    uint32_t pad[8];        /**< reserved */
+} oxlink_hwverify;
+
+/**
+ * @brief One entry of the driver's raster table, copied byte for byte by
+ * ku_raster_status() (332 bytes).  The values are the driver's; the library
+ * interprets none of them.
+ */
+typedef struct RM_HEAD {
+    char id[8];           /**< short identifier */
+    int32_t sdata;
+    char name[48];        /**< raster name */
+    int32_t lines;        /**< lines per frame */
+    int32_t vrate;        /**< vertical rate */
+    int32_t ilace;        /**< interlace kind */
+    int32_t il_id;
+    int32_t dfreq;        /**< pixel clock */
+    int32_t dsout;
+    int32_t rfreq;
+    int32_t pels;         /**< pixels per line */
+    int32_t clen;
+    int32_t cdly;
+    int32_t hlen;
+    int32_t hdly;
+    int32_t vlen[4];
+    int32_t svlen[4];
+    int32_t vdly[4];
+    int32_t svdly[4];
+    int32_t dvihsoffset;
+    int32_t dvihswidth;
+    int32_t dvivsoffset;
+    int32_t dvivswidth;
+    int32_t reserved1[16];
+    int32_t vmod;
+    int32_t svind;
+    int32_t shlen;
+    int32_t shdly;
+    int32_t sof[4];
+    int32_t options;
+    int32_t group;
+    int32_t reserved2[2];
+    int32_t disable;
+    int32_t clormap;
+    int32_t nbitmap;
+    int32_t abitmap;
+    int32_t index;        /**< index in the table */
+    int32_t supported;    /**< non-zero when the board can show it */
+    int32_t unused[2];
+} RM_HEAD;
+
+/** @brief Raster table entry (code 64); see ku_raster_status(). */
+typedef struct oxlink_rasterinfo {
+    oxlink_base base;
+    uint32_t rasterid; /**< in: which entry */
+    uint32_t nrasters; /**< out: entries in the table */
+    uint32_t command;  /**< 0 */
+    uint32_t spare[7]; /**< 0 */
+    RM_HEAD rmhead;    /**< out: the entry */
+} oxlink_rasterinfo;
+
+/** @brief Monitor information (code 99); see ku_monitorinfo(). */
+typedef struct oxlink_monitorinfo {
+    oxlink_base base;
+    uint32_t map;        /**< in: which block of information */
+    uint32_t pad[7];     /**< 0 */
+    uint8_t buffer[256]; /**< out: the block */
+} oxlink_monitorinfo;
+
+/**
+ * @brief One direction of #oxlink_timecode_feedback (264 bytes).  Each _tc
+ * is a timecode word, each _ub the user bits that go with it; the pairs
+ * hold two values (one per field).  The ticks are the low and high words of
+ * the driver's tick at which the timecodes were taken.
+ */
+typedef struct oxlink_timecode_section {
+    uint32_t size;          /**< the driver's */
+    uint32_t tick_low;      /**< tick, low word */
+    uint32_t altc_tc;       /**< analog LTC */
+    uint32_t altc_ub;
+    uint32_t altc_received; /**< non-zero when an analog LTC was received */
+    uint32_t avitc_tc[2];   /**< analog VITC */
+    uint32_t avitc_ub[2];
+    uint32_t afilm_tc[2];   /**< analog film timecode */
+    uint32_t afilm_ub[2];
+    uint32_t aprod_tc[2];   /**< analog production timecode */
+    uint32_t aprod_ub[2];
+    uint32_t vtr_tc;        /**< VTR timecode */
+    uint32_t vtr_ub;
+    uint32_t vtr_received;  /**< non-zero when a VTR timecode was received */
+    uint32_t dltc_tc;       /**< digital LTC */
+    uint32_t dltc_ub;
+    uint32_t dvitc_tc[2];   /**< digital VITC */
+    uint32_t dvitc_ub[2];
+    uint32_t dfilm_tc[2];   /**< digital film timecode */
+    uint32_t dfilm_ub[2];
+    uint32_t dprod_tc[2];   /**< digital production timecode */
+    uint32_t dprod_ub[2];
+    uint32_t tick_high;     /**< tick, high word */
+    uint32_t pad[31];       /**< reserved */
+} oxlink_timecode_section;
+
+/**
+ * @brief Timecodes sent and received (code 100); see
+ * ku_timecode_feedback().  The request sends every field 0.
+ */
+typedef struct oxlink_timecode_feedback {
+    oxlink_base base;
+    oxlink_timecode_section output; /**< out: timecodes the board sent */
+    oxlink_timecode_section input;  /**< out: timecodes the board received */
+} oxlink_timecode_feedback;
+
+/** @brief The board's real-time clock (code 128); see ku_realtimeclock(). */
+typedef struct oxlink_realtimeclock {
+    oxlink_base base;
+    uint32_t command;      /**< 0 */
+    uint32_t flags;        /**< in: the caller's flags */
+    uint32_t pad[6];       /**< 0 */
+    uint32_t year;         /**< out: the clock's time, as in ku_clock_info */
+    uint32_t month;
+    uint32_t day;
+    uint32_t weekday;
+    uint32_t hours;
+    uint32_t minutes;
+    uint32_t seconds;
+    uint32_t microseconds;
+} oxlink_realtimeclock;
 
 /** @} */
 
@@ -1266,6 +1566,272 @@ KU_API int ox_audiodriver_call(ku_handle *ku, int code, void *record);
 /** @} */
 
 /**
+ * @defgroup status Board status and information (ku_info)
+ *
+ * Read-only views of an opened board's state.  Each call sends one driver
+ * request (ku_status() four), keeps no state between calls and may be made
+ * from several threads on one handle: its request records are its own and
+ * the request layer serialises them under the handle's request lock.
+ * A bad handle writes nothing (ku_realtimeclock() clears its record first,
+ * as it says).
+ * @{
+ */
+
+/**
+ * @brief The board's state in one record, filled by ku_status() from four
+ * driver replies (256 bytes, all int32).
+ *
+ * The replies are separate requests, so the record may mix states taken at
+ * slightly different moments.  Fields whose reply failed keep the caller's
+ * values, except the defaults that ku_status() names.
+ */
+typedef struct ku_info {
+    int32_t size;      /**< 256 */
+    int32_t version;   /**< 0 */
+    int32_t config;    /**< video mode word of the video setting */
+    int32_t colormode; /**< colour mode of the storage format (see ox_format_to_colormode()) */
+    int32_t xsize;     /**< raster width in pixels */
+    int32_t ysize;     /**< raster height in lines */
+    int32_t sync;      /**< sync mode word */
+    int32_t nbit;      /**< bits per component of the frame memory */
+    /** VTR master state. */
+    struct {
+        int32_t timecode;       /**< tape position, timecode word */
+        int32_t info;           /**< VTR status word (ku_support_vtrinfo2string()) */
+        int32_t error;          /**< last VTR error */
+        int32_t preset;         /**< edit preset */
+        int32_t preroll;        /**< preroll */
+        int32_t postroll;       /**< postroll */
+        int32_t editlag;        /**< edit lag */
+        int32_t parktime;       /**< park time */
+        int32_t autopark;       /**< auto park */
+        int32_t timecodetype;   /**< timecode type */
+        int32_t tolerance;      /**< edit tolerance */
+        int32_t forcedropframe; /**< 1 when drop frame is forced, else 0 */
+        int32_t device;         /**< VTR device kind */
+        int32_t inpoint;        /**< edit in point */
+        int32_t nframes;        /**< edit length in frames */
+        int32_t recoffset;      /**< record offset */
+        int32_t disoffset;      /**< display offset */
+        int32_t framerate;      /**< frame rate of the video setting, whole frames per second */
+        int32_t debug;          /**< 0 */
+        int32_t flags;          /**< master flags */
+        int32_t infobits[4];    /**< VTR status bytes */
+    } master;
+    /** Frame memory and options. */
+    struct {
+        int32_t ramsize;      /**< frame memory in use, KiB: frames times frame size; at most INT32_MAX */
+        int32_t disksize;     /**< frame memory size, MiB */
+        int32_t nframes;      /**< frames the memory holds */
+        int32_t genlock;      /**< 1 */
+        int32_t ccube;        /**< 0 */
+        int32_t audio;        /**< 1 when the memory holds audio channels, else 0 */
+        int32_t preset;       /**< preset word */
+        int32_t key;          /**< 1 when the storage format has a key channel, else 0 */
+        int32_t mono;         /**< 1 when the storage format is monochrome, else 0 */
+        int32_t compression;  /**< compression kind */
+        int32_t rgbm;         /**< 1 */
+        int32_t flags;        /**< 0 */
+        int32_t reserved;     /**< 0 */
+        int32_t storagexsize; /**< stored frame width */
+        int32_t storageysize; /**< stored frame height */
+        int32_t pad[1];       /**< 0 */
+    } setup;
+    /** Playback state. */
+    struct {
+        int32_t position;        /**< current frame */
+        int32_t inpoint;         /**< in point, frame */
+        int32_t outpoint;        /**< out point, frame */
+        int32_t speed;           /**< speed, over speedbase */
+        int32_t speedbase;       /**< speed of normal play */
+        int32_t slavemode;       /**< 1 */
+        int32_t state;           /**< device mode (ku_support_devmode2string()) */
+        int32_t error;           /**< 0 */
+        int32_t sofdelay;        /**< horizontal delay of the video setting */
+        int32_t iomode;          /**< I/O mode word */
+        int32_t clip_updateflag; /**< 0 */
+        int32_t tl_position;     /**< 0 */
+        int32_t supervisorflag;  /**< 0 */
+        int32_t framerate_mHz;   /**< frame rate in millihertz (29970 for 30 with drop frame) */
+        int32_t positiontc;      /**< position as a timecode word at the memory's rate; 0 when it has none */
+        int32_t flags;           /**< 0 */
+    } video;
+} ku_info;
+
+/** @brief Result of the hardware self-check, filled by ku_hwverify(). */
+typedef struct ku_hwverify_rec {
+    int32_t version;       /**< 1 */
+    int32_t queryindex;    /**< what was checked; the driver's code */
+    int32_t queryparam;    /**< its parameter */
+    int32_t expectedvalue; /**< value expected */
+    int32_t actualvalue;   /**< value found */
+    int32_t divisor;       /**< scale of the two values */
+    int32_t pad[3];        /**< not written */
+} ku_hwverify_rec;
+
+/**
+ * @brief Timecodes of one direction, filled by ku_timecode_feedback().
+ *
+ * Each _tc is a timecode word and each _ub the user bits that go with it,
+ * as the driver reports them; the pairs hold one value per field.  tick and
+ * tick_high are the low and high words of the driver's tick at which they
+ * were taken.  size and pad are the caller's: never written.
+ */
+typedef struct ku_timecode_info {
+    int32_t size;          /**< the caller's; not written */
+    int32_t tick;          /**< tick, low word */
+    int32_t altc_tc;       /**< analog LTC */
+    int32_t altc_ub;
+    int32_t altc_received; /**< non-zero when an analog LTC was received */
+    int32_t avitc_tc[2];   /**< analog VITC */
+    int32_t avitc_ub[2];
+    int32_t afilm_tc[2];   /**< analog film timecode */
+    int32_t afilm_ub[2];
+    int32_t aprod_tc[2];   /**< analog production timecode */
+    int32_t aprod_ub[2];
+    int32_t vtr_tc;        /**< VTR timecode */
+    int32_t vtr_ub;
+    int32_t vtr_received;  /**< non-zero when a VTR timecode was received */
+    int32_t dltc_tc;       /**< digital LTC */
+    int32_t dltc_ub;
+    int32_t dvitc_tc[2];   /**< digital VITC */
+    int32_t dvitc_ub[2];
+    int32_t dfilm_tc[2];   /**< digital film timecode */
+    int32_t dfilm_ub[2];
+    int32_t dprod_tc[2];   /**< digital production timecode */
+    int32_t dprod_ub[2];
+    int32_t tick_high;     /**< tick, high word */
+    int32_t pad[31];       /**< the caller's; not written */
+} ku_timecode_info;
+
+/** @brief The board's real-time clock, filled by ku_realtimeclock(). */
+typedef struct ku_clock_info {
+    int32_t year;         /**< four digits, such as 2026 */
+    int32_t month;        /**< 1 to 12 */
+    int32_t day;          /**< 1 to 31 */
+    int32_t weekday;      /**< day of the week, as the driver counts */
+    int32_t hours;        /**< 0 to 23 */
+    int32_t minutes;      /**< 0 to 59 */
+    int32_t seconds;      /**< 0 to 59 */
+    int32_t microseconds; /**< 0 to 999999 */
+    int32_t pad[8];       /**< cleared */
+} ku_clock_info;
+
+/**
+ * @brief Reads the board's state into one record: video setting, VTR
+ * master state, frame memory and playback, device mode.
+ *
+ * Sends the video (#OXLINK_REQ_VIDEO), VTR master (#OXLINK_REQ_MASTERINFO),
+ * memory (#OXLINK_REQ_MEMORYINFO) and version (#OXLINK_REQ_VERSION)
+ * requests in this order, each whatever the others gave.  size and version
+ * are always written.  A failed video request writes 720 x 576, nbit 8,
+ * sync 0 and video.sofdelay 0 and leaves config and video.iomode alone; a
+ * failed master request leaves the master group alone; a failed memory
+ * request writes colormode 2 and setup.rgbm 1 and leaves the rest of the
+ * setup and video groups alone.  Fields that combine replies take a failed
+ * one's values as 0 (unless the driver wrote them): nbit (memory), the
+ * frame rates master.framerate and video.framerate_mHz (video) and
+ * video.state (version).
+ *
+ * @param ku    the handle.
+ * @param info  the record to fill.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p info (nothing sent);
+ *         else the status of the first failed request in the order memory,
+ *         master, video, version (#KU_ERROR_IOCTL_FAILED when a request
+ *         could not be sent).
+ */
+KU_API int ku_status(ku_handle *ku, ku_info *info);
+
+/**
+ * @brief Reads the result of the driver's hardware self-check
+ * (#OXLINK_REQ_HWVERIFY).
+ *
+ * @param ku        the handle.
+ * @param hwverify  the record to fill: version 1 and the five values of the
+ *                  reply, also when the request failed (then 0 unless the
+ *                  driver wrote them); pad is not written.
+ * @param spare     not used.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p hwverify (nothing
+ *         sent); the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_hwverify(ku_handle *ku, ku_hwverify_rec *hwverify, int spare);
+
+/**
+ * @brief Reads one entry of the driver's raster table
+ * (#OXLINK_REQ_RASTERINFO).
+ *
+ * Copies the first min(@p rastersize, 332) bytes of the entry into
+ * @p raster and clears its bytes from 332 up to @p rastersize; also when the
+ * request failed (then zeros unless the driver wrote them).
+ *
+ * @param ku          the handle.
+ * @param rasterid    which entry, from 0.
+ * @param raster      receives the entry, an #RM_HEAD; room for
+ *                    @p rastersize bytes.
+ * @param rastersize  bytes of @p raster to write; sizeof(RM_HEAD) for the
+ *                    whole entry.
+ * @param nrasters    receives the number of entries in the table; may be
+ *                    null.
+ * @param spare       not used.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p raster or a negative
+ *         @p rastersize (nothing sent, nothing written); the driver's
+ *         status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_raster_status(ku_handle *ku, int rasterid, void *raster, int rastersize,
+                            int *nrasters, int spare);
+
+/**
+ * @brief Reads a block of monitor information (#OXLINK_REQ_MONITORINFO).
+ *
+ * Copies min(@p buffersize, 256) bytes of the block, also when the request
+ * failed (then zeros unless the driver wrote them).  The bytes are the
+ * driver's.
+ *
+ * @param ku          the handle.
+ * @param map         which block; the driver's selector.
+ * @param buffer      receives the block.
+ * @param buffersize  its size in bytes, at least 128.
+ * @return #KU_OK; #KU_ERROR_BUFFERSIZE for a @p buffersize below 128 and
+ *         #KU_ERROR_PARAMETER for a null @p buffer (nothing sent in
+ *         either case); the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_monitorinfo(ku_handle *ku, int map, void *buffer, int buffersize);
+
+/**
+ * @brief Reads the timecodes the board received and sent
+ * (#OXLINK_REQ_TIMECODE_FEEDBACK).
+ *
+ * Fills every field but size and pad of each record given; a failed
+ * request writes nothing.
+ *
+ * @param ku      the handle.
+ * @param input   receives the timecodes received; may be null.
+ * @param output  receives the timecodes sent; may be null.
+ * @return #KU_OK; the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_timecode_feedback(ku_handle *ku, ku_timecode_info *input, ku_timecode_info *output);
+
+/**
+ * @brief Reads the board's real-time clock (#OXLINK_REQ_REALTIMECLOCK).
+ *
+ * Checks in this order: a null handle gives #KU_ERROR_KUNULL, then a null
+ * @p pclock #KU_ERROR_PARAMETER; then the record is cleared, and only then
+ * does a handle that is not open give #KU_ERROR_KUMAGIC.
+ *
+ * @param ku         the handle.
+ * @param clocktype  not used.
+ * @param pclock     the record to fill: the clock's time when the status is
+ *                   #KU_OK or #KU_ERROR_WRONG_TIME, else left cleared.
+ * @param flags      passed to the driver.
+ * @return #KU_OK; #KU_ERROR_WRONG_TIME when the board's clock is not set
+ *         (the values are still its own); the driver's status or
+ *         #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_realtimeclock(ku_handle *ku, int clocktype, ku_clock_info *pclock, int flags);
+
+/** @} */
+
+/**
  * @defgroup names Value names (zorsupport)
  * @{
  */
@@ -1569,6 +2135,66 @@ KU_STATIC_ASSERT(offsetof(oxlink_jtag, chip) == 40, "oxlink_jtag.chip");
 KU_STATIC_ASSERT(offsetof(oxlink_jtag, version) == 44, "oxlink_jtag.version");
 KU_STATIC_ASSERT(offsetof(oxlink_jtag, flashversion) == 48, "oxlink_jtag.flashversion");
 KU_STATIC_ASSERT(offsetof(oxlink_jtag, pad) == 52, "oxlink_jtag.pad");
+KU_STATIC_ASSERT(sizeof(oxlink_video) == 160, "oxlink_video");
+KU_STATIC_ASSERT(offsetof(oxlink_video, mode) == 20, "oxlink_video.mode");
+KU_STATIC_ASSERT(offsetof(oxlink_video, xsize) == 44, "oxlink_video.xsize");
+KU_STATIC_ASSERT(offsetof(oxlink_video, fps) == 72, "oxlink_video.fps");
+KU_STATIC_ASSERT(offsetof(oxlink_video, iomode) == 92, "oxlink_video.iomode");
+KU_STATIC_ASSERT(offsetof(oxlink_video, dropframe) == 96, "oxlink_video.dropframe");
+KU_STATIC_ASSERT(offsetof(oxlink_video, pulldownfps) == 156, "oxlink_video.pulldownfps");
+KU_STATIC_ASSERT(sizeof(oxlink_masterinfo) == 204, "oxlink_masterinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_info) == 72, "oxlink_masterinfo.vtr_info");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_tctype) == 100, "oxlink_masterinfo.vtr_tctype");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_infobits) == 112, "oxlink_masterinfo.vtr_infobits");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_edittick_high) == 128, "oxlink_masterinfo.vtr_edittick_high");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, pad) == 140, "oxlink_masterinfo.pad");
+KU_STATIC_ASSERT(sizeof(oxlink_memoryinfo) == 164, "oxlink_memoryinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, framesize) == 52, "oxlink_memoryinfo.framesize");
+KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, format) == 60, "oxlink_memoryinfo.format");
+KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, fps) == 88, "oxlink_memoryinfo.fps");
+KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, achannels) == 152, "oxlink_memoryinfo.achannels");
+KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, memorysize_high) == 160, "oxlink_memoryinfo.memorysize_high");
+KU_STATIC_ASSERT(sizeof(oxlink_version) == 88, "oxlink_version");
+KU_STATIC_ASSERT(offsetof(oxlink_version, devmode) == 76, "oxlink_version.devmode");
+KU_STATIC_ASSERT(offsetof(oxlink_version, version_fix) == 84, "oxlink_version.version_fix");
+KU_STATIC_ASSERT(sizeof(oxlink_hwverify) == 68, "oxlink_hwverify");
+KU_STATIC_ASSERT(offsetof(oxlink_hwverify, divisor) == 32, "oxlink_hwverify.divisor");
+KU_STATIC_ASSERT(sizeof(RM_HEAD) == 332, "RM_HEAD");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, name) == 12, "RM_HEAD.name");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, lines) == 60, "RM_HEAD.lines");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, vlen) == 108, "RM_HEAD.vlen");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, dvihsoffset) == 172, "RM_HEAD.dvihsoffset");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, vmod) == 252, "RM_HEAD.vmod");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, sof) == 268, "RM_HEAD.sof");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, disable) == 300, "RM_HEAD.disable");
+KU_STATIC_ASSERT(offsetof(RM_HEAD, unused) == 324, "RM_HEAD.unused");
+KU_STATIC_ASSERT(sizeof(oxlink_rasterinfo) == 388, "oxlink_rasterinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_rasterinfo, nrasters) == 20, "oxlink_rasterinfo.nrasters");
+KU_STATIC_ASSERT(offsetof(oxlink_rasterinfo, rmhead) == 56, "oxlink_rasterinfo.rmhead");
+KU_STATIC_ASSERT(sizeof(oxlink_monitorinfo) == 304, "oxlink_monitorinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_monitorinfo, buffer) == 48, "oxlink_monitorinfo.buffer");
+KU_STATIC_ASSERT(sizeof(oxlink_timecode_section) == 264, "oxlink_timecode_section");
+KU_STATIC_ASSERT(offsetof(oxlink_timecode_section, vtr_tc) == 68, "oxlink_timecode_section.vtr_tc");
+KU_STATIC_ASSERT(offsetof(oxlink_timecode_section, dltc_tc) == 80, "oxlink_timecode_section.dltc_tc");
+KU_STATIC_ASSERT(offsetof(oxlink_timecode_section, tick_high) == 136, "oxlink_timecode_section.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_timecode_feedback) == 544, "oxlink_timecode_feedback");
+KU_STATIC_ASSERT(offsetof(oxlink_timecode_feedback, output) == 16, "oxlink_timecode_feedback.output");
+KU_STATIC_ASSERT(offsetof(oxlink_timecode_feedback, input) == 280, "oxlink_timecode_feedback.input");
+KU_STATIC_ASSERT(sizeof(oxlink_realtimeclock) == 80, "oxlink_realtimeclock");
+KU_STATIC_ASSERT(offsetof(oxlink_realtimeclock, flags) == 20, "oxlink_realtimeclock.flags");
+KU_STATIC_ASSERT(offsetof(oxlink_realtimeclock, year) == 48, "oxlink_realtimeclock.year");
+KU_STATIC_ASSERT(offsetof(oxlink_realtimeclock, microseconds) == 76, "oxlink_realtimeclock.microseconds");
+KU_STATIC_ASSERT(sizeof(ku_info) == 256, "ku_info");
+KU_STATIC_ASSERT(offsetof(ku_info, master) == 32, "ku_info.master");
+KU_STATIC_ASSERT(offsetof(ku_info, master.infobits) == 112, "ku_info.master.infobits");
+KU_STATIC_ASSERT(offsetof(ku_info, setup) == 128, "ku_info.setup");
+KU_STATIC_ASSERT(offsetof(ku_info, setup.storagexsize) == 180, "ku_info.setup.storagexsize");
+KU_STATIC_ASSERT(offsetof(ku_info, video) == 192, "ku_info.video");
+KU_STATIC_ASSERT(offsetof(ku_info, video.positiontc) == 248, "ku_info.video.positiontc");
+KU_STATIC_ASSERT(sizeof(ku_hwverify_rec) == 36, "ku_hwverify_rec");
+KU_STATIC_ASSERT(sizeof(ku_timecode_info) == sizeof(oxlink_timecode_section), "ku_timecode_info");
+KU_STATIC_ASSERT(offsetof(ku_timecode_info, tick_high) == 136, "ku_timecode_info.tick_high");
+KU_STATIC_ASSERT(sizeof(ku_clock_info) == 64, "ku_clock_info");
 KU_STATIC_ASSERT(sizeof(ku_version) == 144, "ku_version");
 KU_STATIC_ASSERT(offsetof(ku_version, devicecount) == 20, "ku_version.devicecount");
 KU_STATIC_ASSERT(offsetof(ku_version, comment) == 28, "ku_version.comment");

@@ -21,7 +21,7 @@ inline constexpr int ku_library_patch = 0;
 inline constexpr int ku_library_fix = 7;
 inline constexpr const char *ku_library_module_name = "zeze-var";
 
-namespace ku_info {
+namespace ku_infosvc {
 
 // Copies a text field of a driver reply into a caller field of dst_size
 // bytes; the reply need not be terminated within its field.
@@ -144,7 +144,12 @@ static_assert(bcd_date("Sep  6 2016") == 0x06092016);
 static_assert(bcd_date("Dec 31 1999") == 0x31121999);
 static_assert(bcd_time("08:32:09") == 0x00320800);
 
-} // namespace ku_info
+} // namespace ku_infosvc
+
+// A frame number as a timecode word at fps frames per second (BCD, hours
+// bits 24-31 wrapping modulo 100, no marks); 0 for an fps of 0 or less.  A
+// negative frame counts from 0 like its magnitude.
+int32_t ku_status_frame2tc(int32_t frame, int32_t fps);
 
 // The library's build date (date != 0) or time (date == 0) in the layout of
 // the date and time fields of ku_version.

@@ -8,7 +8,7 @@ namespace {
 
 // Both firmware texts are built in 128 bytes and never copied out beyond.
 constexpr int text_size = 128;
-using Text = ku_info::FixedText<text_size>;
+using Text = ku_infosvc::FixedText<text_size>;
 
 // One piece of a firmware text.  Word pieces name the board word of the
 // current value; the recommended value is the word right after it.
@@ -89,7 +89,7 @@ bool board_words_differ(const CardFormat &f, const oxlink_firmware_check &fw)
 
 int byte(uint32_t w, int shift) { return static_cast<int>((w >> shift) & 0xFF); }
 
-void add_piece(Text &text, Piece piece, uint32_t w, const ku_info::Numbers &v)
+void add_piece(Text &text, Piece piece, uint32_t w, const ku_infosvc::Numbers &v)
 {
     switch (piece) {
     case Piece::none:
@@ -118,8 +118,8 @@ void add_piece(Text &text, Piece piece, uint32_t w, const ku_info::Numbers &v)
 void format_text(Text &text, const CardFormat &f, const oxlink_firmware_check &fw,
                  bool recommended)
 {
-    const ku_info::Numbers v = recommended ? ku_info::recommended_numbers(fw)
-                                           : ku_info::current_numbers(fw);
+    const ku_infosvc::Numbers v = recommended ? ku_infosvc::recommended_numbers(fw)
+                                           : ku_infosvc::current_numbers(fw);
     text.clear();
     for (size_t i = 0; i < f.items.size() && f.items[i].piece != Piece::none; ++i) {
         if (i > 0)
@@ -132,7 +132,7 @@ void format_text(Text &text, const CardFormat &f, const oxlink_firmware_check &f
 // the text's 128, always terminated.
 void copy_capped(char *dst, int size, const Text &text)
 {
-    ku_info::copy_out(dst, size > text_size ? text_size : size, text.view());
+    ku_infosvc::copy_out(dst, size > text_size ? text_size : size, text.view());
 }
 
 } // namespace
@@ -150,8 +150,8 @@ extern "C" int ku_version_check_firmware(ku_handle *ku, char *current, int curre
     ku_record_init(&fw);
     int res = ox_driver_call(ku, OXLINK_REQ_FIRMWARE_CHECK, &fw);
     if (res == KU_OK) {
-        const ku_info::Numbers now = ku_info::current_numbers(fw);
-        const ku_info::Numbers want = ku_info::recommended_numbers(fw);
+        const ku_infosvc::Numbers now = ku_infosvc::current_numbers(fw);
+        const ku_infosvc::Numbers want = ku_infosvc::recommended_numbers(fw);
         if (now != want)
             res = KU_ERROR_FIRMWARE;
         if (const CardFormat *f = find_format(fw)) {

@@ -7,9 +7,9 @@ namespace {
 int byte(uint32_t w, int shift) { return static_cast<int>((w >> shift) & 0xFF); }
 
 // The first failed check writes its explanation and gives the status.
-int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_info::FixedText<256> &why)
+int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_infosvc::FixedText<256> &why)
 {
-    using ku_info::Numbers;
+    using ku_infosvc::Numbers;
     if (driver != ku_library_version_word) {
         why.add("Driver version = %d.%d.%d.%d != DLL version %d.%d.%d.%d",
                 static_cast<int>(KU_VERSION_MAJOR(driver)), static_cast<int>(KU_VERSION_MINOR(driver)),
@@ -18,8 +18,8 @@ int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_info::FixedText
         return KU_ERROR_DRIVER_MISMATCH;
     }
 
-    const Numbers now = ku_info::current_numbers(fw);
-    const Numbers want = ku_info::recommended_numbers(fw);
+    const Numbers now = ku_infosvc::current_numbers(fw);
+    const Numbers want = ku_infosvc::recommended_numbers(fw);
     // Firmware of majors 1 and 2 is interchangeable.
     bool major_ok = fw.version_major == fw.recommended_major ||
                     (fw.version_major <= 2 && fw.recommended_major <= 2);
@@ -72,7 +72,7 @@ extern "C" int ku_version_verify(ku_handle *ku, char *errorstring, int errorstri
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
-    ku_info::FixedText<256> why;
+    ku_infosvc::FixedText<256> why;
     oxlink_firmware_check fw;
     ku_record_init(&fw);
     oxlink_query query;
@@ -87,6 +87,6 @@ extern "C" int ku_version_verify(ku_handle *ku, char *errorstring, int errorstri
 
     // A negative size is no room at all.
     if (errorstringsize != 0)
-        ku_info::copy_out(errorstring, errorstringsize, why.view());
+        ku_infosvc::copy_out(errorstring, errorstringsize, why.view());
     return res;
 }

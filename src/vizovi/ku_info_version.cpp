@@ -24,8 +24,8 @@ static_assert(sizeof(build_time_text) == 9, "build time text is \"hh:mm:ss\"");
 
 int32_t dateortime(int date)
 {
-    constexpr uint32_t build_date = ku_info::bcd_date(build_date_text);
-    constexpr uint32_t build_time = ku_info::bcd_time(build_time_text);
+    constexpr uint32_t build_date = ku_infosvc::bcd_date(build_date_text);
+    constexpr uint32_t build_time = ku_infosvc::bcd_time(build_time_text);
     return static_cast<int32_t>(date != 0 ? build_date : build_time);
 }
 
@@ -46,9 +46,9 @@ extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versio
     if (int res = ox_driver_call(ku, OXLINK_REQ_VERSIONS, &rec); res != KU_OK)
         return res;
 
-    pversion->release.version = ku_info::exchange_release(rec.version);
-    ku_info::copy_field(pversion->module, sizeof pversion->module, rec.module, sizeof rec.module);
-    ku_info::copy_field(pversion->comment, sizeof pversion->comment, rec.comment,
+    pversion->release.version = ku_infosvc::exchange_release(rec.version);
+    ku_infosvc::copy_field(pversion->module, sizeof pversion->module, rec.module, sizeof rec.module);
+    ku_infosvc::copy_field(pversion->comment, sizeof pversion->comment, rec.comment,
                         sizeof rec.comment);
     pversion->devicecount = static_cast<int32_t>(rec.devicecount);
     pversion->modulecount = static_cast<int32_t>(rec.modulecount + 1);
@@ -60,7 +60,7 @@ extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versio
 
     // The library's own entry keeps the driver's counts and flags.
     pversion->release.version = ku_library_release;
-    ku_info::copy_field(pversion->module, sizeof pversion->module, ku_library_module_name,
+    ku_infosvc::copy_field(pversion->module, sizeof pversion->module, ku_library_module_name,
                         std::strlen(ku_library_module_name));
     pversion->comment[0] = '\0';
     pversion->time.time = dateortime(0);

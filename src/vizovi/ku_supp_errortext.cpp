@@ -359,7 +359,7 @@ constexpr bool texts_begin_with_their_names()
 // The compiler spells a non-type template argument of enumeration type by
 // its enumerator when there is one, and as a cast otherwise; this gives a
 // compile-time list of the enumeration to hold the table against.
-template <ku_status V>
+template <ku_result V>
 constexpr std::string_view enumerator_name()
 {
     std::string_view f = __PRETTY_FUNCTION__;
@@ -390,7 +390,7 @@ template <int... I>
 constexpr bool table_matches_enumeration(std::integer_sequence<int, I...>)
 {
     return (entry_matches_enumerator(first_code + I,
-                                     enumerator_name<static_cast<ku_status>(first_code + I)>()) &&
+                                     enumerator_name<static_cast<ku_result>(first_code + I)>()) &&
             ...);
 }
 

@@ -215,8 +215,8 @@ constexpr StampCase stamp_cases[] = {
 TEST(BuildStamp, DateAndTimeTextsBecomeBcd)
 {
     for (const StampCase &c : stamp_cases) {
-        EXPECT_EQ(ku_info::bcd_date(c.date), c.bcd_date) << c.date;
-        EXPECT_EQ(ku_info::bcd_time(c.time), c.bcd_time) << c.time;
+        EXPECT_EQ(ku_infosvc::bcd_date(c.date), c.bcd_date) << c.date;
+        EXPECT_EQ(ku_infosvc::bcd_time(c.time), c.bcd_time) << c.time;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "video/video.h"
+
 namespace zorsim::belmar2 {
 
 namespace {
@@ -37,9 +39,20 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
             board_->reconfigure(settings);
         }
     }
+    if (error.empty()) {
+        uint64_t *clock = &board_->context().vs->clock_ns;
+        if (video() == nullptr) {
+            carry_video(video::Video::open(context().dir, conf, error, clock));
+        } else {
+            video()->use_clock(clock);
+            error = video()->reconfigure(conf);
+        }
+    }
     if (!error.empty()) {
         count_requests_into(nullptr);
         keep_time_in(nullptr, 0, false);
+        if (video() != nullptr)
+            video()->use_clock(nullptr);
         board_.reset();
         std::fprintf(stderr, "zorsim: %s: %s\n", context().dir.c_str(), error.c_str());
         return;
@@ -105,6 +118,12 @@ int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
     default:
         return Board::query(code, param, result);
     }
+}
+
+int Belmar2Kind::request(uint32_t code, std::span<std::byte> record) {
+    if (board_ == nullptr)
+        return kNoBoard;
+    return Board::request(code, record);
 }
 
 // Device 0: the driver's own module first, then the board's modules.

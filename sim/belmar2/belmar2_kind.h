@@ -1,6 +1,8 @@
 // The board kind "belmar2": the virtual Belmar2 behind the simulated
 // driver.  Register requests go to the chip models; queries and the
-// version listing answer what the board found at its last power-up.
+// version listing answer what the board found at its last power-up; the
+// video requests go to its video side (sim/video), which counts frames on
+// the board's clock.
 //
 // A board whose directory or settings cannot be used prints the reason
 // once ("zorsim: ...") and answers every request KU_ERROR_DRIVER_HWCHECK
@@ -29,6 +31,7 @@ public:
     int debug_operation(oxlink_debug &record) override;
     int query(uint32_t code, uint32_t param, uint32_t &result) override;
     int versions(oxlink_versions &record) override;
+    int request(uint32_t code, std::span<std::byte> record) override;
 
     // The board, or null when it could not be opened.
     Belmar2Board *board() { return board_.get(); }

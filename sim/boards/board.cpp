@@ -1,6 +1,7 @@
 #include "boards/board.h"
 
 #include "driver/virtual_time.h"
+#include "video/video.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,13 @@ int Board::trace_line(std::string_view line) {
 
 int Board::jtag(oxlink_jtag &) { return KU_ERROR_NOTSUPPORTED; }
 
-int Board::request(uint32_t, std::span<std::byte>) { return KU_ERROR_NOTSUPPORTED; }
+int Board::request(uint32_t code, std::span<std::byte> record) {
+    if (video_ != nullptr && video::Video::answers(code))
+        return video_->request(code, record, *this);
+    return KU_ERROR_NOTSUPPORTED;
+}
+
+void Board::carry_video(std::unique_ptr<video::Video> video) { video_ = std::move(video); }
 
 void Board::end_process_after(uint64_t requests, int exit_status) {
     power_loss_countdown_ = requests;

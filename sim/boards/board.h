@@ -15,7 +15,9 @@
 //
 // Threads: the core calls a board only under the node's lock, so a board
 // needs no locking of its own.  A call may block (a long flash job); other
-// requests on the node wait meanwhile.
+// requests on the node wait meanwhile.  A request that waits for the
+// board's time instead (a frame) says so with complete_at(): the core then
+// waits without the node's lock, so other requests go on.
 //
 // Statuses: every call returns the value the driver puts into cmd_reply:
 // KU_OK or a KU_ERROR_* code of vizovi.h.  Boards must not throw; should an
@@ -28,9 +30,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/settings.h"
@@ -38,6 +44,10 @@
 #include "vizovi.h"
 
 namespace zorsim {
+
+namespace video {
+class Video;
+}
 
 // What a board is built from.
 struct BoardContext {
@@ -107,7 +117,8 @@ class Board {
     // Any request code the core does not handle itself or route above
     // (options 71 among them): the whole record, header included, exactly
     // cmd_size bytes.  The board may change any byte after the header.
-    // Default: KU_ERROR_NOTSUPPORTED.
+    // Default: the video requests go to the board's video side when it
+    // carries one; everything else KU_ERROR_NOTSUPPORTED.
     virtual int request(uint32_t code, std::span<std::byte> record);
 
     // Called for every accepted request once it is answered (by the core or
@@ -116,6 +127,42 @@ class Board {
     // A board may change any byte after the header here, as a faulty driver
     // might.  Default: both stay as they are.
     virtual int answer(uint32_t code, std::span<std::byte> record, int status);
+
+    // The board's video side, null when it carries none.
+    video::Video *video() { return video_.get(); }
+
+    // Called from inside request(): the request is answered (record and
+    // status as the call leaves them) only at board time `at_ns`.  With
+    // `posted` false the caller's ioctl waits for it (a vertical-sync
+    // wait); with `posted` true the request comes back pending and
+    // completes then (a capture, a DMA), whatever pending key is set.  In
+    // virtual time the wait takes no real time: the board's clock jumps to
+    // at_ns; in real time it really waits.  A board without a clock
+    // answers at once.
+    void complete_at(uint64_t at_ns, bool posted = false) { deferred_ = Deferred{at_ns, posted}; }
+    struct Deferred {
+        uint64_t at_ns;
+        bool posted;
+    };
+    // For the core: the completion time the last call asked for, once.
+    std::optional<Deferred> take_deferred() { return std::exchange(deferred_, std::nullopt); }
+
+    // The board's time in nanoseconds (0 when it keeps none), whether it
+    // runs in real time, and moving it forward (never back) to at_ns.
+    uint64_t now_ns() const { return clock_ns_ != nullptr ? *clock_ns_ : 0; }
+    bool keeps_time() const { return clock_ns_ != nullptr; }
+    bool realtime() const { return realtime_; }
+    void advance_clock_to(uint64_t at_ns) {
+        if (clock_ns_ != nullptr && *clock_ns_ < at_ns)
+            *clock_ns_ = at_ns;
+    }
+
+    // The bytes of the node's mapped area of a map type (0 to 10), as
+    // programs see them through mmap: the VDCP memory (3 to 6), the
+    // stream buffers (7 to 10).  Empty when the area cannot be made.
+    std::span<std::byte> area(int type) { return area_source_ ? area_source_(type) : std::span<std::byte>(); }
+    // For the core: where area() gets the node's memory.
+    void reach_areas(std::function<std::span<std::byte>(int)> source) { area_source_ = std::move(source); }
 
     const BoardContext &context() const { return context_; }
     const Settings &settings() const { return context_.settings; }
@@ -164,6 +211,9 @@ class Board {
     }
 
   protected:
+    // The board carries this video side from now on (null: none).
+    void carry_video(std::unique_ptr<video::Video> video);
+
     // Ends the process for end_process_after().  A board may override it to
     // leave its state as a power cut would; the override must not return.
     [[noreturn]] virtual void lose_power();
@@ -181,6 +231,9 @@ class Board {
     uint64_t request_ns_ = 0;
     bool realtime_ = false;
     uint64_t last_real_ns_ = 0;
+    std::unique_ptr<video::Video> video_;
+    std::optional<Deferred> deferred_;
+    std::function<std::span<std::byte>(int)> area_source_;
 };
 
 } // namespace zorsim

@@ -1,11 +1,14 @@
 #include "boards/minimal.h"
 
 #include "boards/version_fields.h"
+#include "video/settings.h"
+#include "video/video.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace zorsim {
 
@@ -61,6 +64,32 @@ void MinimalBoard::load(const Settings &settings) {
     queries_.clear();
     load_numbered(settings, "query.", queries_);
     debugtext_read_.clear();
+    load_video(settings);
+}
+
+// The video side is made when board.conf first asks for it and dropped when
+// it no longer does; its state stays in video.img either way.  The board
+// has no clock of its own, so the video side's clock is the board's.
+void MinimalBoard::load_video(const Settings &settings) {
+    std::string error;
+    if (!video::enabled(settings)) {
+        keep_time_in(nullptr, 0, false);
+        carry_video(nullptr);
+        return;
+    }
+    if (video() == nullptr) {
+        carry_video(video::Video::open(context().dir, settings, error));
+    } else {
+        error = video()->reconfigure(settings);
+    }
+    if (!error.empty())
+        std::fprintf(stderr, "zorsim: %s\n", error.c_str());
+    if (video() == nullptr) {
+        keep_time_in(nullptr, 0, false);
+        return;
+    }
+    video::ClockSettings clock = video::clock_settings(settings);
+    keep_time_in(video()->own_clock(), clock.request_ns, clock.realtime);
 }
 
 int MinimalBoard::csr_read(uint32_t offset, uint32_t &value) {

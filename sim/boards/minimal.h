@@ -1,5 +1,6 @@
 // The "minimal" board kind: registers as plain maps, queries, versions,
-// firmware check and debug texts from board.conf (keys in sim/README.md).
+// firmware check and debug texts from board.conf (keys in sim/README.md);
+// with "video=on" it carries a video side that keeps its own clock.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class MinimalBoard : public Board {
 
   private:
     void load(const Settings &settings);
+    void load_video(const Settings &settings);
 
     std::unordered_map<uint32_t, uint32_t> csr_;
     std::unordered_map<uint32_t, uint32_t> plx_;

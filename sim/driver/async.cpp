@@ -38,7 +38,7 @@ int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
         complete_at = Clock::now() + std::chrono::milliseconds(settings_.pending_ms);
     uint32_t id = next_id();
     pending_.push_back(Pending{id, code, State::Pending, KU_ACTIVE, std::vector<std::byte>(record, record + size),
-                               complete_at});
+                               complete_at, std::nullopt});
     store_u32(record, offsetof(oxlink_base, cmd_magic), id);
     // Completion is due at a time: waiters already asleep must learn of it.
     if (complete_at)
@@ -46,17 +46,70 @@ int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
     return KU_ACTIVE;
 }
 
+// A board that posts a request answers it at once and names the board
+// time it completes at: the results wait in the kept record, the caller's
+// record stays as posted.
+int OpenFile::post_answered(std::byte *record, uint32_t size, uint32_t code, int status, uint64_t due_ns,
+                            const std::vector<std::byte> &as_posted) {
+    if (pending_.size() >= kMaxPending)
+        return KU_ERROR_DRIVER_RESOURCES;
+    Board &board = *node_.board;
+    std::optional<Clock::time_point> complete_at;
+    if (board.realtime()) {
+        uint64_t now = board.now_ns();
+        complete_at = Clock::now() + std::chrono::nanoseconds(due_ns > now ? due_ns - now : 0);
+    }
+    uint32_t id = next_id();
+    pending_.push_back(Pending{id, code, State::Pending, status, std::vector<std::byte>(record, record + size),
+                               complete_at, due_ns});
+    std::memcpy(record, as_posted.data(), size);
+    store_u32(record, offsetof(oxlink_base, cmd_magic), id);
+    cv_.notify_all();
+    return KU_ACTIVE;
+}
+
+bool OpenFile::due(const Pending &p, Clock::time_point now) const {
+    if (p.state != State::Pending)
+        return false;
+    if (p.board_due_ns) {
+        const Board &board = *node_.board;
+        if (!board.keeps_time())
+            return true;
+        if (!board.realtime())
+            return board.now_ns() >= *p.board_due_ns;
+    }
+    return p.complete_at && *p.complete_at <= now;
+}
+
+// The earliest board time at which a request of id (0: any) is due, for
+// requests that complete in virtual board time.
+std::optional<uint64_t> OpenFile::next_board_due(uint32_t id) const {
+    const Board &board = *node_.board;
+    if (!board.keeps_time() || board.realtime())
+        return std::nullopt;
+    std::optional<uint64_t> next;
+    for (const Pending &p : pending_)
+        if (p.state == State::Pending && p.board_due_ns && (id == 0 || p.id == id) &&
+            (!next || *p.board_due_ns < *next))
+            next = p.board_due_ns;
+    return next;
+}
+
 void OpenFile::complete_due(Clock::time_point now) {
     bool any = false;
     for (Pending &p : pending_) {
-        if (p.state != State::Pending || !p.complete_at || *p.complete_at > now)
+        if (!due(p, now))
             continue;
         JournalEntry unused{};
-        int status;
-        try {
-            status = dispatch(p.record.data(), static_cast<uint32_t>(p.record.size()), p.code, unused);
-        } catch (...) {
-            status = KU_ERROR_DRIVER_MALLOC;
+        int status = p.status;
+        if (!p.board_due_ns) {
+            try {
+                status = dispatch(p.record.data(), static_cast<uint32_t>(p.record.size()), p.code, unused);
+            } catch (...) {
+                status = KU_ERROR_DRIVER_MALLOC;
+            }
+            // A request that completes late does not wait a second time.
+            node_.board->take_deferred();
         }
         p.state = State::Completed;
         p.status = status;
@@ -153,6 +206,8 @@ ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset) {
     std::optional<Clock::time_point> deadline;
     if (timeout >= 0)
         deadline = Clock::now() + std::chrono::milliseconds(timeout);
+    // In virtual board time the timeout is board time too.
+    const uint64_t board_deadline = node_.board->now_ns() + static_cast<uint64_t>(timeout < 0 ? 0 : timeout) * 1000000;
     const uint64_t generation = cancel_generation_;
     for (;;) {
         if (shut_down_) {
@@ -186,6 +241,17 @@ ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset) {
                 errno = ECANCELED;
                 return -1;
             }
+        }
+        // A request due in virtual board time: the board's clock moves on
+        // to it (or to the timeout) instead of the caller waiting.
+        if (std::optional<uint64_t> due_ns = next_board_due(id)) {
+            if (timeout >= 0 && *due_ns > board_deadline) {
+                node_.board->advance_clock_to(board_deadline);
+                errno = EAGAIN;
+                return -1;
+            }
+            node_.board->advance_clock_to(*due_ns);
+            continue;
         }
         if (deadline && now >= *deadline) {
             errno = EAGAIN;

@@ -10,14 +10,29 @@ namespace zorsim {
 
 Node::Node(std::string directory) : dir(std::move(directory)) {}
 
+namespace {
+
+void drop_view(MemoryArea &area) {
+    if (area.view != nullptr)
+        munmap(area.view, area.size);
+    area.view = nullptr;
+}
+
+} // namespace
+
 Node::~Node() {
-    for (MemoryArea &area : areas)
+    for (MemoryArea &area : areas) {
+        drop_view(area);
         if (area.fd >= 0)
             ::close(area.fd);
+    }
 }
 
 int Node::configure(const NodeConfig &config, std::string *error) {
+    driver_settings = config.driver;
     if (board && (kind == config.kind || open_files > 0)) {
+        // A board a test installed learns of the node's memory here.
+        board->reach_areas([this](int type) { return area_bytes(type); });
         board->reconfigure(config.settings);
         return 0;
     }
@@ -29,6 +44,7 @@ int Node::configure(const NodeConfig &config, std::string *error) {
     }
     BoardContext context{config.dir, config.family, config.number, config.settings};
     board = board_kind->make(context);
+    board->reach_areas([this](int type) { return area_bytes(type); });
     kind = config.kind;
     return 0;
 }
@@ -47,11 +63,32 @@ int Node::area_fd(int type, uint32_t size) {
         errno = saved;
         return -1;
     }
+    drop_view(area);
     if (area.fd >= 0)
         ::close(area.fd);
     area.fd = fd;
     area.size = size;
     return fd;
+}
+
+} // namespace zorsim
+
+namespace zorsim {
+
+std::span<std::byte> Node::area_bytes(int type) {
+    if (type < 0 || type >= kMapTypes)
+        return {};
+    int fd = area_fd(type, area_size(driver_settings, type));
+    if (fd < 0)
+        return {};
+    MemoryArea &area = areas[static_cast<size_t>(type)];
+    if (area.view == nullptr) {
+        void *view = mmap(nullptr, area.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (view == MAP_FAILED)
+            return {};
+        area.view = static_cast<std::byte *>(view);
+    }
+    return {area.view, area.size};
 }
 
 } // namespace zorsim

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <mutex>
 #include <string>
 
@@ -21,6 +22,7 @@ inline constexpr int kMapTypes = 11;
 struct MemoryArea {
     int fd = -1;
     uint32_t size = 0;
+    std::byte *view = nullptr; // the driver's own mapping of fd, made when a board asks
 };
 
 class Node {
@@ -39,12 +41,18 @@ class Node {
     // -1 with errno set on failure.  Called under mu.
     int area_fd(int type, uint32_t size);
 
+    // The bytes of a map type's area as the last open's settings size it,
+    // for the board (Board::area); empty when it cannot be made.  Called
+    // under mu.
+    std::span<std::byte> area_bytes(int type);
+
     std::mutex mu; // guards everything below and every OpenFile of the node
     const std::string dir;
     std::string kind;
     std::unique_ptr<Board> board;
     Journal journal;
     std::array<MemoryArea, kMapTypes> areas;
+    DriverSettings driver_settings; // of the last open
     int open_files = 0;
 };
 

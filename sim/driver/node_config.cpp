@@ -1,9 +1,12 @@
 #include "driver/node_config.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include "driver/families.h"
+#include "video/settings.h"
 #include "vizovi.h"
 
 namespace zorsim {
@@ -14,6 +17,27 @@ namespace {
 // their map type (stream buffers are 64 MiB apart, VDCP areas 1 MiB).
 bool valid_area_size(uint32_t size, uint32_t window) {
     return size != 0 && size % 4096 == 0 && size <= window;
+}
+
+// "CODE:STATUS[,CODE:STATUS...]"; nothing when the text is not such a list.
+std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::string_view text) {
+    std::vector<DriverSettings::FailRequest> list;
+    while (!text.empty()) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        size_t colon = item.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        auto code = parse_number(item.substr(0, colon));
+        auto status = parse_number(item.substr(colon + 1));
+        if (!code || *code < 0 || *code > 0xFFFF || !status || *status < INT32_MIN || *status > INT32_MAX)
+            return std::nullopt;
+        list.push_back({static_cast<uint32_t>(*code), static_cast<int32_t>(*status)});
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    return list;
 }
 
 } // namespace
@@ -53,6 +77,18 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
     if (d.pending_code == OXLINK_REQ_OPEN || d.pending_code == OXLINK_REQ_CANCEL ||
         d.pending_code == OXLINK_REQ_STATUS || d.pending_code == OXLINK_REQ_FETCH)
         return fail("pending cannot name the open, cancel or completion requests");
+    if (auto text = settings.get("fail_request")) {
+        auto list = parse_fail_request(*text);
+        if (!list)
+            return fail("fail_request: '" + std::string(*text) + "' is not a list CODE:STATUS[,CODE:STATUS...]");
+        d.fail_request = std::move(*list);
+    }
+    for (const DriverSettings::FailRequest &f : d.fail_request)
+        if (f.code == OXLINK_REQ_OPEN || f.code == OXLINK_REQ_CANCEL || f.code == OXLINK_REQ_STATUS ||
+            f.code == OXLINK_REQ_FETCH)
+            return fail("fail_request cannot name the open, cancel or completion requests");
+    if (std::string why = video::check_settings(settings); !why.empty())
+        return fail(why);
     d.streambuffers = settings.u32_or("streambuffers", d.streambuffers);
     d.streambuffer_size = settings.u32_or("streambuffer.size", d.streambuffer_size);
     d.statusmap_size = settings.u32_or("statusmap.size", d.statusmap_size);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/settings.h"
 
@@ -29,6 +30,11 @@ struct DriverSettings {
     uint32_t sleeping_code = 0;           // only requests of this code count (0: any)
     uint32_t pending_code = 0;            // requests of this code stay pending (0: none)
     int64_t pending_ms = -1;              // ... until cancelled, or complete after this many ms
+    struct FailRequest {
+        uint32_t code;
+        int32_t status;
+    };
+    std::vector<FailRequest> fail_request; // requests of these codes answer these statuses
     // Mapping geometry.
     uint32_t streambuffers = 2;
     uint32_t streambuffer_size = 0x100000;
@@ -36,6 +42,17 @@ struct DriverSettings {
     uint32_t vdcp_size = 0x10000;
     uint32_t videomap_size = 0x100000;
 };
+
+// Size of map type 0 to 10 under these settings.
+inline uint32_t area_size(const DriverSettings &settings, int type) {
+    if (type <= 1)
+        return settings.videomap_size;
+    if (type == 2)
+        return settings.statusmap_size;
+    if (type <= 6)
+        return settings.vdcp_size;
+    return settings.streambuffer_size;
+}
 
 struct NodeConfig {
     std::string dir;      // the node's directory

@@ -1,5 +1,6 @@
 #include "driver/open_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -36,7 +37,13 @@ int OpenFile::ioctl(void *argument) {
     uint32_t code = load_u32(record, 8);
     JournalEntry entry{code, 0, 0, 0, 0};
 
-    std::lock_guard lock(node_.mu);
+    // Posted requests keep their record as posted; only the codes a board
+    // may post (capture, DMA) pay for the copy.
+    std::vector<std::byte> as_posted;
+    if (code == video::req_capture || code == video::req_dma)
+        as_posted.assign(record, record + std::min<uint32_t>(size, kMaxRecordSize));
+
+    std::unique_lock lock(node_.mu);
     if (shut_down_) {
         errno = EBADF;
         return -1;
@@ -52,6 +59,12 @@ int OpenFile::ioctl(void *argument) {
         node_.board->count_request();
         try {
             status = handle(record, size, code, entry);
+            if (auto deferred = node_.board->take_deferred()) {
+                if (deferred->posted && as_posted.size() == size)
+                    status = post_answered(record, size, code, status, deferred->at_ns, as_posted);
+                else
+                    status = wait_for_board(lock, deferred->at_ns, status);
+            }
             status = node_.board->answer(code, std::span<std::byte>(record, size), status);
         } catch (...) {
             status = KU_ERROR_DRIVER_MALLOC;
@@ -80,6 +93,9 @@ int OpenFile::handle(std::byte *record, uint32_t size, uint32_t code, JournalEnt
         --sleeping_left_;
         return KU_ERROR_SLEEPING;
     }
+    for (const DriverSettings::FailRequest &f : settings_.fail_request)
+        if (f.code == code)
+            return f.status;
     if (settings_.pending_code != 0 && code == settings_.pending_code)
         return post_pending(record, size, code);
     return dispatch(record, size, code, entry);
@@ -124,6 +140,25 @@ int OpenFile::dispatch(std::byte *record, uint32_t size, uint32_t code, JournalE
     }
 }
 
+// A request that ends at a board time: in virtual time the board's clock
+// jumps there; in real time the caller waits without the node's lock, so
+// other requests on the node go on, and a close of the descriptor ends the
+// wait.
+int OpenFile::wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns, int status) {
+    Board &board = *node_.board;
+    if (!board.keeps_time())
+        return status;
+    if (!board.realtime()) {
+        board.advance_clock_to(at_ns);
+        return status;
+    }
+    uint64_t now = board.now_ns();
+    Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(at_ns > now ? at_ns - now : 0);
+    while (!shut_down_ && Clock::now() < deadline)
+        cv_.wait_until(lock, deadline);
+    return shut_down_ ? KU_ERROR_CANCELED : status;
+}
+
 int OpenFile::open_request(std::byte *record) {
     if (open_requested_)
         return KU_ERROR_ALREADY_OPENED;
@@ -142,7 +177,7 @@ int OpenFile::open_request(std::byte *record) {
         return KU_OK;
     // The open request stays pending while the descriptor is open.
     uint32_t id = next_id();
-    pending_.push_back(Pending{id, OXLINK_REQ_OPEN, State::Open, KU_ACTIVE, {}, std::nullopt});
+    pending_.push_back(Pending{id, OXLINK_REQ_OPEN, State::Open, KU_ACTIVE, {}, std::nullopt, std::nullopt});
     store_u32(record, offsetof(oxlink_base, cmd_magic), id);
     return KU_ACTIVE;
 }
@@ -224,14 +259,6 @@ int OpenFile::streambuffer_info(std::byte *record) {
     return KU_OK;
 }
 
-uint32_t OpenFile::area_size(int type) const {
-    if (type <= 1)
-        return settings_.videomap_size;
-    if (type == 2)
-        return settings_.statusmap_size;
-    if (type <= 6)
-        return settings_.vdcp_size;
-    return settings_.streambuffer_size;
-}
+uint32_t OpenFile::area_size(int type) const { return zorsim::area_size(settings_, type); }
 
 } // namespace zorsim

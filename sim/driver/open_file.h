@@ -55,6 +55,9 @@ class OpenFile {
         int32_t status;
         std::vector<std::byte> record; // the posted record, results after completion
         std::optional<Clock::time_point> complete_at;
+        // A request the board answered when it was posted, due at this
+        // board time (Board::complete_at with posted set).
+        std::optional<uint64_t> board_due_ns;
     };
 
     bool magic_accepted(uint32_t code, uint32_t magic) const;
@@ -68,6 +71,11 @@ class OpenFile {
 
     // Pending requests, waits, cancel and completion (async.cpp).
     int post_pending(std::byte *record, uint32_t size, uint32_t code);
+    int post_answered(std::byte *record, uint32_t size, uint32_t code, int status, uint64_t due_ns,
+                      const std::vector<std::byte> &as_posted);
+    int wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns, int status);
+    bool due(const Pending &p, Clock::time_point now) const;
+    std::optional<uint64_t> next_board_due(uint32_t id) const;
     int final_status(std::byte *record);
     int fetch_results(std::byte *record);
     int cancel(std::byte *record);

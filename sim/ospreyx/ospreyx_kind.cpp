@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "caller_memory.h"
+#include "driver/caller_memory.h"
 
 namespace zorsim::ospreyx {
 

@@ -1,10 +1,10 @@
-#include "caller_memory.h"
+#include "driver/caller_memory.h"
 
 #include <cstring>
 #include <sys/uio.h>
 #include <unistd.h>
 
-namespace zorsim::ospreyx {
+namespace zorsim {
 
 namespace {
 
@@ -24,12 +24,30 @@ size_t read_some(void *into, uint64_t address, size_t size) {
     return done;
 }
 
+// process_vm_writev likewise refuses a page that is not writable.
+size_t write_some(uint64_t address, const void *from, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        iovec local{const_cast<char *>(static_cast<const char *>(from)) + done, size - done};
+        iovec remote{reinterpret_cast<void *>(static_cast<uintptr_t>(address + done)), size - done};
+        ssize_t n = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool valid_range(uint64_t address, size_t size) { return address != 0 && address + size >= address; }
+
 } // namespace
 
 bool copy_from_caller(void *into, uint64_t address, size_t size) {
-    if (address == 0 || address + size < address)
-        return false;
-    return read_some(into, address, size) == size;
+    return valid_range(address, size) && read_some(into, address, size) == size;
+}
+
+bool copy_to_caller(uint64_t address, const void *from, size_t size) {
+    return valid_range(address, size) && write_some(address, from, size) == size;
 }
 
 // Read page by page: a short text may end just before an unmapped page.
@@ -59,4 +77,4 @@ std::optional<std::string> text_from_caller(uint64_t address, size_t limit, bool
     return std::nullopt;
 }
 
-} // namespace zorsim::ospreyx
+} // namespace zorsim

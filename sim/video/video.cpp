@@ -1,0 +1,136 @@
+#include "video/video.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "boards/board.h"
+#include "video/records.h"
+#include "video/settings.h"
+#include "video/timecode.h"
+
+namespace zorsim::video {
+
+namespace {
+
+__extension__ using u128 = unsigned __int128;
+constexpr uint64_t ns_per_second = 1000000000;
+
+int64_t host_ns() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+} // namespace
+
+std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf, std::string &error,
+                                   uint64_t *clock_ns) {
+    std::unique_ptr<Video> video(new Video);
+    if (int e = video->file_.open(dir + "/video.img", sizeof(VideoState)); e != 0) {
+        error = dir + "/video.img: " + std::strerror(e);
+        return nullptr;
+    }
+    VideoState &s = video->state();
+    if (s.magic != state_magic || s.layout != state_layout || raster_index(s.mode) < 0)
+        s = default_state(host_ns());
+    video->use_clock(clock_ns);
+    error = video->reconfigure(conf);
+    if (!error.empty())
+        return nullptr;
+    return video;
+}
+
+std::string Video::reconfigure(const Settings &conf) {
+    return apply_settings(conf, state(), now_ns(), tick());
+}
+
+void Video::use_clock(uint64_t *clock_ns) { clock_ = clock_ns != nullptr ? clock_ns : &state().clock_ns; }
+
+uint64_t Video::tick_at(uint64_t t) const {
+    const VideoState &s = state();
+    if (t <= s.base_ns)
+        return s.tick_base;
+    const Raster &r = raster();
+    u128 elapsed = t - s.base_ns;
+    return s.tick_base + static_cast<uint64_t>(elapsed * r.rate_num / (u128{r.rate_den} * ns_per_second));
+}
+
+// The boundary n of the mode's frames (or fields) lies at
+// base + ceil(n * den * 1e9 / (num * per_frame)).
+uint64_t Video::next_boundary(uint64_t t, bool fields) const {
+    const VideoState &s = state();
+    const Raster &r = raster();
+    const u128 per_frame = fields && r.interlaced ? 2 : 1;
+    const u128 rate = r.rate_num * per_frame;
+    const u128 period_scale = u128{r.rate_den} * ns_per_second;
+    u128 elapsed = t > s.base_ns ? t - s.base_ns : 0;
+    u128 next = elapsed * rate / period_scale + 1;
+    return s.base_ns + static_cast<uint64_t>((next * period_scale + rate - 1) / rate);
+}
+
+uint32_t Video::timecode_at(uint64_t tick) const { return frame_to_timecode(tick + state().timecode_start, raster()); }
+
+uint32_t Video::framesize() const {
+    const Raster &r = raster();
+    if (state().framesize != follow_mode)
+        return state().framesize;
+    // 8-bit 4:2:2: two bytes a sample, rounded up to whole pages.
+    return (r.xsize * r.ysize * 2 + 4095) / 4096 * 4096;
+}
+
+uint32_t Video::memory_fps() const { return state().memory_fps != follow_mode ? state().memory_fps : raster().fps(); }
+
+int64_t Video::rtc_ns() const { return state().rtc_offset_ns + static_cast<int64_t>(now_ns()); }
+
+bool Video::answers(uint32_t code) {
+    switch (code) {
+    case req_tick:
+    case req_version:
+    case req_video:
+    case req_masterinfo:
+    case req_memoryinfo:
+    case req_clock:
+    case req_rasterinfo:
+    case req_monitorinfo:
+    case req_timecode_feedback:
+    case req_hwverify:
+    case req_realtimeclock:
+    case req_capture_wait:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Video::request(uint32_t code, std::span<std::byte> record, Board &board) {
+    switch (code) {
+    case req_tick:
+        return vsync_wait(record, board);
+    case req_version:
+        return version_status(record, board);
+    case req_video:
+        return video_status(record);
+    case req_masterinfo:
+        return master_status(record);
+    case req_memoryinfo:
+        return memory_status(record);
+    case req_clock:
+        return current_time(record);
+    case req_rasterinfo:
+        return raster_status(record);
+    case req_monitorinfo:
+        return monitor_info(record);
+    case req_timecode_feedback:
+        return timecode_feedback(record);
+    case req_hwverify:
+        return hwverify(record);
+    case req_realtimeclock:
+        return realtime_clock(record);
+    case req_capture_wait:
+        return capture_wait(board);
+    default:
+        return KU_ERROR_NOTSUPPORTED;
+    }
+}
+
+} // namespace zorsim::video

@@ -1,0 +1,98 @@
+// The video side of a virtual board: the video mode and what follows from
+// it, a frame tick and timecodes that run with the board's clock, a
+// real-time clock, frame memory and playback state, the VTR master state,
+// and the answers of the video status requests.  A board kind owns one by
+// composition (Board::carry_video) and the board's default request()
+// hands it every video request.
+//
+// Lifetime: built with the board and kept with it; its state lives in
+// video.img in the node's directory (state.h), so it outlives the process
+// and a power cycle.  Every open of the node applies the video keys of
+// board.conf (settings.h) that are present.
+//
+// Threads: called under the node's lock, like the board.
+//
+// Statuses: request() returns the cmd_reply value; the record is the whole
+// wire record (its size checked by the core), answered in place.  A
+// request that waits for a frame tells the board its completion time with
+// Board::complete_at(); the core then lets other requests run meanwhile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "belmar2/mapped_file.h"
+#include "driver/settings.h"
+#include "video/rasters.h"
+#include "video/state.h"
+
+namespace zorsim {
+class Board;
+}
+
+namespace zorsim::video {
+
+class Video {
+  public:
+    // Opens (or makes) video.img in dir and applies conf, counting frames
+    // on `clock_ns` (null: the clock kept in video.img); nothing and the
+    // reason in `error` when the file cannot be used or a value is bad.
+    static std::unique_ptr<Video> open(const std::string &dir, const Settings &conf, std::string &error,
+                                       uint64_t *clock_ns = nullptr);
+
+    // Applies the keys of conf that are present; the reason of a bad value,
+    // empty on success (the state is then unchanged).
+    std::string reconfigure(const Settings &conf);
+
+    // The clock the frames count from: the board's own (null: the one kept
+    // in video.img, for a board kind that keeps no time).
+    void use_clock(uint64_t *clock_ns);
+    // The clock in video.img, for a board kind without a clock of its own.
+    uint64_t *own_clock() { return &state().clock_ns; }
+    uint64_t now_ns() const { return *clock_; }
+
+    // Whether request() answers this code.
+    static bool answers(uint32_t code);
+    int request(uint32_t code, std::span<std::byte> record, Board &board);
+
+    VideoState &state() { return *reinterpret_cast<VideoState *>(file_.data()); }
+    const VideoState &state() const { return *reinterpret_cast<const VideoState *>(file_.data()); }
+    const Raster &raster() const { return rasters[static_cast<size_t>(raster_index(state().mode))]; }
+    uint32_t raster_id() const { return static_cast<uint32_t>(raster_index(state().mode)); }
+
+    // Frames of the current mode since the board's clock started, at time t.
+    uint64_t tick_at(uint64_t t) const;
+    uint64_t tick() const { return tick_at(now_ns()); }
+    // Board time of the first frame (field_rate: field) boundary after t.
+    uint64_t next_boundary(uint64_t t, bool fields) const;
+    // The timecode word the board sends (and receives) at tick `tick`.
+    uint32_t timecode_at(uint64_t tick) const;
+    uint32_t framesize() const;
+    uint32_t memory_fps() const;
+    // Host time of the real-time clock now, in nanoseconds since 1970.
+    int64_t rtc_ns() const;
+
+  private:
+    Video() = default;
+
+    int video_status(std::span<std::byte> record) const;
+    int master_status(std::span<std::byte> record) const;
+    int memory_status(std::span<std::byte> record) const;
+    int version_status(std::span<std::byte> record, const Board &board) const;
+    int hwverify(std::span<std::byte> record) const;
+    int raster_status(std::span<std::byte> record) const;
+    int monitor_info(std::span<std::byte> record) const;
+    int timecode_feedback(std::span<std::byte> record) const;
+    int realtime_clock(std::span<std::byte> record) const;
+    int vsync_wait(std::span<std::byte> record, Board &board) const;
+    int capture_wait(Board &board) const;
+    int current_time(std::span<std::byte> record) const;
+
+    belmar2::MappedFile file_;
+    uint64_t *clock_ = nullptr;
+};
+
+} // namespace zorsim::video

@@ -58,6 +58,12 @@ debug_real=$(csv_value "$work/request.csv" RegisterReadThroughDebugCall 3)
 debug_cpu=$(csv_value "$work/request.csv" RegisterReadThroughDebugCall 4)
 driver_real=$(csv_value "$work/request.csv" RegisterReadThroughLibrary 3)
 driver_cpu=$(csv_value "$work/request.csv" RegisterReadThroughLibrary 4)
+status_cpu=$(csv_value "$work/request.csv" BoardStatusThroughLibrary 4)
+status_real=$(csv_value "$work/request.csv" BoardStatusThroughLibrary 3)
+status_floor_cpu=$(csv_value "$work/request.csv" BoardStatusRequestsFloor 4)
+status_floor_real=$(csv_value "$work/request.csv" BoardStatusRequestsFloor 3)
+status_ratio=$(calc "\"%.2f\", $status_cpu / (4 * $floor_cpu)")
+status_raw_ratio=$(calc "\"%.2f\", $status_cpu / $status_floor_cpu")
 debug_ratio=$(calc "\"%.2f\", $debug_cpu / $floor_cpu")
 driver_ratio=$(calc "\"%.2f\", $driver_cpu / $floor_cpu")
 
@@ -184,12 +190,17 @@ floor_ns=$floor_real
     echo "the same \`ioctl\` on the same descriptor.  Instructions per request are"
     echo "counted with callgrind: the count for $count_requests requests less the count for"
     echo "none, divided by $count_requests; both include the simulated driver."
+    echo "The board status read sends four requests to the board's video side, whose"
+    echo "answers cost the simulated driver more than a register read; its own floor"
+    echo "is those four requests sent the floor's way."
     echo
     echo "| Path | Wall time | CPU time | CPU vs. floor | Instructions per request | Target | Result |"
     echo "|---|---|---|---|---|---|---|"
     echo "| floor: record, mutex, \`ioctl\` | $(calc "\"%.1f\", $floor_real") ns | $(calc "\"%.1f\", $floor_cpu") ns | 1 | $floor_ins | | |"
     echo "| \`ox_debug_call\` | $(calc "\"%.1f\", $debug_real") ns | $(calc "\"%.1f\", $debug_cpu") ns | $debug_ratio | $lib_ins ($ins_ratio of the floor) | ≤ 1.3 × floor | $(met "$(calc "\"%d\", ($debug_ratio <= 1.3)")") |"
     echo "| \`ox_driver_call\` with a record of the caller's | $(calc "\"%.1f\", $driver_real") ns | $(calc "\"%.1f\", $driver_cpu") ns | $driver_ratio | | (for reference) | |"
+    echo "| \`ku_status\`: four requests (21, 26, 42, 17) | $(calc "\"%.1f\", $status_real") ns | $(calc "\"%.1f\", $status_cpu") ns | $status_ratio of 4 floors | | ≤ 1.3 × 4 floors | $(met "$(calc "\"%d\", ($status_ratio <= 1.3)")") |"
+    echo "| the same four requests without the library | $(calc "\"%.1f\", $status_floor_real") ns | $(calc "\"%.1f\", $status_floor_cpu") ns | | | (for reference: \`ku_status\` is $status_raw_ratio ×) | |"
     echo
     echo "## 2. Board update"
     echo

@@ -2,6 +2,9 @@
 // answers at once, next to the floor: the same work without the library
 // (clear the record, lock and unlock one mutex, the same ioctl on the same
 // descriptor).  A firmware update sends some 21 million such requests.
+// The board status read, four requests in one call, is held against four
+// of those floors and against the same four requests sent without the
+// library.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -16,12 +19,12 @@ namespace {
 
 constexpr uint32_t register_offset = 0x10;
 
-// One simulated board, opened as the updater opens it.
+// One simulated board, its video side on, opened as the updater opens it.
 class OpenBoard {
   public:
     OpenBoard()
     {
-        sim_.add_node("belmar", 0, {{"csr.0x10", "0x1234"}});
+        sim_.add_node("belmar", 0, {{"csr.0x10", "0x1234"}, {"video", "on"}});
         if (ku_openex(&ku_, "PCI,card:0", 14, 0, 0, 0) != KU_OK)
             std::abort();
     }
@@ -86,9 +89,55 @@ void RegisterReadFloor(benchmark::State &state)
     state.SetLabel("record, mutex, ioctl");
 }
 
+void BoardStatusThroughLibrary(benchmark::State &state)
+{
+    OpenBoard board;
+    for (auto _ : state) {
+        ku_info info;
+        int st = ku_status(board.ku(), &info);
+        benchmark::DoNotOptimize(st);
+        benchmark::DoNotOptimize(info);
+    }
+    state.SetLabel("ku_status");
+}
+
+// One raw request: clear the record, give it its header, lock, ioctl.
+template <typename Record>
+void raw_request(int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &lock)
+{
+    Record rec{};
+    rec.base = oxlink_base{sizeof(rec), drivermagic, code, 0};
+    pthread_mutex_lock(&lock);
+    int res = ioctl(fd, 0, &rec);
+    pthread_mutex_unlock(&lock);
+    benchmark::DoNotOptimize(res);
+    benchmark::DoNotOptimize(rec);
+}
+
+// The four requests of the status read without the library.
+void BoardStatusRequestsFloor(benchmark::State &state)
+{
+    OpenBoard board;
+    const _ku_handle *h = ku_internal(board.ku());
+    const int fd = h->fd;
+    const auto magic = static_cast<uint32_t>(h->vizovi.drivermagic);
+    pthread_mutex_t lock;
+    pthread_mutex_init(&lock, nullptr);
+    for (auto _ : state) {
+        raw_request<oxlink_video>(fd, magic, OXLINK_REQ_VIDEO, lock);
+        raw_request<oxlink_masterinfo>(fd, magic, OXLINK_REQ_MASTERINFO, lock);
+        raw_request<oxlink_memoryinfo>(fd, magic, OXLINK_REQ_MEMORYINFO, lock);
+        raw_request<oxlink_version>(fd, magic, OXLINK_REQ_VERSION, lock);
+    }
+    pthread_mutex_destroy(&lock);
+    state.SetLabel("four records, mutex, ioctl");
+}
+
 BENCHMARK(RegisterReadFloor);
 BENCHMARK(RegisterReadThroughDebugCall);
 BENCHMARK(RegisterReadThroughLibrary);
+BENCHMARK(BoardStatusRequestsFloor);
+BENCHMARK(BoardStatusThroughLibrary);
 
 } // namespace
 

@@ -14,11 +14,17 @@ struct Outputs {
     char text[200];
     char text2[200];
     ku_version version;
+    ku_info info;
+    ku_hwverify_rec hwverify;
+    ku_timecode_info timecodes[2];
     Outputs()
     {
         std::memset(text, 'Z', sizeof text);
         std::memset(text2, 'Z', sizeof text2);
         std::memset(&version, 0x5A, sizeof version);
+        std::memset(&info, 0x5A, sizeof info);
+        std::memset(&hwverify, 0x5A, sizeof hwverify);
+        std::memset(timecodes, 0x5A, sizeof timecodes);
     }
     bool untouched() const
     {
@@ -26,7 +32,10 @@ struct Outputs {
         return number == fresh.number && word == fresh.word &&
                std::memcmp(text, fresh.text, sizeof text) == 0 &&
                std::memcmp(text2, fresh.text2, sizeof text2) == 0 &&
-               std::memcmp(&version, &fresh.version, sizeof version) == 0;
+               std::memcmp(&version, &fresh.version, sizeof version) == 0 &&
+               std::memcmp(&info, &fresh.info, sizeof info) == 0 &&
+               std::memcmp(&hwverify, &fresh.hwverify, sizeof hwverify) == 0 &&
+               std::memcmp(timecodes, fresh.timecodes, sizeof timecodes) == 0;
     }
 };
 
@@ -35,7 +44,8 @@ struct Service {
     std::function<int(ku_handle *, Outputs &)> call;
 };
 
-const std::array<Service, 14> services = {{
+// ku_realtimeclock orders its checks differently: see the board status tests.
+const std::array<Service, 19> services = {{
     {"ku_query", [](ku_handle *ku, Outputs &o) { return ku_query(ku, 13, 0, &o.number); }},
     {"ku_query 1", [](ku_handle *ku, Outputs &o) { return ku_query(ku, 1, 0, &o.number); }},
     {"ku_query_generic", [](ku_handle *ku, Outputs &o) { return ku_query_generic(ku, &o.number, 13, 0); }},
@@ -53,6 +63,13 @@ const std::array<Service, 14> services = {{
     {"ku_debugoption", [](ku_handle *ku, Outputs &) { return ku_debugoption(ku, "verbose"); }},
     {"ku_debugoption_clear", [](ku_handle *ku, Outputs &) { return ku_debugoption_clear(ku); }},
     {"ku_devicename", [](ku_handle *ku, Outputs &o) { return ku_devicename(ku, o.text, 200); }},
+    {"ku_status", [](ku_handle *ku, Outputs &o) { return ku_status(ku, &o.info); }},
+    {"ku_hwverify", [](ku_handle *ku, Outputs &o) { return ku_hwverify(ku, &o.hwverify, 0); }},
+    {"ku_raster_status",
+     [](ku_handle *ku, Outputs &o) { return ku_raster_status(ku, 0, o.text, 200, &o.number, 0); }},
+    {"ku_monitorinfo", [](ku_handle *ku, Outputs &o) { return ku_monitorinfo(ku, 0, o.text, 200); }},
+    {"ku_timecode_feedback",
+     [](ku_handle *ku, Outputs &o) { return ku_timecode_feedback(ku, &o.timecodes[0], &o.timecodes[1]); }},
 }};
 
 class HandleChecks : public zortest::InfoBoard {};

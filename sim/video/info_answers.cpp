@@ -76,7 +76,7 @@ void fill_section(TimecodeSection &section, uint64_t tick, uint32_t timecode, ui
 
 } // namespace
 
-int Video::hwverify(std::span<std::byte> record) const {
+int Video::hwverify(std::span<std::byte> record, Board &) const {
     return copy_in_out<HwVerifyRecord>(record.data(), [&](HwVerifyRecord &r) {
         if (r.queryindex >= checks.size())
             return static_cast<int>(KU_ERROR_PARAMETER);
@@ -88,7 +88,7 @@ int Video::hwverify(std::span<std::byte> record) const {
     });
 }
 
-int Video::raster_status(std::span<std::byte> record) const {
+int Video::raster_status(std::span<std::byte> record, Board &) const {
     return copy_in_out<RasterInfoRecord>(record.data(), [&](RasterInfoRecord &r) {
         r.nrasters = raster_count;
         if (r.rasterid >= raster_count)
@@ -98,7 +98,7 @@ int Video::raster_status(std::span<std::byte> record) const {
     });
 }
 
-int Video::monitor_info(std::span<std::byte> record) const {
+int Video::monitor_info(std::span<std::byte> record, Board &) const {
     return copy_in_out<MonitorInfoRecord>(record.data(), [&](MonitorInfoRecord &r) {
         const MonitorBlock *block = monitor_block(r.map);
         if (block == nullptr)
@@ -108,7 +108,7 @@ int Video::monitor_info(std::span<std::byte> record) const {
     });
 }
 
-int Video::timecode_feedback(std::span<std::byte> record) const {
+int Video::timecode_feedback(std::span<std::byte> record, Board &) const {
     return copy_in_out<TimecodeFeedbackRecord>(record.data(), [&](TimecodeFeedbackRecord &r) {
         const uint64_t now = tick();
         const uint32_t timecode = timecode_at(now);
@@ -120,7 +120,7 @@ int Video::timecode_feedback(std::span<std::byte> record) const {
     });
 }
 
-int Video::realtime_clock(std::span<std::byte> record) const {
+int Video::realtime_clock(std::span<std::byte> record, Board &) const {
     return copy_in_out<RealTimeClockRecord>(record.data(), [&](RealTimeClockRecord &r) {
         const int64_t ns = rtc_ns();
         std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);

@@ -159,6 +159,23 @@ std::string check_settings(const Settings &conf) {
     return apply(conf, scratch, 0, 0);
 }
 
+bool is_key(std::string_view key) {
+    constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time"};
+    for (std::string_view k : others)
+        if (k == key)
+            return true;
+    for (const NumberKey &k : number_keys)
+        if (k.name == key)
+            return true;
+    return key.starts_with("master.");
+}
+
+std::string check_setting(std::string_view key, std::string_view value) {
+    Settings one;
+    one.set(key, value);
+    return check_settings(one);
+}
+
 VideoState default_state(int64_t rtc_offset_ns) {
     VideoState s{};
     s.magic = state_magic;

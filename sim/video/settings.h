@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver/settings.h"
 #include "video/state.h"
@@ -23,6 +24,12 @@ std::string apply_settings(const Settings &conf, VideoState &state, uint64_t now
 
 // The reason why conf holds a bad video value, empty when it holds none.
 std::string check_settings(const Settings &conf);
+
+// Whether key is one of the video side's keys.
+bool is_key(std::string_view key);
+
+// The reason why key=value is a bad video setting, empty when it is good.
+std::string check_setting(std::string_view key, std::string_view value);
 
 // A fresh state: the defaults of the board's first power-up.
 VideoState default_state(int64_t rtc_offset_ns);

@@ -58,12 +58,12 @@ int Video::vsync_wait(std::span<std::byte> record, Board &board) const {
     });
 }
 
-int Video::capture_wait(Board &board) const {
+int Video::capture_wait(std::span<std::byte>, Board &board) const {
     board.complete_at(next_boundary(now_ns(), false));
     return KU_OK;
 }
 
-int Video::current_time(std::span<std::byte> record) const {
+int Video::current_time(std::span<std::byte> record, Board &) const {
     return copy_in_out<ClockRecord>(record.data(), [&](ClockRecord &r) {
         const uint64_t tick = this->tick();
         const uint64_t clock = clock_units(now_ns());

@@ -82,55 +82,32 @@ uint32_t Video::memory_fps() const { return state().memory_fps != follow_mode ? 
 
 int64_t Video::rtc_ns() const { return state().rtc_offset_ns + static_cast<int64_t>(now_ns()); }
 
-bool Video::answers(uint32_t code) {
-    switch (code) {
-    case req_tick:
-    case req_version:
-    case req_video:
-    case req_masterinfo:
-    case req_memoryinfo:
-    case req_clock:
-    case req_rasterinfo:
-    case req_monitorinfo:
-    case req_timecode_feedback:
-    case req_hwverify:
-    case req_realtimeclock:
-    case req_capture_wait:
-        return true;
-    default:
-        return false;
-    }
+const Video::Handler *Video::handler(uint32_t code) {
+    static constexpr Handler handlers[] = {
+        {req_tick, &Video::vsync_wait},
+        {req_version, &Video::version_status},
+        {req_video, &Video::video_status},
+        {req_masterinfo, &Video::master_status},
+        {req_memoryinfo, &Video::memory_status},
+        {req_clock, &Video::current_time},
+        {req_rasterinfo, &Video::raster_status},
+        {req_monitorinfo, &Video::monitor_info},
+        {req_timecode_feedback, &Video::timecode_feedback},
+        {req_hwverify, &Video::hwverify},
+        {req_realtimeclock, &Video::realtime_clock},
+        {req_capture_wait, &Video::capture_wait},
+    };
+    for (const Handler &h : handlers)
+        if (h.code == code)
+            return &h;
+    return nullptr;
 }
 
+bool Video::answers(uint32_t code) { return handler(code) != nullptr; }
+
 int Video::request(uint32_t code, std::span<std::byte> record, Board &board) {
-    switch (code) {
-    case req_tick:
-        return vsync_wait(record, board);
-    case req_version:
-        return version_status(record, board);
-    case req_video:
-        return video_status(record);
-    case req_masterinfo:
-        return master_status(record);
-    case req_memoryinfo:
-        return memory_status(record);
-    case req_clock:
-        return current_time(record);
-    case req_rasterinfo:
-        return raster_status(record);
-    case req_monitorinfo:
-        return monitor_info(record);
-    case req_timecode_feedback:
-        return timecode_feedback(record);
-    case req_hwverify:
-        return hwverify(record);
-    case req_realtimeclock:
-        return realtime_clock(record);
-    case req_capture_wait:
-        return capture_wait(board);
-    default:
-        return KU_ERROR_NOTSUPPORTED;
-    }
+    const Handler *h = handler(code);
+    return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }
 
 } // namespace zorsim::video

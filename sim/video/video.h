@@ -78,18 +78,26 @@ class Video {
   private:
     Video() = default;
 
-    int video_status(std::span<std::byte> record) const;
-    int master_status(std::span<std::byte> record) const;
-    int memory_status(std::span<std::byte> record) const;
-    int version_status(std::span<std::byte> record, const Board &board) const;
-    int hwverify(std::span<std::byte> record) const;
-    int raster_status(std::span<std::byte> record) const;
-    int monitor_info(std::span<std::byte> record) const;
-    int timecode_feedback(std::span<std::byte> record) const;
-    int realtime_clock(std::span<std::byte> record) const;
+    // One answer per request code (the table in video.cpp).
+    using Answer = int (Video::*)(std::span<std::byte> record, Board &board) const;
+    struct Handler {
+        uint32_t code;
+        Answer answer;
+    };
+    static const Handler *handler(uint32_t code);
+
+    int video_status(std::span<std::byte> record, Board &board) const;
+    int master_status(std::span<std::byte> record, Board &board) const;
+    int memory_status(std::span<std::byte> record, Board &board) const;
+    int version_status(std::span<std::byte> record, Board &board) const;
+    int hwverify(std::span<std::byte> record, Board &board) const;
+    int raster_status(std::span<std::byte> record, Board &board) const;
+    int monitor_info(std::span<std::byte> record, Board &board) const;
+    int timecode_feedback(std::span<std::byte> record, Board &board) const;
+    int realtime_clock(std::span<std::byte> record, Board &board) const;
     int vsync_wait(std::span<std::byte> record, Board &board) const;
-    int capture_wait(Board &board) const;
-    int current_time(std::span<std::byte> record) const;
+    int capture_wait(std::span<std::byte> record, Board &board) const;
+    int current_time(std::span<std::byte> record, Board &board) const;
 
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "belmar2/settings.h"
+#include "video/settings.h"
 #include "tool.h"
 
 namespace zorsim::tool {
@@ -16,12 +17,15 @@ constexpr std::string_view kCoreKeys[] = {
     "serial",  "cardtype", "driverversion", "trace",         "busy",       "busy.errno",
     "openstatus", "sleeping", "sleeping.code", "pending",    "pending.ms",
     "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size", "videomap.size",
+    "fail_request",
 };
 
 } // namespace
 
+// The driver core's keys and the video side's, which the belmar2 kind
+// carries; the video values are checked as an open would.
 bool is_core_key(std::string_view key) {
-    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys);
+    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys) || video::is_key(key);
 }
 
 std::string version_text(uint32_t word) {

@@ -6,6 +6,7 @@
 #include "belmar2/settings.h"
 #include "ospreyx/settings.h"
 #include "tool.h"
+#include "video/settings.h"
 
 namespace zorsim::tool {
 
@@ -61,6 +62,8 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
                 return fail(value.empty() ? "unknown key '" + key + "'" : error);
         } else if (!is_core_key(key)) {
             return fail("unknown key '" + key + "' (zorsim keys lists the board's keys)");
+        } else if (video::is_key(key) && !value.empty() && !(error = video::check_setting(key, value)).empty()) {
+            return fail(error);
         }
         pairs.emplace_back(key, value);
     }

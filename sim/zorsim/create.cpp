@@ -15,6 +15,7 @@
 #include "images.h"
 #include "ospreyx/settings.h"
 #include "tool.h"
+#include "video/settings.h"
 
 namespace zorsim::tool {
 
@@ -157,6 +158,10 @@ std::string check_settings(const BoardOptions &o, belmar2::Settings &settings) {
                 return err;
         } else if (!is_core_key(key)) {
             return "unknown key '" + key + "' (zorsim keys lists the board's keys)";
+        } else if (video::is_key(key)) {
+            std::string err = video::check_setting(key, value);
+            if (!err.empty())
+                return err;
         }
     }
     return {};

@@ -116,13 +116,14 @@ TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list);
-        start({{"fail_request", c.list}, {"position", "7"}});
+        start({{"fail_request", c.list}, {"position", "7"}, {"master.flags", "2"}});
         auto v = ask<VideoRecord>(video::req_video, c.video);
         auto master = ask<MasterInfoRecord>(video::req_masterinfo, c.master);
         auto m = ask<MemoryInfoRecord>(video::req_memoryinfo, c.memory);
         ask<VersionRecord>(video::req_version, c.version);
         EXPECT_EQ(v.xsize, c.video != 0 ? 0u : 1920u);
         EXPECT_EQ(m.position, c.memory != 0 ? 0u : 7u);
+        EXPECT_EQ(master.vtr_flags, c.master != 0 ? 0u : 2u);
     }
 }
 
@@ -292,6 +293,34 @@ TEST_F(VideoNode, BadValuesFailTheOpen) {
         EXPECT_EQ(errno, EIO);
         sim.unset("belmar", 0, key);
     }
+}
+
+} // namespace
+} // namespace zorsim::test
+
+namespace zorsim::test {
+namespace {
+
+// The Belmar2 always carries the video side; its frames count on the
+// board's own clock, which a power cycle keeps.
+TEST_F(OpenedNode, Belmar2CarriesTheVideoSideOnItsClock) {
+    fd.reset();
+    sim.remove_node("belmar", 0);
+    sim.add_node("belmar", 0, {{"kind", "belmar2"}, {"request_ns", "0"}});
+    reopen();
+    auto v = request<video::VideoRecord>(video::req_video);
+    ASSERT_EQ(call(v), KU_OK);
+    EXPECT_EQ(v.mode, video::default_mode);
+    sleep(1); // handed to the board's clock with the next request
+    ASSERT_EQ(call(v), KU_OK);
+    uint64_t board_ns = 0, tick = 0;
+    sim.with_board("belmar", 0, [&](Board &board) {
+        ASSERT_NE(board.video(), nullptr);
+        board_ns = board.now_ns();
+        tick = board.video()->tick();
+    });
+    EXPECT_GE(board_ns, 1'000'000'000u);
+    EXPECT_EQ(tick, board_ns * 25 / 1'000'000'000);
 }
 
 } // namespace

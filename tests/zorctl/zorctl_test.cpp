@@ -271,14 +271,14 @@ TEST_F(Zorctl, ListShowsEveryBoardWithItsVideoMode)
 TEST_F(Zorctl, ListGoesOnPastABoardThatCannotBeOpenedAndFails)
 {
     sim.add_node("belmar", 0, {{"busy", "1"}});
-    sim.add_node("belmar", 1, {{"video", "on"}, {"serial", "5"}});
+    sim.add_node("belmar", 1, {{"video", "on"}, {"devtype", "28"}, {"serial", "5"}});
     Outcome o = run({"list"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, std::string("Card  Device          Type        Serial    Video mode\n"
                                  "0     -               ku_openex failed: '") +
                          ku_geterrortext(KU_ERROR_DEVICEINUSE) +
                          "'\n"
-                         "1     /dev/belmar1    Unknown     5         SMPTE274/25I/YUV422/8B\n");
+                         "1     /dev/belmar1    Belmar2     5         SMPTE274/25I/YUV422/8B\n");
     Outcome j = run({"list", "--json"});
     EXPECT_EQ(j.status, 1);
     const json doc = json::parse(j.out);

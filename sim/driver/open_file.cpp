@@ -1,6 +1,5 @@
 #include "driver/open_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -38,10 +37,11 @@ int OpenFile::ioctl(void *argument) {
     JournalEntry entry{code, 0, 0, 0, 0};
 
     // Posted requests keep their record as posted; only the codes a board
-    // may post (capture, DMA) pay for the copy.
+    // may post (capture, DMA) pay for the copy, and only a record of the
+    // right size is read.
     std::vector<std::byte> as_posted;
-    if (code == video::req_capture || code == video::req_dma)
-        as_posted.assign(record, record + std::min<uint32_t>(size, kMaxRecordSize));
+    if ((code == video::req_capture || code == video::req_dma) && record_size_fits(code, size))
+        as_posted.assign(record, record + size);
 
     std::unique_lock lock(node_.mu);
     if (shut_down_) {

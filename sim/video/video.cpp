@@ -31,9 +31,14 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
         return nullptr;
     }
     VideoState &s = video->state();
-    if (s.magic != state_magic || s.layout != state_layout || raster_index(s.mode) < 0)
-        s = default_state(host_ns());
+    const bool fresh = s.magic != state_magic || s.layout != state_layout || raster_index(s.mode) < 0;
+    if (fresh)
+        s = default_state(0);
     video->use_clock(clock_ns);
+    // The real-time clock shows host time now, whatever the board's clock
+    // counted before, and runs on with the board's clock.
+    if (fresh)
+        s.rtc_offset_ns = host_ns() - static_cast<int64_t>(video->now_ns());
     error = video->reconfigure(conf);
     if (!error.empty())
         return nullptr;

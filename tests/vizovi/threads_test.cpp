@@ -14,18 +14,20 @@ namespace {
 
 using SharedHandle = OpenedBelmar2;
 
-// A request of each class and the status the minimal board gives it.
+// A request of each class and the status the minimal board gives it;
+// sent in a debug record, cut to the size the driver knows for its code.
 struct ClassRequest {
     int code;
     uint32_t at16;
     int status;
+    uint32_t size = 0; // 0: the whole debug record
 };
 
 TEST_F(SharedHandle, ThreadsOfDifferentRequestClassesShareOneHandle)
 {
     const ClassRequest classes[] = {
         {OXLINK_REQ_DEBUG, OXLINK_DEBUG_CSR_READ, KU_OK},       // drivercall
-        {OXLINK_REQ_CAPTURE_WAIT, 0, KU_ERROR_NOTSUPPORTED},    // capture
+        {OXLINK_REQ_CAPTURE_WAIT, 0, KU_ERROR_NOTSUPPORTED, 80}, // capture
         {OXLINK_REQ_QUEUE_VSYNCWAIT, 1, KU_ERROR_NOTSUPPORTED}, // vsyncrec
         {OXLINK_REQ_QUEUE_VSYNCWAIT, 2, KU_ERROR_NOTSUPPORTED}, // vsyncdis
         {OXLINK_REQ_RS422, 0, KU_ERROR_NOTSUPPORTED},           // rs422port
@@ -38,6 +40,8 @@ TEST_F(SharedHandle, ThreadsOfDifferentRequestClassesShareOneHandle)
         threads.emplace_back([this, c, &wrong] {
             for (int i = 0; i < rounds; ++i) {
                 oxlink_debug rec = debug_record(c.at16, 0x10);
+                if (c.size != 0)
+                    rec.base.cmd_size = c.size;
                 const int st = ox_driver_call(ku_, c.code, &rec);
                 if (st != c.status || rec.base.cmd_magic != OXLINK_IDLE_MAGIC)
                     ++wrong;

@@ -66,26 +66,48 @@ void RegisterReadThroughDebugCall(benchmark::State &state)
     state.SetLabel("ox_debug_call");
 }
 
+// One request the floor's way: clear the record, give it its header, let
+// fill set the request fields, lock, ioctl, unlock.
+template <typename Record, typename Fill = void (*)(Record &)>
+void raw_request(int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &lock, Fill fill = [](Record &) {})
+{
+    Record rec{};
+    rec.base = oxlink_base{sizeof(rec), drivermagic, code, 0};
+    fill(rec);
+    pthread_mutex_lock(&lock);
+    int res = ioctl(fd, 0, &rec);
+    pthread_mutex_unlock(&lock);
+    benchmark::DoNotOptimize(res);
+    benchmark::DoNotOptimize(rec);
+}
+
+// The floor's descriptor, driver magic and mutex.
+class FloorPath {
+  public:
+    explicit FloorPath(const OpenBoard &board)
+        : fd(ku_internal(board.ku())->fd),
+          magic(static_cast<uint32_t>(ku_internal(board.ku())->vizovi.drivermagic))
+    {
+        pthread_mutex_init(&lock, nullptr);
+    }
+    ~FloorPath() { pthread_mutex_destroy(&lock); }
+    FloorPath(const FloorPath &) = delete;
+    FloorPath &operator=(const FloorPath &) = delete;
+
+    const int fd;
+    const uint32_t magic;
+    pthread_mutex_t lock;
+};
+
 void RegisterReadFloor(benchmark::State &state)
 {
     OpenBoard board;
-    const _ku_handle *h = ku_internal(board.ku());
-    const int fd = h->fd;
-    const auto drivermagic = static_cast<uint32_t>(h->vizovi.drivermagic);
-    pthread_mutex_t lock;
-    pthread_mutex_init(&lock, nullptr);
-    for (auto _ : state) {
-        oxlink_debug rec{};
-        rec.base = oxlink_base{sizeof(rec), drivermagic, OXLINK_REQ_DEBUG, 0};
-        rec.debug = OXLINK_DEBUG_CSR_READ;
-        rec.offset = register_offset;
-        pthread_mutex_lock(&lock);
-        int res = ioctl(fd, 0, &rec);
-        pthread_mutex_unlock(&lock);
-        benchmark::DoNotOptimize(res);
-        benchmark::DoNotOptimize(rec.result);
-    }
-    pthread_mutex_destroy(&lock);
+    FloorPath floor(board);
+    for (auto _ : state)
+        raw_request<oxlink_debug>(floor.fd, floor.magic, OXLINK_REQ_DEBUG, floor.lock, [](oxlink_debug &rec) {
+            rec.debug = OXLINK_DEBUG_CSR_READ;
+            rec.offset = register_offset;
+        });
     state.SetLabel("record, mutex, ioctl");
 }
 
@@ -101,35 +123,17 @@ void BoardStatusThroughLibrary(benchmark::State &state)
     state.SetLabel("ku_status");
 }
 
-// One raw request: clear the record, give it its header, lock, ioctl.
-template <typename Record>
-void raw_request(int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &lock)
-{
-    Record rec{};
-    rec.base = oxlink_base{sizeof(rec), drivermagic, code, 0};
-    pthread_mutex_lock(&lock);
-    int res = ioctl(fd, 0, &rec);
-    pthread_mutex_unlock(&lock);
-    benchmark::DoNotOptimize(res);
-    benchmark::DoNotOptimize(rec);
-}
-
 // The four requests of the status read without the library.
 void BoardStatusRequestsFloor(benchmark::State &state)
 {
     OpenBoard board;
-    const _ku_handle *h = ku_internal(board.ku());
-    const int fd = h->fd;
-    const auto magic = static_cast<uint32_t>(h->vizovi.drivermagic);
-    pthread_mutex_t lock;
-    pthread_mutex_init(&lock, nullptr);
+    FloorPath floor(board);
     for (auto _ : state) {
-        raw_request<oxlink_video>(fd, magic, OXLINK_REQ_VIDEO, lock);
-        raw_request<oxlink_masterinfo>(fd, magic, OXLINK_REQ_MASTERINFO, lock);
-        raw_request<oxlink_memoryinfo>(fd, magic, OXLINK_REQ_MEMORYINFO, lock);
-        raw_request<oxlink_version>(fd, magic, OXLINK_REQ_VERSION, lock);
+        raw_request<oxlink_video>(floor.fd, floor.magic, OXLINK_REQ_VIDEO, floor.lock);
+        raw_request<oxlink_masterinfo>(floor.fd, floor.magic, OXLINK_REQ_MASTERINFO, floor.lock);
+        raw_request<oxlink_memoryinfo>(floor.fd, floor.magic, OXLINK_REQ_MEMORYINFO, floor.lock);
+        raw_request<oxlink_version>(floor.fd, floor.magic, OXLINK_REQ_VERSION, floor.lock);
     }
-    pthread_mutex_destroy(&lock);
     state.SetLabel("four records, mutex, ioctl");
 }
 

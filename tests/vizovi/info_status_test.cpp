@@ -156,7 +156,18 @@ int expected_status(unsigned failed)
     return KU_OK;
 }
 
-class BoardStatus : public InfoBoard {};
+class BoardStatus : public InfoBoard {
+  protected:
+    // The record read from a fresh video board with these settings changed.
+    ku_info status_of(const KeyValues &changed)
+    {
+        sim.remove_node("belmar", 0);
+        open(video_board(changed));
+        ku_info info = sentinel_info();
+        EXPECT_EQ(ku_status(ku, &info), KU_OK);
+        return info;
+    }
+};
 
 TEST_F(BoardStatus, EveryCombinationOfFailedRequestsWritesWhatItsRepliesFeed)
 {
@@ -189,10 +200,7 @@ TEST_F(BoardStatus, StorageFormatGivesKeyMonoAndColourMode)
         {"20", 1, 0, 18}, {"2", 0, 1, 0},  {"0", 0, 0, 2},   {"99", 0, 0, 2},
     };
     for (const auto &c : cases) {
-        sim.remove_node("belmar", 0);
-        open(video_board({{"storage_format", c.format}}));
-        ku_info info = sentinel_info();
-        ASSERT_EQ(ku_status(ku, &info), KU_OK) << c.format;
+        const ku_info info = status_of({{"storage_format", c.format}});
         EXPECT_EQ(info.setup.key, c.key) << c.format;
         EXPECT_EQ(info.setup.mono, c.mono) << c.format;
         EXPECT_EQ(info.colormode, c.colormode) << c.format;
@@ -209,10 +217,7 @@ TEST_F(BoardStatus, PositionShowsAsTimecodeAtTheMemoryRate)
         {"0", "1500", 0},           {"30", "107999", 0x00595929},
     };
     for (const auto &c : cases) {
-        sim.remove_node("belmar", 0);
-        open(video_board({{"memory_fps", c.fps}, {"position", c.position}}));
-        ku_info info = sentinel_info();
-        ASSERT_EQ(ku_status(ku, &info), KU_OK);
+        const ku_info info = status_of({{"memory_fps", c.fps}, {"position", c.position}});
         EXPECT_EQ(info.video.position, std::stoi(c.position)) << c.position << " at " << c.fps;
         EXPECT_EQ(info.video.positiontc, c.positiontc) << c.position << " at " << c.fps;
     }
@@ -232,10 +237,7 @@ TEST_F(BoardStatus, FrameStoreSizesInKibAndMib)
         {"4294967295", "4294967294", INT32_MAX, static_cast<int32_t>(4294955008u)},
     };
     for (const auto &c : cases) {
-        sim.remove_node("belmar", 0);
-        open(video_board({{"frames", c.frames}, {"framesize", c.framesize}}));
-        ku_info info = sentinel_info();
-        ASSERT_EQ(ku_status(ku, &info), KU_OK);
+        const ku_info info = status_of({{"frames", c.frames}, {"framesize", c.framesize}});
         EXPECT_EQ(info.setup.ramsize, c.ramsize) << c.frames << " x " << c.framesize;
         EXPECT_EQ(info.setup.disksize, c.disksize) << c.frames << " x " << c.framesize;
     }
@@ -251,10 +253,7 @@ TEST_F(BoardStatus, FrameRateInMillihertzFollowsTheVideoMode)
         {"SMPTE274/60P", 60, 60000}, {"SMPTE274/59P", 60, 59940},
     };
     for (const auto &c : cases) {
-        sim.remove_node("belmar", 0);
-        open(video_board({{"videomode", c.mode}}));
-        ku_info info = sentinel_info();
-        ASSERT_EQ(ku_status(ku, &info), KU_OK) << c.mode;
+        const ku_info info = status_of({{"videomode", c.mode}});
         EXPECT_EQ(info.master.framerate, c.framerate) << c.mode;
         EXPECT_EQ(info.video.framerate_mHz, c.framerate_mHz) << c.mode;
     }
@@ -262,9 +261,7 @@ TEST_F(BoardStatus, FrameRateInMillihertzFollowsTheVideoMode)
 
 TEST_F(BoardStatus, NoAudioChannelsAndNoForcedDropFrame)
 {
-    open(video_board({{"audio_channels", "0"}, {"master.flags", "0x5"}}));
-    ku_info info = sentinel_info();
-    ASSERT_EQ(ku_status(ku, &info), KU_OK);
+    const ku_info info = status_of({{"audio_channels", "0"}, {"master.flags", "0x5"}});
     EXPECT_EQ(info.setup.audio, 0);
     EXPECT_EQ(info.master.forcedropframe, 0);
     EXPECT_EQ(info.master.flags, 0x5);

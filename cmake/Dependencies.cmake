@@ -1,6 +1,6 @@
 # Checks for the Debian packages the build needs and names them when missing.
 set(ZOR_APT_HINT "Install the build dependencies with:
-  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev pkg-config libcli11-dev")
+  sudo apt-get install -y cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev pkg-config libcli11-dev nlohmann-json3-dev")
 # For `make bench` also valgrind and time (instruction counts, peak memory).
 
 find_package(Threads REQUIRED)
@@ -9,6 +9,11 @@ find_package(Threads REQUIRED)
 find_package(CLI11 CONFIG QUIET)
 if(NOT CLI11_FOUND)
   message(FATAL_ERROR "CLI11 was not found (Debian package libcli11-dev).\n${ZOR_APT_HINT}")
+endif()
+# Their --json output is written with nlohmann's JSON (header only).
+find_package(nlohmann_json 3 CONFIG QUIET)
+if(NOT nlohmann_json_FOUND)
+  message(FATAL_ERROR "nlohmann's JSON was not found (Debian package nlohmann-json3-dev).\n${ZOR_APT_HINT}")
 endif()
 
 if(ZOR_BUILD_TESTS)

@@ -1,7 +1,7 @@
 # Installs the updater, the library with its header, a pkg-config file and
 # a CMake package configuration; in the component "simulator", zorsim and
 # its preload library, so that a program can be tried on virtual boards
-# without a build tree.  (zorfw and zorinfo install from their folders.)
+# without a build tree.  (zorfw, zorinfo and zorctl install from their folders.)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS zorsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator)
@@ -9,7 +9,7 @@ install(TARGETS zorsim_preload LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPO
 
 # What `make install` builds: the installed targets and nothing else.
 add_custom_target(installed_programs)
-add_dependencies(installed_programs vizovi zorbootstrap zorfw zorinfo zorsim zorsim_preload)
+add_dependencies(installed_programs vizovi zorbootstrap zorfw zorinfo zorctl zorsim zorsim_preload)
 
 install(TARGETS vizovi EXPORT vizoviTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

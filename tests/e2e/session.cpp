@@ -25,7 +25,7 @@ std::string system_path()
 std::string tool_path()
 {
     return dir_of(ZORSIM_BIN) + ":" + dir_of(ZORBOOTSTRAP_BIN) + ":" + dir_of(ZORFW_BIN) + ":" +
-           dir_of(ZORINFO_BIN) + ":" + system_path();
+           dir_of(ZORINFO_BIN) + ":" + dir_of(ZORCTL_BIN) + ":" + system_path();
 }
 
 std::string asan_options()

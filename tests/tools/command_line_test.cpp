@@ -1,5 +1,5 @@
-// The command lines of zorfw, zorinfo and zorsim, run as operators run
-// them: the same help, version and usage-error behaviour in all three.
+// The command lines of zorfw, zorinfo, zorctl and zorsim, run as operators
+// run them: the same help, version and usage-error behaviour in all four.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"zorinfo", ZORINFO_BIN, {"--all"},
                  "zorinfo: unknown option '--all'\nRun 'zorinfo --help' for the usage.\n",
                  {"--json=yes"}, "zorinfo: --json: takes no value\nRun 'zorinfo --help' for the usage.\n"},
+        ToolCase{"zorctl", ZORCTL_BIN, {"status", "--all"},
+                 "zorctl: unknown option '--all'\nRun 'zorctl status --help' for the usage.\n",
+                 {"raster", "-1"},
+                 "zorctl: ID: not a raster id from 0 to 2147483647: '-1'\nRun 'zorctl raster --help' for the usage.\n"},
         ToolCase{"zorsim", ZORSIM_BIN, {"show", "boards", "--all"},
                  "zorsim: unknown option '--all'\nRun 'zorsim show --help' for the usage.\n",
                  {"create", "boards", "--devtype", "28x"},

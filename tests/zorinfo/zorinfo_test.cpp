@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/memory_stream.h"
 #include "json_reader.h"
 #include "testing/sim_dir.h"
 #include "vizovi.h"
@@ -26,35 +27,10 @@ struct Outcome {
     std::string err;
 };
 
-// Captures one stream of the tool in memory.
-class Capture {
-  public:
-    Capture() : file_(open_memstream(&data_, &size_)) {}
-    ~Capture()
-    {
-        if (file_)
-            std::fclose(file_);
-        std::free(data_);
-    }
-    Capture(const Capture &) = delete;
-    Capture &operator=(const Capture &) = delete;
-    std::FILE *file() { return file_; }
-    std::string text()
-    {
-        std::fflush(file_);
-        return std::string(data_, size_);
-    }
-
-  private:
-    char *data_ = nullptr;
-    size_t size_ = 0;
-    std::FILE *file_;
-};
-
 Outcome run(std::vector<const char *> args)
 {
     args.insert(args.begin(), "zorinfo");
-    Capture out, err;
+    zor::test::MemoryStream out, err;
     int status = zorinfo::run(static_cast<int>(args.size()), args.data(), out.file(), err.file());
     return {status, out.text(), err.text()};
 }

@@ -1,5 +1,4 @@
 // The dry run as text, one block per board, or as one JSON object.
-#include <string>
 #include <utility>
 
 #include "vizovi.h"
@@ -8,6 +7,8 @@
 namespace zorinfo {
 namespace {
 
+using zor::json::Document;
+
 void print_chip(std::FILE *out, const ChipCheck &c)
 {
     std::fprintf(out, "  %-12s %-12s %-12s %s\n", c.module.c_str(),
@@ -15,32 +16,32 @@ void print_chip(std::FILE *out, const ChipCheck &c)
                  c.verdict.c_str());
 }
 
-std::string chip_object(const ChipCheck &c)
+Document chip_object(const ChipCheck &c)
 {
-    std::string out = "{\"chip\":" + std::to_string(c.chip) + ",\"module\":" + json_text(c.module) +
-                      ",\"description\":" + json_text(c.description);
+    Document out = {{"chip", c.chip}, {"module", zor::json::text(c.module)},
+                    {"description", zor::json::text(c.description)}};
     if (!c.board.empty())
-        out += ",\"board\":" + json_text(c.board);
+        out["board"] = c.board;
     if (!c.image.empty())
-        out += ",\"image\":" + json_text(c.image);
-    return out + ",\"verdict\":" + json_text(c.verdict) +
-           ",\"work\":" + (c.work ? "true" : "false") + "}";
+        out["image"] = c.image;
+    out["verdict"] = c.verdict;
+    out["work"] = c.work;
+    return out;
 }
 
-std::string board_object(const BoardCheck &b)
+Document board_object(const BoardCheck &b)
 {
-    std::string out = "{" + json_board_head(b);
+    Document out = json_board_head(b);
     if (b.identified) {
         if (!b.setup.empty())
-            out += ",\"images\":" + json_text(b.setup);
-        out += ",\"chips\":[";
-        for (size_t i = 0; i < b.chips.size(); ++i)
-            out += (i != 0 ? "," : "") + chip_object(b.chips[i]);
-        out += "]";
+            out["images"] = zor::json::text(b.setup);
+        Document &chips = out["chips"] = Document::array();
+        for (const ChipCheck &c : b.chips)
+            chips.push_back(chip_object(c));
     }
     if (b.failure)
-        out += ",\"error\":" + json_failure(*b.failure);
-    return out + "}";
+        out["error"] = json_failure(*b.failure);
+    return out;
 }
 
 } // namespace
@@ -69,11 +70,10 @@ void print_check_text(std::FILE *out, const std::vector<BoardCheck> &boards)
 
 void print_check_json(std::FILE *out, const std::vector<BoardCheck> &boards)
 {
-    std::string text = "{\"boards\":[";
-    for (size_t i = 0; i < boards.size(); ++i)
-        text += (i != 0 ? "," : "") + board_object(boards[i]);
-    text += "]}\n";
-    std::fputs(text.c_str(), out);
+    Document list = Document::array();
+    for (const BoardCheck &b : boards)
+        list.push_back(board_object(b));
+    zor::json::print(out, {{"boards", list}});
 }
 
 } // namespace zorinfo

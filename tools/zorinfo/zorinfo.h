@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json_output.h"
+
 namespace zorinfo {
 
 // A failed library call: which call and its status.
@@ -56,12 +58,10 @@ void print_json(std::FILE *out, const std::vector<Board> &boards);
 void print_failure(std::FILE *out, const char *indent, const Failure &f);
 bool print_board_head(std::FILE *out, const BoardHead &b, bool first);
 
-// A JSON string holding text; a failure as a JSON object of its step,
-// code and text; the members every board object begins with, after its
-// opening brace.
-std::string json_text(std::string_view text);
-std::string json_failure(const Failure &f);
-std::string json_board_head(const BoardHead &b);
+// A failure as a JSON object of its step, code and text; the members every
+// board object begins with.
+zor::json::Document json_failure(const Failure &f);
+zor::json::Document json_board_head(const BoardHead &b);
 
 // One chip in the dry run: what the board reports, what the image holds,
 // and what the updater would do.

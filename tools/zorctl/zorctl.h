@@ -1,0 +1,79 @@
+// zorctl: shows a video board's state through the device access library,
+// one verb per service, as text for a person or as JSON for a script.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "json_output.h"
+#include "vizovi.h"
+
+namespace zorctl {
+
+// Exit statuses: done, a board or request failed (usage errors: 2).
+inline constexpr int done = 0;
+inline constexpr int failed = 1;
+
+// Where a verb writes, and in which form.
+struct Output {
+    std::FILE *out;
+    std::FILE *err;
+    bool json;
+};
+
+struct HandleCloser {
+    void operator()(ku_handle *ku) const { ku_close(ku); }
+};
+using Handle = std::unique_ptr<ku_handle, HandleCloser>;
+
+// An opened board and where it was found.
+struct Board {
+    Handle ku;
+    int card = 0;
+    std::string node;
+};
+
+// Which board a verb works on: a card index, or a device node to look up
+// among the cards.
+struct Target {
+    int card = 0;
+    std::string device; // empty: by card index
+};
+
+// The library's call that failed and its status: prints
+// "zorctl: <call> failed: '<error text>'" on err and returns `failed`.
+int failure(std::FILE *err, const char *call, int code);
+
+// The card indexes tried, as zorinfo bounds them.
+inline constexpr int max_cards = 64;
+
+// Opens "PCI,card:N"; walks the card indexes until one has `node` as its
+// device.  Stops at the first card that is not found.
+int open_card(int card, Board &board);
+int open_target(const Target &target, Board &board, std::FILE *err);
+
+// Texts both forms of output use.
+std::string timecode_text(int32_t word);
+std::string mode_text(int32_t videomode); // raster/colour/bits
+std::string framerate_text(int32_t millihertz); // "29.970"
+std::string sync_text(int32_t syncmode);
+std::string iomode_text(int32_t iomode);
+
+// The verbs; each returns the exit status.
+int list(const Output &o);
+int status(const Output &o, Board &board);
+int timecode(const Output &o, Board &board, bool watch, std::optional<uint64_t> count);
+int clock(const Output &o, Board &board);
+int raster(const Output &o, Board &board, std::optional<int> id);
+int name(const Output &o, const std::string &kind, const std::string &value);
+
+// The kinds of value the name verb converts.
+inline constexpr const char *name_kinds[] = {"videomode", "iomode", "sync", "syncout", "tc"};
+
+// The command line; returns the exit status.
+int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);
+
+} // namespace zorctl

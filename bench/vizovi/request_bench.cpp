@@ -66,7 +66,7 @@ void RegisterReadThroughDebugCall(benchmark::State &state)
 void RegisterReadFloor(benchmark::State &state)
 {
     OpenBoard board;
-    const _ku_handle *h = ku_internal(board.ku());
+    const ku_record *h = ku_internal(board.ku());
     const int fd = h->fd;
     const auto drivermagic = static_cast<uint32_t>(h->vizovi.drivermagic);
     pthread_mutex_t lock;

@@ -31,7 +31,7 @@ void OpenFile::erase(uint32_t id) {
 // The record is kept as posted; the board sees it only when the request
 // completes, so a cancelled request has no effect on the board.
 int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
-    if (pending_.size() >= kMaxPending)
+    if (pending_.size() >= max_pending)
         return KU_ERROR_DRIVER_RESOURCES;
     std::optional<Clock::time_point> complete_at;
     if (settings_.pending_ms >= 0)

@@ -24,7 +24,7 @@ int Node::configure(const NodeConfig &config, std::string *error) {
     const BoardKind *board_kind = find_board_kind(config.kind);
     if (!board_kind) {
         if (error)
-            *error = dir + "/" + kBoardConfName + ": unknown board kind '" + config.kind + "'";
+            *error = dir + "/" + board_conf_name + ": unknown board kind '" + config.kind + "'";
         return EIO;
     }
     BoardContext context{config.dir, config.family, config.number, config.settings};

@@ -1,6 +1,5 @@
 // Finding the virtual boards of a directory.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -12,7 +11,7 @@ namespace zorsim::tool {
 namespace {
 
 // Core keys that may be given to set and create (sim/README.md).
-constexpr std::string_view kCoreKeys[] = {
+constexpr std::string_view core_keys[] = {
     "serial",  "cardtype", "driverversion", "trace",         "busy",       "busy.errno",
     "openstatus", "sleeping", "sleeping.code", "pending",    "pending.ms",
     "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size", "videomap.size",
@@ -21,14 +20,7 @@ constexpr std::string_view kCoreKeys[] = {
 } // namespace
 
 bool is_core_key(std::string_view key) {
-    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys);
-}
-
-std::string version_text(uint32_t word) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", (word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF,
-                  (word >> 24) & 0xFF);
-    return buf;
+    return std::find(std::begin(core_keys), std::end(core_keys), key) != std::end(core_keys);
 }
 
 std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
@@ -44,7 +36,7 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
             continue;
         std::vector<std::pair<std::string, std::string>> pairs;
         std::string path = entry.path().string();
-        if (!belmar2::read_settings_file(path + "/" + belmar2::kSettingsFile, pairs).empty())
+        if (!belmar2::read_settings_file(path + "/" + belmar2::settings_file, pairs).empty())
             continue;
         bool belmar2 = false;
         BoardDir board{-1, path, "0"};

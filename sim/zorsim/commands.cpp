@@ -33,7 +33,7 @@ int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
         std::printf("/dev/belmar%d  power cycled\n", b.number);
         print_reports(*board);
     }
-    return kOk;
+    return ok;
 }
 
 int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args) {
@@ -65,7 +65,7 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
         pairs.emplace_back(key, value);
     }
 
-    std::string conf = b.path + "/" + belmar2::kSettingsFile;
+    std::string conf = b.path + "/" + belmar2::settings_file;
     for (const auto &[key, value] : pairs) {
         if (belmar2::is_board_key(key) && !value.empty())
             error = board->set(key, value);
@@ -79,7 +79,7 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
     if (!error.empty())
         return fail(error);
     board->reconfigure(now);
-    return kOk;
+    return ok;
 }
 
 int keys() {
@@ -96,7 +96,7 @@ int keys() {
                     static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),
                     info.doc.data());
     std::printf("\n  The driver core's keys (serial, sleeping, openstatus, ...) are in sim/README.md.\n");
-    return kOk;
+    return ok;
 }
 
 } // namespace zorsim::tool

@@ -19,14 +19,14 @@ struct CpldDesign {
 };
 
 // The designs of the CPLDs that generated images follow.
-constexpr CpldDesign kCpldDesigns[] = {
+constexpr CpldDesign cpld_designs[] = {
     {Chip::cpld_main, 332, 6929, "ironwood", "ironwood_288.jed"},
     {Chip::cpld_ral, 332, 6929, "ral", nullptr},
     {Chip::cpld_sdi3g, 256, 6869, "sdi3g", "sdi3g_129.jed"},
 };
 
 const CpldDesign *cpld_design(Chip chip) {
-    for (const CpldDesign &d : kCpldDesigns) {
+    for (const CpldDesign &d : cpld_designs) {
         if (d.chip == chip)
             return &d;
     }

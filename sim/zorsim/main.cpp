@@ -12,7 +12,7 @@ namespace zorsim::tool {
 
 int fail(const std::string &text) {
     std::fprintf(stderr, "zorsim: %s\n", text.c_str());
-    return kFailed;
+    return failed;
 }
 
 int usage(std::string_view command, const std::string &text) {

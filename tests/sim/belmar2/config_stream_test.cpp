@@ -61,6 +61,7 @@ struct Damage {
     uint8_t flip;    // bits flipped (0: the image is cut here instead)
     bool loads;
 };
+void PrintTo(const Damage &c, std::ostream *os) { *os << c.what; }
 
 std::vector<uint8_t> generated(uint32_t version) {
     zorfwgen::BitstreamDesc desc;

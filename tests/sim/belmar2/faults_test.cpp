@@ -48,6 +48,7 @@ struct StuckCase {
     const char *error;
     uint8_t error_bits;
 };
+void PrintTo(const StuckCase &c, std::ostream *os) { *os << c.name; }
 
 class StuckWip : public Faults, public ::testing::WithParamInterface<StuckCase> {};
 

@@ -280,6 +280,7 @@ struct Sdi3gPortCase {
     uint32_t enable_b;
     bool answers;
 };
+void PrintTo(const Sdi3gPortCase &c, std::ostream *os) { *os << c.name; }
 
 constexpr Sdi3gPortCase sdi3g_port_cases[] = {
     {"enabled", 0x01020616, 15, 15, true},

@@ -252,6 +252,7 @@ struct FpgaFault {
     std::vector<std::pair<std::string, std::string>> settings;
     int result;
 };
+void PrintTo(const FpgaFault &c, std::ostream *os) { *os << c.name; }
 
 class FpgaFaults : public ProgrammerSequences, public ::testing::WithParamInterface<FpgaFault> {};
 
@@ -294,6 +295,7 @@ struct CpldFault {
     std::vector<std::pair<std::string, std::string>> settings;
     int result;
 };
+void PrintTo(const CpldFault &c, std::ostream *os) { *os << c.name; }
 
 class CpldFaults : public ProgrammerSequences, public ::testing::WithParamInterface<CpldFault> {};
 

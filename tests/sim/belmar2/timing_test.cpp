@@ -2,6 +2,11 @@
 // datasheet duration, typical or slowest, and not a moment longer.
 #include "board_fixture.h"
 
+namespace zorsim::belmar2 {
+// Found by the parameters' printer, so the names read "typical" and not a byte.
+static void PrintTo(Timing timing, std::ostream *os) { *os << (timing == Timing::typical ? "typical" : "slowest"); }
+} // namespace zorsim::belmar2
+
 namespace zorsim::belmar2::testing {
 namespace {
 
@@ -13,6 +18,7 @@ struct TimedOperation {
     void (*start)(BusyTiming &);
     bool (*busy)(BusyTiming &);
 };
+void PrintTo(const TimedOperation &c, std::ostream *os) { *os << c.name; }
 
 class BusyTiming : public VirtualBelmar2, public ::testing::WithParamInterface<std::tuple<TimedOperation, Timing>> {
 public:

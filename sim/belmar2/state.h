@@ -148,7 +148,7 @@ struct VolatileState {
 };
 
 // state.img: the record, then the plain board registers.
-inline constexpr size_t volatile_region = 128 * 1024;
+inline constexpr size_t volatile_region = size_t{128} * 1024;
 inline constexpr size_t state_file_size = volatile_region + csr_space_size;
 static_assert(sizeof(VolatileState) <= volatile_region, "volatile record fits its region");
 static_assert(sizeof(NvState) == 64, "nv record");

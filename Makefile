@@ -66,15 +66,16 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_RUNS)
 
 # Every tracked C and C++ file against .clang-format, then clang-tidy over
-# the main build's compile database (it needs the build's generated files).
+# the C and C++ files of the main build's compile database (it needs the
+# build's generated files; the assembly that embeds the images is left out).
 STYLE_FILES = git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp'
 style: build
 	@$(STYLE_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run --Werror
 	@if command -v run-clang-tidy >/dev/null; then \
-		run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) >$(BUILD)/tidy.log 2>&1 \
+		run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '\.(c|cc|cpp)$$' >$(BUILD)/tidy.log 2>&1 \
 			|| { grep -E -A3 '(warning|error):' $(BUILD)/tidy.log; exit 1; }; \
 	else \
-		sed -n 's/^ *"file": "\(.*\)",*$$/\1/p' $(BUILD)/compile_commands.json | sort -u \
+		sed -n 's/^ *"file": "\(.*\.\(c\|cc\|cpp\)\)",*$$/\1/p' $(BUILD)/compile_commands.json | sort -u \
 			| xargs -n 1 -P $(JOBS) clang-tidy -quiet -p $(BUILD); \
 	fi
 

@@ -28,20 +28,20 @@ uint32_t natural_order(uint32_t version) { return version << 8 | version >> 24; 
 
 Belmar2Board::Belmar2Board(std::string dir) : dir_(std::move(dir)) {}
 
-std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string &error, Mode mode) {
+std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string *error, Mode mode) {
     Settings settings;
-    error = load_settings(dir + "/" + settings_file, settings);
-    if (!error.empty())
+    *error = load_settings(dir + "/" + settings_file, settings);
+    if (!error->empty())
         return nullptr;
     return open(dir, settings, error, mode);
 }
 
 std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const Settings &settings,
-                                                 std::string &error, Mode mode) {
+                                                 std::string *error, Mode mode) {
     std::unique_ptr<Belmar2Board> board(new Belmar2Board(dir));
     board->apply(settings);
-    error = board->open_files(mode == Mode::use);
-    if (!error.empty())
+    *error = board->open_files(mode == Mode::use);
+    if (!error->empty())
         return nullptr;
     if (mode == Mode::inspect)
         return board;
@@ -51,7 +51,7 @@ std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const S
         nv.layout = layout_version;
         nv.magic = nv_magic;
     } else if (nv.magic != nv_magic || nv.layout != layout_version) {
-        error = dir + "/nv.img: not the state of this board model";
+        *error = dir + "/nv.img: not the state of this board model";
         return nullptr;
     }
     if (!board->powered())

@@ -47,9 +47,9 @@ public:
 
     // Opens the board kept in `dir`.  Returns null with a reason in `error`.
     static std::unique_ptr<Belmar2Board> open(const std::string &dir, const Settings &settings,
-                                              std::string &error, Mode mode = Mode::use);
+                                              std::string *error, Mode mode = Mode::use);
     // The same with the settings read from the directory's board.conf.
-    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string &error,
+    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string *error,
                                               Mode mode = Mode::use);
 
     // Whether the board has power (an inspected board may have none).

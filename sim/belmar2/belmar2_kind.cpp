@@ -29,7 +29,7 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
     std::string error = apply_settings(conf.entries(), settings);
     if (error.empty()) {
         if (board_ == nullptr) {
-            board_ = Belmar2Board::open(context().dir, settings, error);
+            board_ = Belmar2Board::open(context().dir, settings, &error);
             // A run is what this process does with the board.
             if (board_ != nullptr)
                 board_->context().vs->run_start_ns = board_->context().vs->clock_ns;

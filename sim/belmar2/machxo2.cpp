@@ -252,7 +252,7 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     if (s.enabled == 0 || datasize != (cmd == xo2::prog_incr_nv ? xo2::row_bytes : cmd == xo2::prog_feature ? 8u : 0u))
         return false;
     switch (cmd) {
-    case xo2::erase: {
+    case xo2::isc_erase: {
         uint8_t what = static_cast<uint8_t>(operand >> 16);
         ctx_.start_busy(s.busy, BusyKind::cpld_erase, st.cpld_erase_busy_reads);
         s.address = 0;

@@ -23,12 +23,12 @@ bool is_core_key(std::string_view key) {
     return std::find(std::begin(core_keys), std::end(core_keys), key) != std::end(core_keys);
 }
 
-std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
+std::vector<BoardDir> find_boards(const std::string &dir, std::string *error) {
     std::vector<BoardDir> boards;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
     if (ec) {
-        error = dir + ": " + ec.message();
+        *error = dir + ": " + ec.message();
         return boards;
     }
     for (const auto &entry : it) {
@@ -53,7 +53,7 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
     }
     std::sort(boards.begin(), boards.end(), [](const BoardDir &a, const BoardDir &b) { return a.number < b.number; });
     if (boards.empty())
-        error = dir + ": no virtual Belmar2 boards here";
+        *error = dir + ": no virtual Belmar2 boards here";
     return boards;
 }
 
@@ -61,7 +61,7 @@ bool names_board(const BoardDir &board, std::string_view text) {
     return text == std::to_string(board.number) || text == board_name(board.number);
 }
 
-bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error) {
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error) {
     std::vector<BoardDir> boards = find_boards(dir, error);
     for (const BoardDir &b : boards) {
         if (names_board(b, name)) {
@@ -70,7 +70,7 @@ bool find_board(const std::string &dir, std::string_view name, BoardDir &out, st
         }
     }
     if (!boards.empty())
-        error = dir + ": no board " + std::string(name);
+        *error = dir + ": no board " + std::string(name);
     return false;
 }
 

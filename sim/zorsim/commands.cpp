@@ -15,18 +15,18 @@ int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
     std::string error;
     std::vector<BoardDir> boards;
     if (names.empty()) {
-        boards = find_boards(dir, error);
+        boards = find_boards(dir, &error);
         if (boards.empty())
             return fail(error);
     }
     for (const std::string &name : names) {
         BoardDir b;
-        if (!find_board(dir, name, b, error))
+        if (!find_board(dir, name, b, &error))
             return fail(error);
         boards.push_back(b);
     }
     for (const BoardDir &b : boards) {
-        std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, error);
+        std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, &error);
         if (board == nullptr)
             return fail(error);
         board->power_cycle();
@@ -39,9 +39,9 @@ int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
 int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args) {
     BoardDir b;
     std::string error;
-    if (!find_board(dir, name, b, error))
+    if (!find_board(dir, name, b, &error))
         return fail(error);
-    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, error);
+    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, &error);
     if (board == nullptr)
         return fail(error);
 

@@ -259,7 +259,7 @@ std::string build(const std::string &dir, const Plan &plan) {
         return {};
     }
     std::string error;
-    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, error);
+    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, &error);
     if (board == nullptr)
         return error;
     for (const auto &[chip, l] : plan.loads) {

@@ -54,17 +54,17 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
 
 } // namespace
 
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &error) {
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string *error) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
-        error = path + ": cannot be read";
+        *error = path + ": cannot be read";
         return false;
     }
     bytes.resize(static_cast<size_t>(in.tellg()));
     in.seekg(0);
     in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!in) {
-        error = path + ": cannot be read";
+        *error = path + ": cannot be read";
         return false;
     }
     return true;
@@ -153,7 +153,7 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
 
     std::string error;
     std::vector<uint8_t> file;
-    if (!read_file(std::string(value), file, error))
+    if (!read_file(std::string(value), file, &error))
         return error + " (neither a version, 'builtin', 'blank' nor a readable image)";
     if (design != nullptr) {
         if (belmar2::jedec_rows(file, out))

@@ -95,14 +95,14 @@ int show(const std::string &dir, const std::vector<std::string> &wanted, const s
     for (const std::string &file : files) {
         Compare c{file, {}, {}};
         std::string error;
-        if (!read_file(c.path, c.bytes, error))
+        if (!read_file(c.path, c.bytes, &error))
             return fail(error);
         if (!belmar2::jedec_rows(c.bytes, c.rows) && c.path.ends_with(".rows"))
             c.rows = c.bytes;
         compares.push_back(std::move(c));
     }
     std::string error;
-    std::vector<BoardDir> boards = find_boards(dir, error);
+    std::vector<BoardDir> boards = find_boards(dir, &error);
     if (boards.empty())
         return fail(error);
     int status = ok;
@@ -110,7 +110,7 @@ int show(const std::string &dir, const std::vector<std::string> &wanted, const s
         if (!wanted.empty() &&
             std::none_of(wanted.begin(), wanted.end(), [&](const std::string &w) { return names_board(b, w); }))
             continue;
-        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, error, Belmar2Board::Mode::inspect);
+        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, &error, Belmar2Board::Mode::inspect);
         if (board == nullptr) {
             status = fail(error);
             continue;

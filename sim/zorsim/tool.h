@@ -49,12 +49,12 @@ struct BoardDir {
     std::string path;
     std::string serial; // as board.conf gives it
 };
-std::vector<BoardDir> find_boards(const std::string &dir, std::string &error);
+std::vector<BoardDir> find_boards(const std::string &dir, std::string *error);
 // Whether the command line's text names the board: its index (0) or its
 // name (belmar0).
 bool names_board(const BoardDir &board, std::string_view text);
 // The board the command line names, or an error.
-bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error);
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error);
 // A board's name, that of its directory and its node: belmar0.
 inline std::string board_name(int number) { return "belmar" + std::to_string(number); }
 inline std::string board_path(const std::string &dir, int number) { return dir + "/" + board_name(number); }

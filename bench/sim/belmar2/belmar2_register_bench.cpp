@@ -119,7 +119,7 @@ void BM_WindowReadBoardOnly(benchmark::State &state) {
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"kind", "belmar2"}});
     std::string error;
-    std::unique_ptr<Belmar2Board> board = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+    std::unique_ptr<Belmar2Board> board = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
     if (board == nullptr) {
         state.SkipWithError(error.c_str());
         return;

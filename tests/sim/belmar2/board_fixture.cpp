@@ -54,7 +54,7 @@ std::vector<uint8_t> make_stream(uint32_t version, uint32_t data_words, bool des
 void VirtualBelmar2::reopen() {
     board_.reset();
     std::string error;
-    board_ = Belmar2Board::open(dir_.path(), error);
+    board_ = Belmar2Board::open(dir_.path(), &error);
     ASSERT_NE(board_, nullptr) << error;
 }
 

@@ -35,7 +35,7 @@ protected:
     // `zorsim create` does.
     void preload_builtin() {
         std::string error;
-        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
         ASSERT_NE(b, nullptr) << error;
         ASSERT_EQ(preload_fpga(*b, zorfwgen::make_builtin("ic1_top_2_6_22_1.bit")), "");
         ASSERT_EQ(preload_cpld(*b, cpld_main, builtin_rows("ironwood_288.jed")), "");
@@ -149,13 +149,13 @@ TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
     // What another process (zorsim show) reads from the board's files.
     std::string error;
     std::unique_ptr<Belmar2Board> b =
-        Belmar2Board::open(sim.node_dir("belmar", 0), error, Belmar2Board::Mode::inspect);
+        Belmar2Board::open(sim.node_dir("belmar", 0), &error, Belmar2Board::Mode::inspect);
     ASSERT_NE(b, nullptr) << error;
     EXPECT_EQ(b->context().vs->requests, 5u);
     EXPECT_EQ(b->context().vs->register_writes, 2u);
     b.reset();
 
-    b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+    b = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
     ASSERT_NE(b, nullptr) << error;
     b->power_cycle();
     EXPECT_EQ(b->context().vs->requests, 0u);
@@ -172,7 +172,7 @@ struct BoardClock {
 
 BoardClock board_clock(const std::string &dir) {
     std::string error;
-    std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, error, Belmar2Board::Mode::inspect);
+    std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, &error, Belmar2Board::Mode::inspect);
     EXPECT_NE(b, nullptr) << error;
     if (b == nullptr)
         return {};

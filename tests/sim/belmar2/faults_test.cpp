@@ -100,7 +100,7 @@ class CpldFaults : public Faults {
 protected:
     void enable_and_erase() {
         xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
-        xo2_write(cpld_port_main, xo2::erase, 0x040000);
+        xo2_write(cpld_port_main, xo2::isc_erase, 0x040000);
         wait_cpld();
     }
     uint32_t wait_cpld() {

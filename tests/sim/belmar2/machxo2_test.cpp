@@ -39,7 +39,7 @@ protected:
         wait_ready();
     }
     void erase() {
-        xo2_write(base(), xo2::erase, 0x040000);
+        xo2_write(base(), xo2::isc_erase, 0x040000);
         wait_ready();
     }
     void program_rows(const std::vector<Row> &rows) {
@@ -96,7 +96,7 @@ TEST_P(MachXO2Port, RefusesFlashCommandsOutsideConfigurationMode) {
         Row data;
     };
     const Refused refused[] = {
-        {xo2::erase, 0x040000, {}},
+        {xo2::isc_erase, 0x040000, {}},
         {xo2::init_address, 0, {}},
         {xo2::prog_incr_nv, 0, row_of(9)},
         {xo2::program_done, 0, {}},
@@ -208,7 +208,7 @@ TEST_P(MachXO2Port, EraseAndInitAddressResetTheRowAddress) {
 TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile) {
     ASSERT_EQ(board().set("cpld_erase_busy_reads", "4"), "");
     enable();
-    xo2_write(base(), xo2::erase, 0x040000);
+    xo2_write(base(), xo2::isc_erase, 0x040000);
     xo2_write(base(), xo2::init_address, 0);
     xo2_write(base(), xo2::prog_incr_nv, 0, row_of(1)); // ignored: busy
     EXPECT_EQ(xo2_read(base(), xo2::check_busy, 0, 1), Row{0x80});
@@ -222,7 +222,7 @@ TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile) {
 TEST_P(MachXO2Port, FrameWithoutOperandsIsRefused) {
     enable();
     csr(base() + cfg_cr, 0x80);
-    csr(base() + cfg_tx_dr, xo2::erase);
+    csr(base() + cfg_tx_dr, xo2::isc_erase);
     csr(base() + cfg_tx_dr, 0x04);
     csr(base() + cfg_cr, 0);
     EXPECT_TRUE(fail());

@@ -154,7 +154,7 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     older.version = "287";
     std::vector<uint8_t> rows = rows_of(older);
     xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
-    xo2_write(cpld_port_main, xo2::erase, 0x040000);
+    xo2_write(cpld_port_main, xo2::isc_erase, 0x040000);
     while ((xo2_status(cpld_port_main) & xo2::status_busy) != 0) {
     }
     xo2_write(cpld_port_main, xo2::init_address, 0);
@@ -187,7 +187,7 @@ template <typename F> int in_child(const std::string &dir, F f) {
     pid_t pid = fork();
     if (pid == 0) {
         std::string error;
-        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(dir, error);
+        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(dir, &error);
         if (board == nullptr)
             _exit(3);
         f(*board);

@@ -154,7 +154,7 @@ protected:
             xo2_write(base, xo2::enable_x, 0x080000);
             result = cpld_wait(base, status);
             if (result == KU_OK) {
-                xo2_write(base, xo2::erase, 0x040000);
+                xo2_write(base, xo2::isc_erase, 0x040000);
                 result = cpld_wait(base, status);
                 if (result == KU_OK && (status & xo2::status_fail) != 0)
                     result = KU_ERROR_FLASH_ERASEVERIFY;

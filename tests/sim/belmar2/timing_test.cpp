@@ -31,7 +31,7 @@ public:
     void cpld_start(uint8_t cmd, const std::vector<uint8_t> &data = {}) {
         xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
         xo2_write(cpld_port_main, xo2::init_address, 0);
-        xo2_write(cpld_port_main, cmd, cmd == xo2::erase ? 0x040000 : 0, data);
+        xo2_write(cpld_port_main, cmd, cmd == xo2::isc_erase ? 0x040000 : 0, data);
     }
     bool cpld_busy() { return (xo2_status(cpld_port_main) & xo2::status_busy) != 0; }
     void eeprom_start(uint32_t command) {
@@ -50,7 +50,7 @@ const TimedOperation operations[] = {
      [](BusyTiming &t) { return t.flash_busy(); }},
     {BusyKind::flash_register_write, "FlashRegisterWrite", [](BusyTiming &t) { t.flash_start(spi::wrr, 0x02); },
      [](BusyTiming &t) { return t.flash_busy(); }},
-    {BusyKind::cpld_erase, "CpldErase", [](BusyTiming &t) { t.cpld_start(xo2::erase); },
+    {BusyKind::cpld_erase, "CpldErase", [](BusyTiming &t) { t.cpld_start(xo2::isc_erase); },
      [](BusyTiming &t) { return t.cpld_busy(); }},
     {BusyKind::cpld_row, "CpldRow",
      [](BusyTiming &t) { t.cpld_start(xo2::prog_incr_nv, std::vector<uint8_t>(xo2::row_bytes, 0x5A)); },

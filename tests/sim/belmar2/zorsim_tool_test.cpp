@@ -33,7 +33,7 @@ protected:
     std::string board(int n) const { return boards() + "/belmar" + std::to_string(n); }
     std::unique_ptr<Belmar2Board> open_board(int n) {
         std::string error;
-        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(board(n), error);
+        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(board(n), &error);
         EXPECT_NE(b, nullptr) << error;
         return b;
     }

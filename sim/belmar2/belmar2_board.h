@@ -32,11 +32,11 @@
 namespace zorsim::belmar2 {
 
 // The driver's modules after its own, in the order of its version listing.
-inline constexpr std::array<std::string_view, 9> kModuleNames = {
+inline constexpr std::array<std::string_view, 9> module_names = {
     "cpld", "pciversion", "pcie", "pgood", "hotplug", "jtag", "powerup", "ral", "sdi3g"};
 
 // The FPGA looks for its sync word in the first MiB of its flash.
-inline constexpr uint64_t kSyncSearchLimit = 1u << 20;
+inline constexpr uint64_t sync_search_limit = 1u << 20;
 
 class Belmar2Board {
 public:
@@ -47,9 +47,9 @@ public:
 
     // Opens the board kept in `dir`.  Returns null with a reason in `error`.
     static std::unique_ptr<Belmar2Board> open(const std::string &dir, const Settings &settings,
-                                              std::string &error, Mode mode = Mode::use);
+                                              std::string *error, Mode mode = Mode::use);
     // The same with the settings read from the directory's board.conf.
-    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string &error,
+    static std::unique_ptr<Belmar2Board> open(const std::string &dir, std::string *error,
                                               Mode mode = Mode::use);
 
     // Whether the board has power (an inspected board may have none).
@@ -93,7 +93,7 @@ public:
 
     // Byte o of the FPGA image as the flashes hold it (chip o % 8, address o / 8).
     uint8_t image_byte(uint64_t o) const {
-        return static_cast<uint8_t>(~ctx_.flash[(o & 7) * kFlashChipSize + (o >> 3)]);
+        return static_cast<uint8_t>(~ctx_.flash[(o & 7) * flash_chip_size + (o >> 3)]);
     }
     bool module_fitted(unsigned cpld) const;
     // Whether accesses to a CPLD's configuration port reach the CPLD.
@@ -106,7 +106,7 @@ public:
 private:
     struct Files {
         MappedFile state, nv, flash, eeprom;
-        MappedFile cpld[kCpldCount];
+        MappedFile cpld[cpld_count];
     };
 
     explicit Belmar2Board(std::string dir);
@@ -120,7 +120,7 @@ private:
     SpiFlashBank flash_{ctx_};
     PlxSwitch plx_{ctx_};
     FpgaPort fpga_{ctx_};
-    MachXO2 cplds_[kCpldCount] = {{ctx_, kCpldMain}, {ctx_, kCpldRal}, {ctx_, kCpldSdi3g}};
+    MachXO2 cplds_[cpld_count] = {{ctx_, cpld_main}, {ctx_, cpld_ral}, {ctx_, cpld_sdi3g}};
 };
 
 } // namespace zorsim::belmar2

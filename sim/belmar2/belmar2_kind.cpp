@@ -10,7 +10,7 @@ namespace zorsim::belmar2 {
 
 namespace {
 
-constexpr int kNoBoard = KU_ERROR_DRIVER_HWCHECK;
+constexpr int no_board = KU_ERROR_DRIVER_HWCHECK;
 
 void copy_text(char *into, size_t size, std::string_view text) {
     std::memset(into, 0, size);
@@ -31,7 +31,7 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
     std::string error = apply_settings(conf.entries(), settings);
     if (error.empty()) {
         if (board_ == nullptr) {
-            board_ = Belmar2Board::open(context().dir, settings, error);
+            board_ = Belmar2Board::open(context().dir, settings, &error);
             // A run is what this process does with the board.
             if (board_ != nullptr)
                 board_->context().vs->run_start_ns = board_->context().vs->clock_ns;
@@ -75,42 +75,42 @@ void Belmar2Kind::lose_power() {
 
 int Belmar2Kind::csr_read(uint32_t offset, uint32_t &value) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     return board_->csr_read(offset, value);
 }
 
 int Belmar2Kind::csr_write(uint32_t offset, uint32_t value) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     ++board_->context().vs->register_writes;
     return board_->csr_write(offset, value);
 }
 
 int Belmar2Kind::plx_read(uint32_t offset, uint32_t &value) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     return board_->plx_read(offset, value);
 }
 
 int Belmar2Kind::plx_write(uint32_t offset, uint32_t value) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     ++board_->context().vs->register_writes;
     return board_->plx_write(offset, value);
 }
 
 int Belmar2Kind::debug_operation(oxlink_debug &record) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     return Board::debug_operation(record);
 }
 
 int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     switch (code) {
     case KU_QUERY_DEVTYPE:
-        result = kDeviceType;
+        result = device_type;
         return KU_OK;
     case KU_QUERY_HW_EPLDVERSION:
         result = board_->versions().fpga;
@@ -122,15 +122,15 @@ int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
 
 int Belmar2Kind::request(uint32_t code, std::span<std::byte> record) {
     if (board_ == nullptr)
-        return kNoBoard;
+        return no_board;
     return Board::request(code, record);
 }
 
 // Device 0: the driver's own module first, then the board's modules.
 int Belmar2Kind::versions(oxlink_versions &record) {
     if (board_ == nullptr)
-        return kNoBoard;
-    if (record.deviceid != 0 || record.moduleid > kModuleNames.size())
+        return no_board;
+    if (record.deviceid != 0 || record.moduleid > module_names.size())
         return KU_ERROR_PARAMETER;
     uint32_t module = record.moduleid;
     if (module == 0) {
@@ -142,11 +142,11 @@ int Belmar2Kind::versions(oxlink_versions &record) {
         record.date = 0;
         record.time = 0;
         record.flags = 0;
-        copy_text(record.module, sizeof record.module, kModuleNames[module - 1]);
+        copy_text(record.module, sizeof record.module, module_names[module - 1]);
         copy_text(record.comment, sizeof record.comment, "");
     }
     record.devicecount = 1;
-    record.modulecount = static_cast<uint32_t>(kModuleNames.size() + 1);
+    record.modulecount = static_cast<uint32_t>(module_names.size() + 1);
     return KU_OK;
 }
 

@@ -17,7 +17,7 @@
 
 namespace zorsim::belmar2 {
 
-inline constexpr uint32_t kDeviceType = 28;
+inline constexpr uint32_t device_type = 28;
 
 class Belmar2Kind final : public zorsim::Board {
 public:

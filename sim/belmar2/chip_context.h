@@ -15,7 +15,7 @@ struct ChipContext {
     VolatileState *vs = nullptr;
     NvState *nv = nullptr;
     uint8_t *flash = nullptr;            // eight chips, stored inverted
-    uint8_t *cpld[kCpldCount] = {};      // configuration rows
+    uint8_t *cpld[cpld_count] = {};      // configuration rows
     uint8_t *eeprom = nullptr;           // stored inverted
     uint32_t *csr = nullptr;             // plain board registers
     Settings settings;

@@ -17,22 +17,22 @@
 namespace zorsim::belmar2 {
 
 enum StreamState : uint32_t {
-    kStreamHunting = 0,
-    kStreamHeader = 1,
-    kStreamData = 2,
-    kStreamLoaded = 3,
-    kStreamError = 4,
+    stream_hunting = 0,
+    stream_header = 1,
+    stream_data = 2,
+    stream_loaded = 3,
+    stream_error = 4,
 };
 
-inline constexpr uint32_t kSyncWord = 0xAA995566;
-inline constexpr uint32_t kRegCmd = 0x04;
-inline constexpr uint32_t kRegAxss = 0x0D;
-inline constexpr uint32_t kCmdDesync = 0x0D;
+inline constexpr uint32_t sync_word = 0xAA995566;
+inline constexpr uint32_t reg_cmd = 0x04;
+inline constexpr uint32_t reg_axss = 0x0D;
+inline constexpr uint32_t cmd_desync = 0x0D;
 
 void stream_reset(StreamWalker &w);
 void stream_feed_byte(StreamWalker &w, uint8_t byte);
 inline bool stream_finished(const StreamWalker &w) {
-    return w.state == kStreamLoaded || w.state == kStreamError;
+    return w.state == stream_loaded || w.state == stream_error;
 }
 
 // Data words of the current packet that only feed the CRC (packets to
@@ -57,7 +57,7 @@ StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit) {
     uint64_t pos = 0;
     StreamResult r;
     while (pos < size && !stream_finished(w)) {
-        if (w.state == kStreamHunting && pos >= sync_limit + 3)
+        if (w.state == stream_hunting && pos >= sync_limit + 3)
             break;
         uint64_t plain = stream_plain_words(w);
         if (plain != 0) {
@@ -68,11 +68,11 @@ StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit) {
                                          (uint32_t{byte_at(pos + 2)} << 8) | byte_at(pos + 3));
             continue;
         }
-        if (w.state == kStreamHeader && w.bytes == 0)
+        if (w.state == stream_header && w.bytes == 0)
             r.sync_offset = pos - 4;
         stream_feed_byte(w, byte_at(pos++));
     }
-    r.loaded = w.state == kStreamLoaded;
+    r.loaded = w.state == stream_loaded;
     r.version = r.loaded && w.axss_seen != 0 ? w.axss : 0;
     return r;
 }

@@ -16,10 +16,10 @@ namespace zorsim::belmar2 {
 // the signature is missing.
 template <typename F> int walk_eeprom(const uint8_t *inverted, F f) {
     auto byte = [inverted](uint32_t i) { return static_cast<uint8_t>(~inverted[i]); };
-    if (byte(0) != plx::kEepromSignature)
+    if (byte(0) != plx::eeprom_signature)
         return -1;
     uint32_t count = byte(2) | uint32_t{byte(3)} << 8;
-    uint32_t end = 4 + count < plx::kEepromSize ? 4 + count : plx::kEepromSize;
+    uint32_t end = 4 + count < plx::eeprom_size ? 4 + count : plx::eeprom_size;
     int entries = 0;
     for (uint32_t p = 4; p + 6 <= end; p += 6) {
         uint32_t reg = byte(p) | uint32_t{byte(p + 1)} << 8;

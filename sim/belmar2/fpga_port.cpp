@@ -16,15 +16,15 @@ uint8_t reverse_bits(uint8_t b) {
 uint32_t FpgaPort::read(uint32_t offset) {
     const FpgaPortState &f = ctx_.vs->fpga;
     switch (offset) {
-    case kFpgaCfgControl:
+    case fpga_cfg_control:
         return f.control;
-    case kFpgaCfgStatus:
-        return f.walker.state == kStreamLoaded ? 1 : 0;
-    case kFpgaCfgMode:
+    case fpga_cfg_status:
+        return f.walker.state == stream_loaded ? 1 : 0;
+    case fpga_cfg_mode:
         return f.mode;
-    case kFpgaCfgEnable:
+    case fpga_cfg_enable:
         return f.enable;
-    case kFpgaCfgReadback:
+    case fpga_cfg_readback:
         return f.walker.axss;
     default:
         return ctx_.csr[offset / 4];
@@ -34,25 +34,25 @@ uint32_t FpgaPort::read(uint32_t offset) {
 void FpgaPort::write(uint32_t offset, uint32_t value) {
     FpgaPortState &f = ctx_.vs->fpga;
     switch (offset) {
-    case kFpgaCfgControl:
+    case fpga_cfg_control:
         if ((value & 1) != 0 && (f.control & 1) == 0)
             stream_reset(f.walker);
         f.control = value;
         return;
-    case kFpgaCfgMode:
+    case fpga_cfg_mode:
         f.mode = value;
         return;
-    case kFpgaCfgEnable:
+    case fpga_cfg_enable:
         f.enable = value;
         return;
-    case kFpgaCfgData:
-        if (f.mode != kFpgaCfgModeDirect || f.enable != 1 || (f.control & 1) != 0)
+    case fpga_cfg_data:
+        if (f.mode != fpga_cfg_mode_direct || f.enable != 1 || (f.control & 1) != 0)
             return;
         for (int shift = 24; shift >= 0; shift -= 8)
             stream_feed_byte(f.walker, reverse_bits(static_cast<uint8_t>(value >> shift)));
         return;
-    case kFpgaCfgStatus:
-    case kFpgaCfgReadback:
+    case fpga_cfg_status:
+    case fpga_cfg_readback:
         return;
     default:
         ctx_.csr[offset / 4] = value;

@@ -18,7 +18,7 @@ class FpgaPort {
 public:
     explicit FpgaPort(ChipContext &ctx) : ctx_(ctx) {}
 
-    static bool owns(uint32_t offset) { return offset - kFpgaCfgControl < 0x20; }
+    static bool owns(uint32_t offset) { return offset - fpga_cfg_control < 0x20; }
     uint32_t read(uint32_t offset);
     void write(uint32_t offset, uint32_t value);
 

@@ -3,7 +3,7 @@
 namespace zorsim::belmar2 {
 
 uint32_t PlxSwitch::eeprom_word(uint32_t word) const {
-    const uint8_t *p = ctx_.eeprom + (word & plx::kEepromAddressMask) * 4;
+    const uint8_t *p = ctx_.eeprom + (word & plx::eeprom_address_mask) * 4;
     return static_cast<uint32_t>(static_cast<uint8_t>(~p[0])) |
            static_cast<uint32_t>(static_cast<uint8_t>(~p[1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(~p[2])) << 16 |
@@ -11,7 +11,7 @@ uint32_t PlxSwitch::eeprom_word(uint32_t word) const {
 }
 
 void PlxSwitch::set_eeprom_word(uint32_t word, uint32_t value) {
-    uint8_t *p = ctx_.eeprom + (word & plx::kEepromAddressMask) * 4;
+    uint8_t *p = ctx_.eeprom + (word & plx::eeprom_address_mask) * 4;
     for (unsigned k = 0; k < 4; k++)
         p[k] = static_cast<uint8_t>(~(value >> (8 * k)));
 }
@@ -26,11 +26,11 @@ void PlxSwitch::complete() {
     if (e.pending == 0)
         return;
     e.pending = 0;
-    if (e.pending_command == plx::kEepromRead) {
+    if (e.pending_command == plx::eeprom_read) {
         e.buffer = eeprom_word(e.pending_word);
         return;
     }
-    if (e.pending_command != plx::kEepromWrite)
+    if (e.pending_command != plx::eeprom_write)
         return;
     uint32_t value = e.pending_value;
     uint32_t drop_byte = 0;
@@ -46,14 +46,14 @@ void PlxSwitch::complete() {
 uint32_t PlxSwitch::read(uint32_t offset) {
     EepromControllerState &e = ctx_.vs->eeprom;
     switch (offset) {
-    case plx::kClassRevision:
+    case plx::class_revision:
         return class_revision();
-    case plx::kEepromControl:
+    case plx::eeprom_control:
         if (ctx_.settings.eeprom_stuck_busy || ctx_.poll_busy(e.busy))
-            return e.control | plx::kEepromBusy;
+            return e.control | plx::eeprom_busy;
         complete();
         return e.control;
-    case plx::kEepromBuffer:
+    case plx::eeprom_buffer:
         if (!busy())
             complete();
         return e.buffer;
@@ -65,27 +65,27 @@ uint32_t PlxSwitch::read(uint32_t offset) {
 void PlxSwitch::write(uint32_t offset, uint32_t value) {
     EepromControllerState &e = ctx_.vs->eeprom;
     switch (offset) {
-    case plx::kClassRevision:
+    case plx::class_revision:
         return; // read-only
-    case plx::kEepromControl: {
+    case plx::eeprom_control: {
         if (!busy())
             complete();
         if (busy())
             return;
-        uint32_t command = value & plx::kEepromCommandMask;
-        uint32_t word = value & plx::kEepromAddressMask;
-        e.control = value & (plx::kEepromCommandMask | plx::kEepromAddressMask);
-        if (command == plx::kEepromWriteEnable) {
+        uint32_t command = value & plx::eeprom_command_mask;
+        uint32_t word = value & plx::eeprom_address_mask;
+        e.control = value & (plx::eeprom_command_mask | plx::eeprom_address_mask);
+        if (command == plx::eeprom_write_enable) {
             e.write_enabled = 1;
             return;
         }
-        if (command == plx::kEepromWrite) {
+        if (command == plx::eeprom_write) {
             // The controller sends the write either way; the EEPROM takes it
             // only after a write enable.
             if (e.write_enabled == 0)
                 command = 0;
             e.write_enabled = 0;
-        } else if (command != plx::kEepromRead) {
+        } else if (command != plx::eeprom_read) {
             return;
         }
         e.pending = 1;
@@ -94,11 +94,11 @@ void PlxSwitch::write(uint32_t offset, uint32_t value) {
         // The controller takes the data buffer when the command comes: a
         // later write to the buffer does not reach the EEPROM.
         e.pending_value = e.buffer;
-        ctx_.start_busy(e.busy, command == plx::kEepromRead ? BusyKind::eeprom_read : BusyKind::eeprom_write,
+        ctx_.start_busy(e.busy, command == plx::eeprom_read ? BusyKind::eeprom_read : BusyKind::eeprom_write,
                         ctx_.settings.eeprom_busy_reads);
         return;
     }
-    case plx::kEepromBuffer:
+    case plx::eeprom_buffer:
         if (!busy())
             complete();
         e.buffer = value;

@@ -21,13 +21,13 @@ public:
     explicit PlxSwitch(ChipContext &ctx) : ctx_(ctx) {}
 
     static bool valid_offset(uint32_t offset) {
-        return offset < plx::kRegisterSpace && (offset & 3) == 0;
+        return offset < plx::register_space && (offset & 3) == 0;
     }
     uint32_t read(uint32_t offset);
     void write(uint32_t offset, uint32_t value);
 
     uint32_t class_revision() const {
-        return plx::kClassCodeBridge | (ctx_.settings.plx_revision.value & 0xFF);
+        return plx::class_code_bridge | (ctx_.settings.plx_revision.value & 0xFF);
     }
 
     // EEPROM word k (bytes 4k..4k+3, little-endian).

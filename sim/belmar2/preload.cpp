@@ -10,12 +10,12 @@ namespace zorsim::belmar2 {
 
 namespace {
 
-constexpr uint8_t kSync[4] = {0xAA, 0x99, 0x55, 0x66};
+constexpr uint8_t sync[4] = {0xAA, 0x99, 0x55, 0x66};
 
 void erase_fpga_range(Belmar2Board &board, uint64_t chip_bytes) {
-    uint64_t sectors = (chip_bytes + kFlashSectorSize - 1) / kFlashSectorSize;
-    for (unsigned c = 0; c < kFlashChips; c++)
-        board.flash_file().zero(c * kFlashChipSize, sectors * kFlashSectorSize);
+    uint64_t sectors = (chip_bytes + flash_sector_size - 1) / flash_sector_size;
+    for (unsigned c = 0; c < flash_chips; c++)
+        board.flash_file().zero(c * flash_chip_size, sectors * flash_sector_size);
 }
 
 } // namespace
@@ -23,7 +23,7 @@ void erase_fpga_range(Belmar2Board &board, uint64_t chip_bytes) {
 std::span<const uint8_t> align_fpga_image(std::span<const uint8_t> bitfile) {
     if (bitfile.size() <= 4)
         return bitfile;
-    auto it = std::search(bitfile.begin(), bitfile.end(), std::begin(kSync), std::end(kSync));
+    auto it = std::search(bitfile.begin(), bitfile.end(), std::begin(sync), std::end(sync));
     if (it == bitfile.end())
         return bitfile;
     size_t drop = static_cast<size_t>(it - bitfile.begin()) % 4;
@@ -55,7 +55,7 @@ bool jedec_rows(std::span<const uint8_t> jedec, std::vector<uint8_t> &rows) {
                 bits = 0;
             }
         } else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') {
-            rows.resize(rows.size() - rows.size() % xo2::kRowBytes);
+            rows.resize(rows.size() - rows.size() % xo2::row_bytes);
             return true;
         }
     }
@@ -65,20 +65,20 @@ bool jedec_rows(std::span<const uint8_t> jedec, std::vector<uint8_t> &rows) {
 
 std::string preload_fpga(Belmar2Board &board, std::span<const uint8_t> bitfile) {
     std::span<const uint8_t> image = align_fpga_image(bitfile);
-    if (image.size() > kFlashFileSize)
+    if (image.size() > flash_file_size)
         return "the FPGA image does not fit the flashes";
-    erase_fpga_range(board, (image.size() + kFlashChips - 1) / kFlashChips);
+    erase_fpga_range(board, (image.size() + flash_chips - 1) / flash_chips);
     uint8_t *flash = board.context().flash;
     for (size_t o = 0; o < image.size(); o++)
-        flash[(o & 7) * kFlashChipSize + (o >> 3)] = static_cast<uint8_t>(~image[o]);
+        flash[(o & 7) * flash_chip_size + (o >> 3)] = static_cast<uint8_t>(~image[o]);
     for (uint8_t &cr : board.context().nv->flash_cr)
-        cr = static_cast<uint8_t>((cr & spi::kCrOtpMask) | 0x02);
+        cr = static_cast<uint8_t>((cr & spi::cr_otp_mask) | 0x02);
     return {};
 }
 
 std::string preload_cpld(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows) {
-    if (rows.empty() || rows.size() % xo2::kRowBytes != 0 || rows.size() > kCpldFileSize)
-        return "a CPLD image must be whole rows of 16 bytes, at most " + std::to_string(xo2::kConfigRows);
+    if (rows.empty() || rows.size() % xo2::row_bytes != 0 || rows.size() > cpld_file_size)
+        return "a CPLD image must be whole rows of 16 bytes, at most " + std::to_string(xo2::config_rows);
     blank_cpld(board, cpld);
     std::memcpy(board.context().cpld[cpld], rows.data(), rows.size());
     board.context().nv->cpld[cpld].done = 1;
@@ -86,25 +86,25 @@ std::string preload_cpld(Belmar2Board &board, unsigned cpld, std::span<const uin
 }
 
 std::string preload_eeprom(Belmar2Board &board, std::span<const uint8_t> image) {
-    if (image.size() > plx::kEepromSize)
+    if (image.size() > plx::eeprom_size)
         return "the EEPROM image is larger than 32 KiB";
     for (size_t i = 0; i < image.size(); i++)
         board.context().eeprom[i] = static_cast<uint8_t>(~image[i]);
     return {};
 }
 
-void blank_fpga(Belmar2Board &board) { board.flash_file().zero(0, kFlashFileSize); }
+void blank_fpga(Belmar2Board &board) { board.flash_file().zero(0, flash_file_size); }
 
 void blank_cpld(Belmar2Board &board, unsigned cpld) {
-    board.cpld_file(cpld).zero(0, kCpldFileSize);
+    board.cpld_file(cpld).zero(0, cpld_file_size);
     board.context().nv->cpld[cpld].done = 0;
 }
 
-void blank_eeprom(Belmar2Board &board) { std::memset(board.context().eeprom, 0, plx::kEepromSize); }
+void blank_eeprom(Belmar2Board &board) { std::memset(board.context().eeprom, 0, plx::eeprom_size); }
 
 bool fpga_holds(const Belmar2Board &board, std::span<const uint8_t> bitfile) {
     std::span<const uint8_t> image = align_fpga_image(bitfile);
-    if (image.size() > kFlashFileSize)
+    if (image.size() > flash_file_size)
         return false;
     for (size_t o = 0; o < image.size(); o++) {
         if (board.image_byte(o) != image[o])
@@ -114,12 +114,12 @@ bool fpga_holds(const Belmar2Board &board, std::span<const uint8_t> bitfile) {
 }
 
 bool cpld_holds(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows) {
-    return !rows.empty() && rows.size() <= kCpldFileSize && board.context().nv->cpld[cpld].done != 0 &&
+    return !rows.empty() && rows.size() <= cpld_file_size && board.context().nv->cpld[cpld].done != 0 &&
            std::memcmp(board.context().cpld[cpld], rows.data(), rows.size()) == 0;
 }
 
 bool eeprom_holds(Belmar2Board &board, std::span<const uint8_t> image) {
-    if (image.size() > plx::kEepromSize)
+    if (image.size() > plx::eeprom_size)
         return false;
     for (size_t i = 0; i < image.size(); i++) {
         if (static_cast<uint8_t>(~board.context().eeprom[i]) != image[i])

@@ -25,46 +25,10 @@ namespace {
 
 enum class Scope { board, flash, cpld };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string parse(std::string_view v, uint64_t max, uint64_t &out) {
-    std::optional<uint64_t> n = parse_unsigned(v);
-    if (!n)
-        return "not a number: '" + std::string(v) + "'";
-    if (*n > max)
-        return "above " + std::to_string(max) + ": '" + std::string(v) + "'";
-    out = *n;
-    return {};
-}
-
-std::string parse(std::string_view v, uint64_t max, uint32_t &out) {
-    uint64_t n = 0;
-    std::string err = parse(v, max < UINT32_MAX ? max : UINT32_MAX, n);
-    if (err.empty())
-        out = static_cast<uint32_t>(n);
-    return err;
-}
-
+std::string parse(std::string_view v, uint64_t max, uint64_t &out) { return parse_count(v, 0, max, out); }
+std::string parse(std::string_view v, uint64_t max, uint32_t &out) { return parse_count(v, 0, max, out); }
+std::string parse(std::string_view v, uint64_t, bool &out) { return parse_flag(v, out); }
 std::string parse(std::string_view v, uint64_t max, HexWord &out) { return parse(v, max, out.value); }
-
-std::string parse(std::string_view v, uint64_t, bool &out) {
-    static constexpr std::array<std::pair<std::string_view, bool>, 8> words = {{
-        {"1", true}, {"0", false}, {"yes", true}, {"no", false},
-        {"on", true}, {"off", false}, {"true", true}, {"false", false}}};
-    for (const auto &[word, value] : words) {
-        if (v == word) {
-            out = value;
-            return {};
-        }
-    }
-    return "not 0 or 1: '" + std::string(v) + "'";
-}
 
 std::string parse(std::string_view v, uint64_t max, OptionalCount &out) {
     if (v == "off" || v == "none" || v == "-1") {
@@ -78,47 +42,39 @@ std::string parse(std::string_view v, uint64_t max, OptionalCount &out) {
     return err;
 }
 
-std::string parse(std::string_view v, uint64_t, Probability &out) {
+// A decimal fraction, all of the text; NaN when it is none.
+double real(std::string_view v) {
     double d = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || end != v.data() + v.size() || !(d >= 0.0 && d <= 1.0))
+    return ec == std::errc() && end == v.data() + v.size() ? d : std::nan("");
+}
+
+std::string parse(std::string_view v, uint64_t, Probability &out) {
+    double d = real(v);
+    if (!(d >= 0.0 && d <= 1.0))
         return "not a probability from 0 to 1: '" + std::string(v) + "'";
     out.value = d;
     return {};
 }
 
 std::string parse(std::string_view v, uint64_t max, Factor &out) {
-    double d = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || end != v.data() + v.size() || !(d > 0.0 && d <= static_cast<double>(max)))
+    double d = real(v);
+    if (!(d > 0.0 && d <= static_cast<double>(max)))
         return "not a factor above 0 and at most " + std::to_string(max) + ": '" + std::string(v) + "'";
     out.value = d;
     return {};
 }
 
-// A value named by its index in `names`.
-template <typename E, size_t N>
-std::string parse_name(std::string_view v, const std::array<std::string_view, N> &names, std::string_view expected,
-                       E &out) {
-    for (size_t i = 0; i < N; i++) {
-        if (v == names[i]) {
-            out = static_cast<E>(i);
-            return {};
-        }
-    }
-    return "not " + std::string(expected) + ": '" + std::string(v) + "'";
-}
-
-constexpr std::array<std::string_view, 2> kTimingNames = {"typical", "slowest"};
+constexpr std::array<std::string_view, 2> timing_names = {"typical", "slowest"};
 
 std::string parse(std::string_view v, uint64_t, Timing &out) {
-    return parse_name(v, kTimingNames, "typical or slowest", out);
+    return parse_name(v, timing_names, "typical or slowest", out);
 }
 
-constexpr std::array<std::string_view, 3> kStuckErrorNames = {"none", "e_err", "p_err"};
+constexpr std::array<std::string_view, 3> stuck_error_names = {"none", "e_err", "p_err"};
 
 std::string parse(std::string_view v, uint64_t, StuckError &out) {
-    return parse_name(v, kStuckErrorNames, "none, e_err or p_err", out);
+    return parse_name(v, stuck_error_names, "none, e_err or p_err", out);
 }
 
 std::string format(uint64_t v, uint64_t) { return std::to_string(v); }
@@ -142,9 +98,9 @@ std::string format(const Factor &v, uint64_t) {
     std::snprintf(buf, sizeof buf, "%.17g", v.value);
     return buf;
 }
-std::string format(Timing v, uint64_t) { return std::string(kTimingNames[static_cast<size_t>(v)]); }
+std::string format(Timing v, uint64_t) { return std::string(timing_names[static_cast<size_t>(v)]); }
 std::string format(StuckError v, uint64_t) {
-    return std::string(kStuckErrorNames[static_cast<size_t>(v)]);
+    return std::string(stuck_error_names[static_cast<size_t>(v)]);
 }
 
 using Setter = std::string (*)(Settings &, unsigned, std::string_view, uint64_t);
@@ -178,11 +134,11 @@ struct Entry {
     SettingInfo info;
 };
 
-constexpr uint64_t kU32 = UINT32_MAX;
-constexpr uint64_t kU64 = UINT64_MAX;
+constexpr uint64_t u32 = UINT32_MAX;
+constexpr uint64_t u64 = UINT64_MAX;
 
 // clang-format off
-constexpr Entry kEntries[] = {
+constexpr Entry entries[] = {
     {Scope::board, "plx_revision", 0xFF, set_board<&Settings::plx_revision>, get_board<&Settings::plx_revision>,
      {"plx_revision", "0x00-0xff", "revision of the PCIe switch, the low byte of its register 8 (0xba, 0xca or any other)"}},
     {Scope::board, "ral_fitted", 1, set_board<&Settings::ral_fitted>, get_board<&Settings::ral_fitted>,
@@ -195,35 +151,35 @@ constexpr Entry kEntries[] = {
      {"timing", "typical|slowest", "busy durations of the flashes, CPLDs and EEPROM controller: the datasheets' typical or maximum figures, in virtual time"}},
     {Scope::board, "timing_factor", 1000, set_board<&Settings::timing_factor>, get_board<&Settings::timing_factor>,
      {"timing_factor", "factor", "multiplies every busy duration; above 1 with slowest the chips are slower than their datasheets allow"}},
-    {Scope::board, "request_ns", kU32, set_board<&Settings::request_ns>, get_board<&Settings::request_ns>,
+    {Scope::board, "request_ns", u32, set_board<&Settings::request_ns>, get_board<&Settings::request_ns>,
      {"request_ns", "nanoseconds", "virtual time one driver request costs"}},
     {Scope::board, "realtime", 1, set_board<&Settings::realtime>, get_board<&Settings::realtime>,
      {"realtime", "0|1", "the board's time is real time: a program's sleeps really wait, busy periods last in real time"}},
-    {Scope::board, "flash_program_busy_reads", kU32, set_board<&Settings::flash_program_busy_reads>, get_board<&Settings::flash_program_busy_reads>,
+    {Scope::board, "flash_program_busy_reads", u32, set_board<&Settings::flash_program_busy_reads>, get_board<&Settings::flash_program_busy_reads>,
      {"flash_program_busy_reads", "count", "fault: status reads that show WIP after a page program, beyond its duration"}},
-    {Scope::board, "flash_erase_busy_reads", kU32, set_board<&Settings::flash_erase_busy_reads>, get_board<&Settings::flash_erase_busy_reads>,
+    {Scope::board, "flash_erase_busy_reads", u32, set_board<&Settings::flash_erase_busy_reads>, get_board<&Settings::flash_erase_busy_reads>,
      {"flash_erase_busy_reads", "count", "fault: status reads that show WIP after a sector erase, beyond its duration"}},
-    {Scope::board, "flash_wrr_busy_reads", kU32, set_board<&Settings::flash_wrr_busy_reads>, get_board<&Settings::flash_wrr_busy_reads>,
+    {Scope::board, "flash_wrr_busy_reads", u32, set_board<&Settings::flash_wrr_busy_reads>, get_board<&Settings::flash_wrr_busy_reads>,
      {"flash_wrr_busy_reads", "count", "fault: status reads that show WIP after a register write (WRR), beyond its duration"}},
-    {Scope::board, "cpld_program_busy_reads", kU32, set_board<&Settings::cpld_program_busy_reads>, get_board<&Settings::cpld_program_busy_reads>,
+    {Scope::board, "cpld_program_busy_reads", u32, set_board<&Settings::cpld_program_busy_reads>, get_board<&Settings::cpld_program_busy_reads>,
      {"cpld_program_busy_reads", "count", "fault: CPLD status reads that show Busy after a row program or ISC_PROGRAM_DONE, beyond its duration"}},
-    {Scope::board, "cpld_erase_busy_reads", kU32, set_board<&Settings::cpld_erase_busy_reads>, get_board<&Settings::cpld_erase_busy_reads>,
+    {Scope::board, "cpld_erase_busy_reads", u32, set_board<&Settings::cpld_erase_busy_reads>, get_board<&Settings::cpld_erase_busy_reads>,
      {"cpld_erase_busy_reads", "count", "fault: CPLD status reads that show Busy after ISC_ERASE, beyond its duration"}},
-    {Scope::board, "eeprom_busy_reads", kU32, set_board<&Settings::eeprom_busy_reads>, get_board<&Settings::eeprom_busy_reads>,
+    {Scope::board, "eeprom_busy_reads", u32, set_board<&Settings::eeprom_busy_reads>, get_board<&Settings::eeprom_busy_reads>,
      {"eeprom_busy_reads", "count", "fault: reads of switch register 0x260 that show bit 18 after an EEPROM read or write, beyond its duration"}},
     {Scope::board, "eeprom_stuck_busy", 1, set_board<&Settings::eeprom_stuck_busy>, get_board<&Settings::eeprom_stuck_busy>,
      {"eeprom_stuck_busy", "0|1", "fault: the EEPROM controller's busy bit never clears and it takes no command"}},
-    {Scope::board, "power_loss_after", kU64 >> 1, set_board<&Settings::power_loss_after>, get_board<&Settings::power_loss_after>,
+    {Scope::board, "power_loss_after", u64 >> 1, set_board<&Settings::power_loss_after>, get_board<&Settings::power_loss_after>,
      {"power_loss_after", "off|count", "fault: the power fails when this many driver requests have been answered since the board was first opened in a process: the process ends at once (SIGKILL), the chips keep what was written, the next use powers the board up again; one shot, the board removes the key when it fires"}},
-    {Scope::board, "seed", kU64, set_board<&Settings::seed>, get_board<&Settings::seed>,
+    {Scope::board, "seed", u64, set_board<&Settings::seed>, get_board<&Settings::seed>,
      {"seed", "number", "seed of the random faults; the generator restarts from it at every power-up and when it is set"}},
     {Scope::board, "bit_drop", 1, set_board<&Settings::bit_drop>, get_board<&Settings::bit_drop>,
      {"bit_drop", "0-1", "random fault: probability that one programmed bit of a flash page, CPLD row or EEPROM word does not stick"}},
     {Scope::board, "extra_busy", 1, set_board<&Settings::extra_busy>, get_board<&Settings::extra_busy>,
      {"extra_busy", "0-1", "random fault: probability that a flash, CPLD or EEPROM operation shows busy for one more status read"}},
-    {Scope::flash, "rdid", kU32, set_flash<&FlashChipFaults::rdid>, get_flash<&FlashChipFaults::rdid>,
+    {Scope::flash, "rdid", u32, set_flash<&FlashChipFaults::rdid>, get_flash<&FlashChipFaults::rdid>,
      {"flash<N>.rdid", "0x...", "fault: identification read by RDID from flash chip N (0-7); 0x00190201 is the expected part"}},
-    {Scope::flash, "wip_stuck", kU32, set_flash<&FlashChipFaults::wip_stuck>, get_flash<&FlashChipFaults::wip_stuck>,
+    {Scope::flash, "wip_stuck", u32, set_flash<&FlashChipFaults::wip_stuck>, get_flash<&FlashChipFaults::wip_stuck>,
      {"flash<N>.wip_stuck", "off|count", "fault: WIP of chip N sticks once this many program, erase or WRR operations have been done since power-up (0: from power-up)"}},
     {Scope::flash, "stuck_error", 0, set_flash<&FlashChipFaults::stuck_error>, get_flash<&FlashChipFaults::stuck_error>,
      {"flash<N>.stuck_error", "none|e_err|p_err", "fault: error bit that chip N shows beside a stuck WIP"}},
@@ -231,24 +187,18 @@ constexpr Entry kEntries[] = {
      {"flash<N>.wel_never", "0|1", "fault: WREN never sets WEL on chip N"}},
     {Scope::flash, "no_stick", 1, set_flash<&FlashChipFaults::no_stick>, get_flash<&FlashChipFaults::no_stick>,
      {"flash<N>.no_stick", "0|1", "fault: bits programmed into chip N do not stick (a verify finds them still 1)"}},
-    {Scope::cpld, "idcode", kU32, set_cpld<&CpldFaults::idcode>, get_cpld<&CpldFaults::idcode>,
+    {Scope::cpld, "idcode", u32, set_cpld<&CpldFaults::idcode>, get_cpld<&CpldFaults::idcode>,
      {"cpld_<C>.idcode", "0x...", "IDCODE of CPLD C (main, ral, sdi3g); 0x012bd043 is a MachXO2-7000HC"}},
     {Scope::cpld, "fail_erase", 1, set_cpld<&CpldFaults::fail_erase>, get_cpld<&CpldFaults::fail_erase>,
      {"cpld_<C>.fail_erase", "0|1", "fault: ISC_ERASE of CPLD C ends with Fail"}},
-    {Scope::cpld, "fail_row", xo2::kConfigRows - 1, set_cpld<&CpldFaults::fail_row>, get_cpld<&CpldFaults::fail_row>,
+    {Scope::cpld, "fail_row", xo2::config_rows - 1, set_cpld<&CpldFaults::fail_row>, get_cpld<&CpldFaults::fail_row>,
      {"cpld_<C>.fail_row", "off|row", "fault: programming this row of CPLD C ends with Fail"}},
     {Scope::cpld, "stuck_busy", 1, set_cpld<&CpldFaults::stuck_busy>, get_cpld<&CpldFaults::stuck_busy>,
      {"cpld_<C>.stuck_busy", "0|1", "fault: CPLD C stays Busy: its reads still answer, every other command is refused"}},
 };
 // clang-format on
 
-constexpr std::array<SettingInfo, std::size(kEntries)> make_infos() {
-    std::array<SettingInfo, std::size(kEntries)> infos{};
-    for (size_t i = 0; i < std::size(kEntries); i++)
-        infos[i] = kEntries[i].info;
-    return infos;
-}
-constexpr auto kInfos = make_infos();
+constexpr auto key_infos = infos_of(entries);
 
 struct ParsedKey {
     Scope scope = Scope::board;
@@ -260,14 +210,14 @@ ParsedKey split_key(std::string_view key) {
     constexpr std::string_view flash = "flash";
     constexpr std::string_view cpld = "cpld_";
     if (key.size() > flash.size() + 2 && key.substr(0, flash.size()) == flash &&
-        key[flash.size()] >= '0' && key[flash.size()] < '0' + static_cast<int>(kFlashChips) &&
+        key[flash.size()] >= '0' && key[flash.size()] < '0' + static_cast<int>(flash_chips) &&
         key[flash.size() + 1] == '.') {
         return {Scope::flash, static_cast<unsigned>(key[flash.size()] - '0'), key.substr(flash.size() + 2)};
     }
     if (key.substr(0, cpld.size()) == cpld) {
         std::string_view rest = key.substr(cpld.size());
-        for (unsigned i = 0; i < kCpldCount; i++) {
-            std::string_view name = kCpldNames[i];
+        for (unsigned i = 0; i < cpld_count; i++) {
+            std::string_view name = cpld_names[i];
             if (rest.size() > name.size() + 1 && rest.substr(0, name.size()) == name && rest[name.size()] == '.') {
                 return {Scope::cpld, i, rest.substr(name.size() + 1)};
             }
@@ -279,9 +229,9 @@ ParsedKey split_key(std::string_view key) {
 unsigned scope_count(Scope scope) {
     switch (scope) {
     case Scope::flash:
-        return kFlashChips;
+        return flash_chips;
     case Scope::cpld:
-        return kCpldCount;
+        return cpld_count;
     case Scope::board:
         break;
     }
@@ -293,7 +243,7 @@ std::string key_name(const Entry &e, unsigned index) {
     case Scope::flash:
         return "flash" + std::to_string(index) + "." + std::string(e.field);
     case Scope::cpld:
-        return "cpld_" + std::string(kCpldNames[index]) + "." + std::string(e.field);
+        return "cpld_" + std::string(cpld_names[index]) + "." + std::string(e.field);
     case Scope::board:
         break;
     }
@@ -302,11 +252,11 @@ std::string key_name(const Entry &e, unsigned index) {
 
 } // namespace
 
-std::span<const SettingInfo> setting_infos() { return kInfos; }
+std::span<const SettingInfo> setting_infos() { return key_infos; }
 
 std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
     ParsedKey parsed = split_key(key);
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : entries) {
         if (e.scope == parsed.scope && e.field == parsed.field) {
             std::string err = e.set(settings, parsed.index, value, e.max);
             return err.empty() ? err : std::string(key) + ": " + err;
@@ -317,7 +267,7 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
 
 bool is_known_setting(std::string_view key) {
     ParsedKey parsed = split_key(key);
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : entries) {
         if (e.scope == parsed.scope && e.field == parsed.field)
             return true;
     }
@@ -327,42 +277,29 @@ bool is_known_setting(std::string_view key) {
 bool is_board_key(std::string_view key) {
     if (key.substr(0, 5) == "cpld_" || (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
         return true;
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : entries) {
         if (e.scope == Scope::board && e.field == key)
             return true;
     }
     return false;
 }
 
-std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs,
-                           Settings &settings) {
-    Settings result = settings;
-    for (const auto &[key, value] : pairs) {
-        if (!is_board_key(key))
-            continue;
-        std::string err = set_setting(result, key, value);
-        if (!err.empty())
-            return err;
-    }
-    settings = result;
-    return {};
+std::string apply_settings(const SettingPairs &pairs, Settings &settings) {
+    return apply_board_settings(pairs, settings, is_board_key, set_setting);
 }
 
-std::string read_settings_file(const std::string &path,
-                               std::vector<std::pair<std::string, std::string>> &pairs) {
+std::string read_settings_file(const std::string &path, SettingPairs &pairs) {
     std::ifstream in(path);
     if (!in)
         return path + ": cannot be read";
     pairs.clear();
-    std::string line;
-    for (unsigned number = 1; std::getline(in, line); number++) {
-        std::string_view text = trim(line);
-        if (text.empty() || text.front() == '#')
-            continue;
-        size_t eq = text.find('=');
-        if (eq == std::string_view::npos)
+    std::string text;
+    for (unsigned number = 1; std::getline(in, text); number++) {
+        SettingLine line = split_setting_line(text);
+        if (line.kind == SettingLine::Kind::not_pair)
             return path + ":" + std::to_string(number) + ": not a key=value line";
-        pairs.emplace_back(trim(text.substr(0, eq)), trim(text.substr(eq + 1)));
+        if (line.kind == SettingLine::Kind::pair)
+            pairs.emplace_back(line.key, line.value);
     }
     return {};
 }
@@ -370,7 +307,7 @@ std::string read_settings_file(const std::string &path,
 std::string load_settings(const std::string &path, Settings &settings) {
     if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
         return {};
-    std::vector<std::pair<std::string, std::string>> pairs;
+    SettingPairs pairs;
     std::string err = read_settings_file(path, pairs);
     if (err.empty())
         err = apply_settings(pairs, settings);
@@ -380,7 +317,7 @@ std::string load_settings(const std::string &path, Settings &settings) {
 std::string format_settings(const Settings &settings) {
     static const Settings defaults{};
     std::string out;
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : entries) {
         for (unsigned i = 0; i < scope_count(e.scope); i++) {
             std::string value = e.get(settings, i, e.max);
             if (value != e.get(defaults, i, e.max))
@@ -407,9 +344,8 @@ std::string update_settings_file(const std::string &path, std::string_view key, 
         size_t end = text.find('\n', pos);
         std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
         pos = end == std::string::npos ? text.size() : end + 1;
-        std::string_view t = trim(line);
-        size_t eq = t.find('=');
-        if (!t.empty() && t.front() != '#' && eq != std::string_view::npos && trim(t.substr(0, eq)) == key) {
+        SettingLine setting = split_setting_line(line);
+        if (setting.kind == SettingLine::Kind::pair && setting.key == key) {
             if (!done && !value.empty())
                 out += std::string(key) + "=" + std::string(value) + "\n";
             done = true;

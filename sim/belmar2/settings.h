@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "boards/setting_values.h"
 #include "register_map.h"
 #include "state.h"
 
 namespace zorsim::belmar2 {
 
-inline constexpr const char *kSettingsFile = "board.conf";
+inline constexpr const char *settings_file = "board.conf";
 
 // A register value shown and read in hexadecimal.
 struct HexWord {
@@ -51,7 +52,7 @@ enum class Timing : uint8_t { typical, slowest };
 enum class StuckError : uint8_t { none, e_err, p_err };
 
 struct FlashChipFaults {
-    HexWord rdid{kFlashRdid};
+    HexWord rdid{flash_rdid};
     OptionalCount wip_stuck;      // WIP sticks after this many program/erase/WRR operations
     StuckError stuck_error = StuckError::none;
     bool wel_never = false;       // WREN never sets WEL
@@ -59,14 +60,14 @@ struct FlashChipFaults {
 };
 
 struct CpldFaults {
-    HexWord idcode{xo2::kDefaultIdcode};
+    HexWord idcode{xo2::default_idcode};
     bool fail_erase = false;      // ISC_ERASE ends with Fail and erases nothing
     OptionalCount fail_row;       // programming this row ends with Fail
     bool stuck_busy = false;      // Busy never clears; commands are refused
 };
 
 struct Settings {
-    HexWord plx_revision{plx::kDefaultRevision};
+    HexWord plx_revision{plx::default_revision};
     bool ral_fitted = true;
     bool sdi3g_fitted = true;
     HexWord dip_switches{0xF};
@@ -85,16 +86,11 @@ struct Settings {
     uint64_t seed = 1;
     Probability bit_drop;
     Probability extra_busy;
-    FlashChipFaults flash[kFlashChips];
-    CpldFaults cpld[kCpldCount];
+    FlashChipFaults flash[flash_chips];
+    CpldFaults cpld[cpld_count];
 };
 
-// One documented key of the table.
-struct SettingInfo {
-    std::string_view name;   // "flash<N>." / "cpld_<name>." keys show their scope
-    std::string_view value;  // the form of the value
-    std::string_view doc;
-};
+using zorsim::SettingInfo;
 
 // All keys, in the order of the table.
 std::span<const SettingInfo> setting_infos();
@@ -114,13 +110,11 @@ bool is_board_key(std::string_view key);
 // Applies key=value pairs: keys of the board must be valid, other keys are
 // passed over.  Returns an empty string or the first reason; `settings`
 // changes only when all are valid.
-std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs,
-                           Settings &settings);
+std::string apply_settings(const SettingPairs &pairs, Settings &settings);
 
 // Reads the key=value lines of a settings file (blank lines and lines
 // starting with '#' skipped).  Returns an empty string or "file:line: reason".
-std::string read_settings_file(const std::string &path,
-                               std::vector<std::pair<std::string, std::string>> &pairs);
+std::string read_settings_file(const std::string &path, SettingPairs &pairs);
 
 // read_settings_file and apply_settings; a missing file gives the defaults.
 std::string load_settings(const std::string &path, Settings &settings);
@@ -134,6 +128,6 @@ std::string update_settings_file(const std::string &path, std::string_view key, 
 std::string format_settings(const Settings &settings);
 
 // Names of the CPLDs as settings and reports use them.
-inline constexpr std::string_view kCpldNames[kCpldCount] = {"main", "ral", "sdi3g"};
+inline constexpr std::string_view cpld_names[cpld_count] = {"main", "ral", "sdi3g"};
 
 } // namespace zorsim::belmar2

@@ -5,15 +5,15 @@
 namespace zorsim::belmar2 {
 
 namespace {
-constexpr uint32_t kChipMask = static_cast<uint32_t>(kFlashChipSize - 1);
-constexpr uint32_t kBytesPerChip = kFlashWindowSize / kFlashChips;
+constexpr uint32_t chip_mask = static_cast<uint32_t>(flash_chip_size - 1);
+constexpr uint32_t bytes_per_chip = flash_window_size / flash_chips;
 
 uint8_t stuck_error_bits(StuckError e) {
     switch (e) {
     case StuckError::e_err:
-        return spi::kEErr;
+        return spi::e_err;
     case StuckError::p_err:
-        return spi::kPErr;
+        return spi::p_err;
     case StuckError::none:
         break;
     }
@@ -22,12 +22,12 @@ uint8_t stuck_error_bits(StuckError e) {
 } // namespace
 
 uint32_t SpiFlashBank::read(uint32_t offset) {
-    uint32_t rel = offset - kFlashBase;
+    uint32_t rel = offset - flash_base;
     unsigned chip = rel >> 12;
     uint32_t in_chip = rel & 0xFFF;
-    if (chip <= kFlashAllChips && (in_chip & 0xF) == 0)
+    if (chip <= flash_all_chips && (in_chip & 0xF) == 0)
         return command(chip, static_cast<uint8_t>(in_chip >> 4), 0);
-    if (chip < kFlashChips && in_chip == kFlashAddressReg)
+    if (chip < flash_chips && in_chip == flash_address_reg)
         return ctx_.vs->flash[chip].address;
     if (in_window(offset))
         return read_window(offset);
@@ -35,14 +35,14 @@ uint32_t SpiFlashBank::read(uint32_t offset) {
 }
 
 void SpiFlashBank::write(uint32_t offset, uint32_t value) {
-    uint32_t rel = offset - kFlashBase;
+    uint32_t rel = offset - flash_base;
     unsigned chip = rel >> 12;
     uint32_t in_chip = rel & 0xFFF;
-    if (chip <= kFlashAllChips && (in_chip & 0xF) == 0) {
+    if (chip <= flash_all_chips && (in_chip & 0xF) == 0) {
         command(chip, static_cast<uint8_t>(in_chip >> 4), value);
         return;
     }
-    if (chip < kFlashChips && in_chip == kFlashAddressReg) {
+    if (chip < flash_chips && in_chip == flash_address_reg) {
         ctx_.vs->flash[chip].address = value;
         return;
     }
@@ -57,16 +57,16 @@ uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
     // A controller still in reset sends nothing; its answer reads 0.
     if (ctx_.vs->flash_controller_ready == 0)
         return 0;
-    if (chip < kFlashChips)
+    if (chip < flash_chips)
         return chip_command(chip, cmd, value, ctx_.vs->flash[chip].address);
     uint32_t address = ctx_.vs->flash[0].address;
     uint32_t answer = 0;
-    for (unsigned c = 0; c < kFlashChips; c++)
+    for (unsigned c = 0; c < flash_chips; c++)
         answer |= chip_command(c, cmd, value, address);
     return answer;
 }
 
-bool SpiFlashBank::quad(unsigned chip) const { return (ctx_.nv->flash_cr[chip] & spi::kCrQuad) != 0; }
+bool SpiFlashBank::quad(unsigned chip) const { return (ctx_.nv->flash_cr[chip] & spi::cr_quad) != 0; }
 
 bool SpiFlashBank::busy(unsigned chip) const {
     const FlashChipState &s = ctx_.vs->flash[chip];
@@ -77,9 +77,9 @@ uint8_t SpiFlashBank::read_status(unsigned chip) {
     FlashChipState &s = ctx_.vs->flash[chip];
     uint8_t sr = s.sr1;
     if (s.stuck != 0)
-        sr |= spi::kWip | stuck_error_bits(ctx_.settings.flash[chip].stuck_error);
+        sr |= spi::wip | stuck_error_bits(ctx_.settings.flash[chip].stuck_error);
     else if (ctx_.poll_busy(s.busy))
-        sr |= spi::kWip;
+        sr |= spi::wip;
     return sr;
 }
 
@@ -89,7 +89,7 @@ uint8_t SpiFlashBank::read_status(unsigned chip) {
 bool SpiFlashBank::begin_operation(unsigned chip, bool &failed) {
     FlashChipState &s = ctx_.vs->flash[chip];
     const FlashChipFaults &f = ctx_.settings.flash[chip];
-    s.sr1 &= static_cast<uint8_t>(~spi::kWel);
+    s.sr1 &= static_cast<uint8_t>(~spi::wel);
     s.operations++;
     failed = false;
     if (f.wip_stuck.enabled() && s.operations >= static_cast<uint64_t>(f.wip_stuck.value)) {
@@ -104,10 +104,10 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
     const Settings &st = ctx_.settings;
     bool failed = false;
     switch (cmd) {
-    case spi::kRdsr1:
+    case spi::rdsr1:
         return read_status(chip);
-    case spi::kClsr:
-        s.sr1 &= static_cast<uint8_t>(~(spi::kEErr | spi::kPErr));
+    case spi::clsr:
+        s.sr1 &= static_cast<uint8_t>(~(spi::e_err | spi::p_err));
         return 0;
     default:
         break;
@@ -116,43 +116,43 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
         // A busy chip does not answer: the controller shifts in ones.
         if (cmd == spi::k4qior)
             read_into_window(chip, UINT32_MAX);
-        return cmd == spi::kRdid ? 0xFFFFFF : (cmd == spi::kRdcr ? 0xFF : 0);
+        return cmd == spi::rdid ? 0xFFFFFF : (cmd == spi::rdcr ? 0xFF : 0);
     }
     switch (cmd) {
-    case spi::kRdid:
+    case spi::rdid:
         return st.flash[chip].rdid.value;
-    case spi::kRdcr:
+    case spi::rdcr:
         return ctx_.nv->flash_cr[chip];
-    case spi::kReset:
-        s.sr1 &= static_cast<uint8_t>(~spi::kWel);
+    case spi::reset:
+        s.sr1 &= static_cast<uint8_t>(~spi::wel);
         s.bar = 0;
         return 0;
-    case spi::kWren:
+    case spi::wren:
         if (!st.flash[chip].wel_never)
-            s.sr1 |= spi::kWel;
+            s.sr1 |= spi::wel;
         return 0;
-    case spi::kBrwr:
-        s.bar = static_cast<uint8_t>(value & spi::kBarMask);
+    case spi::brwr:
+        s.bar = static_cast<uint8_t>(value & spi::bar_mask);
         return 0;
-    case spi::kWrr:
-        if ((s.sr1 & spi::kWel) == 0)
+    case spi::wrr:
+        if ((s.sr1 & spi::wel) == 0)
             return 0;
         s.wrr_value = static_cast<uint8_t>(value);
         if (begin_operation(chip, failed)) {
             uint8_t &cr = ctx_.nv->flash_cr[chip];
-            cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::kCrOtpMask));
+            cr = static_cast<uint8_t>((value & 0xFF) | (cr & spi::cr_otp_mask));
         }
         ctx_.start_busy(s.busy, BusyKind::flash_register_write, st.flash_wrr_busy_reads);
         return 0;
     case spi::k4se:
-        if ((s.sr1 & spi::kWel) == 0)
+        if ((s.sr1 & spi::wel) == 0)
             return 0;
         if (begin_operation(chip, failed))
             erase_sector(chip, address);
         ctx_.start_busy(s.busy, BusyKind::flash_sector_erase, st.flash_erase_busy_reads);
         return 0;
     case spi::k4qpp:
-        if ((s.sr1 & spi::kWel) == 0 || !quad(chip))
+        if ((s.sr1 & spi::wel) == 0 || !quad(chip))
             return 0;
         if (begin_operation(chip, failed))
             program_page(chip, address);
@@ -169,8 +169,8 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
 }
 
 void SpiFlashBank::erase_sector(unsigned chip, uint32_t address) {
-    uint32_t sector = address & kChipMask & ~(kFlashSectorSize - 1);
-    std::memset(ctx_.flash + chip * kFlashChipSize + sector, 0, kFlashSectorSize);
+    uint32_t sector = address & chip_mask & ~(flash_sector_size - 1);
+    std::memset(ctx_.flash + chip * flash_chip_size + sector, 0, flash_sector_size);
 }
 
 // Programs the chip's share of the window.  The page buffer is 512 bytes:
@@ -178,19 +178,19 @@ void SpiFlashBank::erase_sector(unsigned chip, uint32_t address) {
 void SpiFlashBank::program_page(unsigned chip, uint32_t address) {
     if (ctx_.settings.flash[chip].no_stick)
         return;
-    uint8_t *array = ctx_.flash + chip * kFlashChipSize;
-    uint32_t page = address & kChipMask & ~(kFlashPageSize - 1);
-    uint32_t start = address & (kFlashPageSize - 1);
+    uint8_t *array = ctx_.flash + chip * flash_chip_size;
+    uint32_t page = address & chip_mask & ~(flash_page_size - 1);
+    uint32_t start = address & (flash_page_size - 1);
     uint32_t drop_byte = UINT32_MAX;
     uint8_t drop_mask = 0;
-    ctx_.dropped_bit(kBytesPerChip, drop_byte, drop_mask);
+    ctx_.dropped_bit(bytes_per_chip, drop_byte, drop_mask);
     const uint8_t *window = ctx_.vs->window + chip;
-    for (uint32_t k = 0; k < kBytesPerChip; k++) {
-        uint8_t data = window[k * kFlashChips];
+    for (uint32_t k = 0; k < bytes_per_chip; k++) {
+        uint8_t data = window[k * flash_chips];
         if (k == drop_byte)
             data |= drop_mask;
         // Stored inverted: clearing a bit of the chip sets it in the file.
-        array[page + ((start + k) & (kFlashPageSize - 1))] |= static_cast<uint8_t>(~data);
+        array[page + ((start + k) & (flash_page_size - 1))] |= static_cast<uint8_t>(~data);
     }
 }
 
@@ -199,13 +199,13 @@ void SpiFlashBank::program_page(unsigned chip, uint32_t address) {
 void SpiFlashBank::read_into_window(unsigned chip, uint32_t address) {
     uint8_t *window = ctx_.vs->window + chip;
     if (address == UINT32_MAX) {
-        for (uint32_t k = 0; k < kBytesPerChip; k++)
-            window[k * kFlashChips] = 0xFF;
+        for (uint32_t k = 0; k < bytes_per_chip; k++)
+            window[k * flash_chips] = 0xFF;
         return;
     }
-    const uint8_t *array = ctx_.flash + chip * kFlashChipSize;
-    for (uint32_t k = 0; k < kBytesPerChip; k++)
-        window[k * kFlashChips] = static_cast<uint8_t>(~array[(address + k) & kChipMask]);
+    const uint8_t *array = ctx_.flash + chip * flash_chip_size;
+    for (uint32_t k = 0; k < bytes_per_chip; k++)
+        window[k * flash_chips] = static_cast<uint8_t>(~array[(address + k) & chip_mask]);
 }
 
 } // namespace zorsim::belmar2

@@ -38,18 +38,18 @@ public:
     explicit SpiFlashBank(ChipContext &ctx) : ctx_(ctx) {}
 
     // Offsets inside the controller's range [0x160000, 0x170000).
-    static bool owns(uint32_t offset) { return offset - kFlashBase < 0x10000; }
+    static bool owns(uint32_t offset) { return offset - flash_base < 0x10000; }
     uint32_t read(uint32_t offset);
     void write(uint32_t offset, uint32_t value);
 
     // The data window, kept apart because it carries the bulk of the traffic.
-    static bool in_window(uint32_t offset) { return offset - kFlashWindow < kFlashWindowSize; }
+    static bool in_window(uint32_t offset) { return offset - flash_window < flash_window_size; }
     uint32_t read_window(uint32_t offset) const {
-        const uint8_t *p = ctx_.vs->window + (offset - kFlashWindow);
+        const uint8_t *p = ctx_.vs->window + (offset - flash_window);
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     }
     void write_window(uint32_t offset, uint32_t value) {
-        uint8_t *p = ctx_.vs->window + (offset - kFlashWindow);
+        uint8_t *p = ctx_.vs->window + (offset - flash_window);
         p[0] = static_cast<uint8_t>(value >> 24);
         p[1] = static_cast<uint8_t>(value >> 16);
         p[2] = static_cast<uint8_t>(value >> 8);
@@ -58,7 +58,7 @@ public:
 
     // Byte of a chip's array (not inverted).
     uint8_t chip_byte(unsigned chip, uint32_t address) const {
-        return static_cast<uint8_t>(~ctx_.flash[chip * kFlashChipSize + (address & (kFlashChipSize - 1))]);
+        return static_cast<uint8_t>(~ctx_.flash[chip * flash_chip_size + (address & (flash_chip_size - 1))]);
     }
 
 private:

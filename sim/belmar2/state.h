@@ -16,11 +16,11 @@
 
 namespace zorsim::belmar2 {
 
-inline constexpr uint32_t kNvMagic = 0x5A4E5642;       // "BVNZ"
-inline constexpr uint32_t kVolatileMagic = 0x5A535642; // "BVSZ"
-inline constexpr uint32_t kLayoutVersion = 1;
+inline constexpr uint32_t nv_magic = 0x5A4E5642;       // "BVNZ"
+inline constexpr uint32_t volatile_magic = 0x5A535642; // "BVSZ"
+inline constexpr uint32_t layout_version = 1;
 
-enum CpldIndex : unsigned { kCpldMain = 0, kCpldRal = 1, kCpldSdi3g = 2, kCpldCount = 3 };
+enum CpldIndex : unsigned { cpld_main = 0, cpld_ral = 1, cpld_sdi3g = 2, cpld_count = 3 };
 
 struct NvCpld {
     uint8_t done;
@@ -32,14 +32,14 @@ struct NvCpld {
 struct NvState {
     uint32_t magic;
     uint32_t layout;
-    uint8_t flash_cr[kFlashChips];
-    NvCpld cpld[kCpldCount];
+    uint8_t flash_cr[flash_chips];
+    NvCpld cpld[cpld_count];
 };
 
 // Versions found at the last power-up; what the driver reports.
 struct PowerUpVersions {
     uint32_t fpga;
-    uint32_t cpld[kCpldCount];
+    uint32_t cpld[cpld_count];
     uint32_t pcie;
     uint32_t fpga_loaded;  // 1 when the FPGA found a loadable configuration
     uint32_t plx_loaded;   // 1 when the switch loaded its EEPROM
@@ -64,7 +64,7 @@ struct FlashChipState {
     uint32_t address;    // the controller's address register for this chip
 };
 
-inline constexpr unsigned kCpldFrameMax = 32;
+inline constexpr unsigned cpld_frame_max = 32;
 
 struct CpldState {
     uint32_t cfgcr;
@@ -75,7 +75,7 @@ struct CpldState {
     uint8_t frame_open;
     uint8_t frame_len;
     uint8_t frame_overflow;
-    uint8_t frame[kCpldFrameMax];
+    uint8_t frame[cpld_frame_max];
     uint8_t reply_ready;
     uint8_t reply_rows;   // reply is configuration rows starting at reply_row
     uint8_t pad[2];
@@ -127,12 +127,12 @@ struct VolatileState {
     uint32_t pad;
     uint64_t rng;         // state of the seeded fault generator
     PowerUpVersions versions;
-    FlashChipState flash[kFlashChips];
-    uint8_t window[kFlashWindowSize];
-    CpldState cpld[kCpldCount];
+    FlashChipState flash[flash_chips];
+    uint8_t window[flash_window_size];
+    CpldState cpld[cpld_count];
     EepromControllerState eeprom;
     FpgaPortState fpga;
-    uint32_t plx[plx::kRegisterSpace / 4];
+    uint32_t plx[plx::register_space / 4];
     // Counted since power-up, for whoever wants to know what a program
     // cost: driver requests of every kind, and register writes (board and
     // switch).  Last, so that state files of earlier builds read them as 0.
@@ -148,13 +148,13 @@ struct VolatileState {
 };
 
 // state.img: the record, then the plain board registers.
-inline constexpr size_t kVolatileRegion = 128 * 1024;
-inline constexpr size_t kStateFileSize = kVolatileRegion + kCsrSpaceSize;
-static_assert(sizeof(VolatileState) <= kVolatileRegion, "volatile record fits its region");
+inline constexpr size_t volatile_region = size_t{128} * 1024;
+inline constexpr size_t state_file_size = volatile_region + csr_space_size;
+static_assert(sizeof(VolatileState) <= volatile_region, "volatile record fits its region");
 static_assert(sizeof(NvState) == 64, "nv record");
 
 // Chip array files.
-inline constexpr uint64_t kFlashFileSize = kFlashChipSize * kFlashChips;
-inline constexpr size_t kCpldFileSize = size_t{xo2::kConfigRows} * xo2::kRowBytes;
+inline constexpr uint64_t flash_file_size = flash_chip_size * flash_chips;
+inline constexpr size_t cpld_file_size = size_t{xo2::config_rows} * xo2::row_bytes;
 
 } // namespace zorsim::belmar2

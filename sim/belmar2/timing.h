@@ -27,38 +27,38 @@ struct BusyDuration {
     uint64_t slowest_ns;
 };
 
-inline constexpr uint64_t kUs = 1000;
-inline constexpr uint64_t kMs = 1000 * kUs;
+inline constexpr uint64_t us = 1000;
+inline constexpr uint64_t ms = 1000 * us;
 
 // clang-format off
-inline constexpr BusyDuration kBusyDurations[] = {
+inline constexpr BusyDuration busy_durations[] = {
     // S25FL256S: page programming time tPP for 512 bytes, typical and maximum.
-    {BusyKind::flash_page_program,   340 * kUs,  750 * kUs},
+    {BusyKind::flash_page_program,   340 * us,  750 * us},
     // S25FL256S: sector erase time tSE for a 256 KiB sector, typical and maximum.
-    {BusyKind::flash_sector_erase,   520 * kMs, 2600 * kMs},
+    {BusyKind::flash_sector_erase,   520 * ms, 2600 * ms},
     // S25FL256S: write registers time tW (WRR), typical and maximum.
-    {BusyKind::flash_register_write, 140 * kMs,  500 * kMs},
+    {BusyKind::flash_register_write, 140 * ms,  500 * ms},
     // MachXO2-7000: erase time of the configuration flash, typical and maximum.
-    {BusyKind::cpld_erase,          1900 * kMs, 9200 * kMs},
+    {BusyKind::cpld_erase,          1900 * ms, 9200 * ms},
     // MachXO2: page (16-byte row) programming time, typical and maximum.
-    {BusyKind::cpld_row,             200 * kUs,  400 * kUs},
+    {BusyKind::cpld_row,             200 * us,  400 * us},
     // MachXO2: programming the DONE bit is one page program.
-    {BusyKind::cpld_done,            200 * kUs,  400 * kUs},
+    {BusyKind::cpld_done,            200 * us,  400 * us},
     // SPI serial EEPROM behind the switch: write cycle time tWC.  The
     // datasheets give only the maximum, so it stands for both columns.
-    {BusyKind::eeprom_write,           5 * kMs,    5 * kMs},
+    {BusyKind::eeprom_write,           5 * ms,    5 * ms},
     // The controller shifting a read frame (opcode, 16-bit address, 32 data
     // bits) at its 1 MHz EEPROM clock: 64 clocks.
-    {BusyKind::eeprom_read,           64 * kUs,   64 * kUs},
+    {BusyKind::eeprom_read,           64 * us,   64 * us},
 };
 // clang-format on
 
 constexpr const BusyDuration &busy_duration(BusyKind kind) {
-    return kBusyDurations[static_cast<unsigned>(kind)];
+    return busy_durations[static_cast<unsigned>(kind)];
 }
 static_assert([] {
-    for (unsigned i = 0; i < std::size(kBusyDurations); i++)
-        if (static_cast<unsigned>(kBusyDurations[i].kind) != i || kBusyDurations[i].typical_ns > kBusyDurations[i].slowest_ns)
+    for (unsigned i = 0; i < std::size(busy_durations); i++)
+        if (static_cast<unsigned>(busy_durations[i].kind) != i || busy_durations[i].typical_ns > busy_durations[i].slowest_ns)
             return false;
     return true;
 }(), "one row per kind, in order, typical at most the maximum");

@@ -10,7 +10,7 @@ namespace zorsim {
 
 namespace {
 
-constexpr std::array kBoardKinds = {
+constexpr std::array board_kinds = {
     BoardKind{"minimal", &make_board<MinimalBoard>},
     BoardKind{"belmar2", &make_board<belmar2::Belmar2Kind>},
     BoardKind{"ospreyx", &make_board<ospreyx::OspreyxKind>},
@@ -19,7 +19,7 @@ constexpr std::array kBoardKinds = {
 } // namespace
 
 const BoardKind *find_board_kind(std::string_view name) {
-    for (const BoardKind &kind : kBoardKinds)
+    for (const BoardKind &kind : board_kinds)
         if (kind.name == name)
             return &kind;
     return nullptr;

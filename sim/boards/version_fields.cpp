@@ -1,6 +1,7 @@
 #include "boards/version_fields.h"
 
 #include <array>
+#include <cstdio>
 
 #include "driver/settings.h"
 
@@ -54,6 +55,13 @@ std::optional<uint32_t> parse_version_word(std::string_view text) {
     if (!v)
         return std::nullopt;
     return (*v)[0] << 16 | (*v)[1] << 8 | (*v)[2] | (*v)[3] << 24;
+}
+
+std::string version_text(uint32_t word) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", (word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF,
+                  (word >> 24) & 0xFF);
+    return buf;
 }
 
 std::optional<uint32_t> parse_bcd_date(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorsim {
@@ -15,6 +16,9 @@ std::optional<uint32_t> parse_u32(std::string_view text);
 // major.minor.patch.fix as a version word (major bits 16-23, minor 8-15,
 // patch 0-7, fix 24-31); missing parts are 0.
 std::optional<uint32_t> parse_version_word(std::string_view text);
+
+// A version word as major.minor.patch.fix, as the listings show it.
+std::string version_text(uint32_t word);
 
 // YYYY-MM-DD as day bits 24-31, month 16-23, year 0-15, all BCD.
 std::optional<uint32_t> parse_bcd_date(std::string_view text);

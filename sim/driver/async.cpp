@@ -31,7 +31,7 @@ void OpenFile::erase(uint32_t id) {
 // The record is kept as posted; the board sees it only when the request
 // completes, so a cancelled request has no effect on the board.
 int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
-    if (pending_.size() >= kMaxPending)
+    if (pending_.size() >= max_pending)
         return KU_ERROR_DRIVER_RESOURCES;
     std::optional<Clock::time_point> complete_at;
     if (settings_.pending_ms >= 0)
@@ -51,7 +51,7 @@ int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
 // record stays as posted.
 int OpenFile::post_answered(std::byte *record, uint32_t size, uint32_t code, int status, uint64_t due_ns,
                             const std::vector<std::byte> &as_posted) {
-    if (pending_.size() >= kMaxPending)
+    if (pending_.size() >= max_pending)
         return KU_ERROR_DRIVER_RESOURCES;
     Board &board = *node_.board;
     std::optional<Clock::time_point> complete_at;

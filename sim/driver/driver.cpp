@@ -100,7 +100,7 @@ OpenOutcome open_node(const char *path, int flags) {
     }
     // A real descriptor number, so simulated nodes never collide with files.
     int fd = memfd_create("zorsim-node", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0);
-    int error = fd < 0 ? errno : fd >= kMaxFd ? EMFILE : 0;
+    int error = fd < 0 ? errno : fd >= max_fd ? EMFILE : 0;
     std::lock_guard lock(node.mu);
     if (error != 0) {
         --node.open_files;
@@ -150,7 +150,7 @@ OpenOutcome open_device(const char *path, int flags) {
 }
 
 bool close_device(int fd) {
-    if (static_cast<unsigned>(fd) >= static_cast<unsigned>(kMaxFd))
+    if (static_cast<unsigned>(fd) >= static_cast<unsigned>(max_fd))
         return false;
     FdSlot &slot = fd_slots()[fd];
     OpenFile *file = slot.file.exchange(nullptr);

@@ -5,7 +5,7 @@
 namespace zorsim {
 
 bool is_family(std::string_view name) {
-    return std::find(kFamilies.begin(), kFamilies.end(), name) != kFamilies.end();
+    return std::find(families.begin(), families.end(), name) != families.end();
 }
 
 std::optional<DevicePath> parse_device_path(std::string_view path) {
@@ -13,7 +13,7 @@ std::optional<DevicePath> parse_device_path(std::string_view path) {
     if (!path.starts_with(dev))
         return std::nullopt;
     std::string_view rest = path.substr(dev.size());
-    for (std::string_view family : kFamilies) {
+    for (std::string_view family : families) {
         if (!rest.starts_with(family))
             continue;
         std::string_view digits = rest.substr(family.size());

@@ -7,7 +7,7 @@
 
 namespace zorsim {
 
-inline constexpr std::array<std::string_view, 10> kFamilies = {
+inline constexpr std::array<std::string_view, 10> families = {
     "belmar", "alder", "birch", "cedar", "hazel", "kstl", "maple", "rowan", "rowanx", "ospreyraw",
 };
 

@@ -9,7 +9,7 @@ namespace zorsim {
 
 class OpenFile;
 
-inline constexpr int kMaxFd = 65536;
+inline constexpr int max_fd = 65536;
 
 struct FdSlot {
     std::atomic<OpenFile *> file{nullptr};
@@ -19,13 +19,13 @@ struct FdSlot {
 
 // Constant-initialised and header-inline: the interposer's pass-through
 // test reads it without calling into the driver.
-inline FdSlot g_fd_slots[kMaxFd];
+inline FdSlot g_fd_slots[max_fd];
 
 inline FdSlot *fd_slots() { return g_fd_slots; }
 
 // Whether fd may be a simulated node; false is certain.
 inline bool maybe_simulated(int fd) {
-    return static_cast<unsigned>(fd) < static_cast<unsigned>(kMaxFd) &&
+    return static_cast<unsigned>(fd) < static_cast<unsigned>(max_fd) &&
            g_fd_slots[fd].file.load(std::memory_order_acquire) != nullptr;
 }
 
@@ -36,7 +36,7 @@ inline bool maybe_simulated(int fd) {
 class FileRef {
   public:
     explicit FileRef(int fd) {
-        if (static_cast<unsigned>(fd) >= static_cast<unsigned>(kMaxFd))
+        if (static_cast<unsigned>(fd) >= static_cast<unsigned>(max_fd))
             return;
         FdSlot &slot = fd_slots()[fd];
         if (!slot.file.load(std::memory_order_acquire))

@@ -39,7 +39,7 @@ int Node::configure(const NodeConfig &config, std::string *error) {
     const BoardKind *board_kind = find_board_kind(config.kind);
     if (!board_kind) {
         if (error)
-            *error = dir + "/" + kBoardConfName + ": unknown board kind '" + config.kind + "'";
+            *error = dir + "/" + board_conf_name + ": unknown board kind '" + config.kind + "'";
         return EIO;
     }
     BoardContext context{config.dir, config.family, config.number, config.settings};
@@ -76,7 +76,7 @@ int Node::area_fd(int type, uint32_t size) {
 namespace zorsim {
 
 std::span<std::byte> Node::area_bytes(int type) {
-    if (type < 0 || type >= kMapTypes)
+    if (type < 0 || type >= map_types)
         return {};
     int fd = area_fd(type, area_size(driver_settings, type));
     if (fd < 0)

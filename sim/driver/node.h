@@ -17,7 +17,7 @@ namespace zorsim {
 
 // Map types 0 to 10 of the node: each is one memfd, created at its first
 // mapping, so that every mapping of the same offset shows the same memory.
-inline constexpr int kMapTypes = 11;
+inline constexpr int map_types = 11;
 
 struct MemoryArea {
     int fd = -1;
@@ -51,7 +51,7 @@ class Node {
     std::string kind;
     std::unique_ptr<Board> board;
     Journal journal;
-    std::array<MemoryArea, kMapTypes> areas;
+    std::array<MemoryArea, map_types> areas;
     DriverSettings driver_settings; // of the last open
     int open_files = 0;
 };

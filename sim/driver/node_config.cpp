@@ -45,7 +45,7 @@ std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::
 std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error) {
     auto fail = [&](const std::string &why) -> std::optional<NodeConfig> {
         if (error)
-            *error = dir + "/" + kBoardConfName + ": " + why;
+            *error = dir + "/" + board_conf_name + ": " + why;
         return std::nullopt;
     };
     NodeConfig config;
@@ -69,7 +69,7 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
     if (d.busy_errno <= 0)
         return fail("busy.errno must be a positive errno value");
     if (auto status = settings.get("openstatus"); status && *status != "pending")
-        d.openstatus = static_cast<int32_t>(settings.number_or("openstatus", kOpenPending));
+        d.openstatus = static_cast<int32_t>(settings.number_or("openstatus", open_pending));
     d.sleeping = settings.u32_or("sleeping", 0);
     d.sleeping_code = settings.u32_or("sleeping.code", 0);
     d.pending_code = settings.u32_or("pending", 0);
@@ -104,10 +104,10 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
 }
 
 std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *error) {
-    std::ifstream in(dir + "/" + kBoardConfName);
+    std::ifstream in(dir + "/" + board_conf_name);
     if (!in) {
         if (error)
-            *error = dir + "/" + kBoardConfName + ": cannot be read";
+            *error = dir + "/" + board_conf_name + ": cannot be read";
         return std::nullopt;
     }
     std::ostringstream text;
@@ -116,7 +116,7 @@ std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *
     auto settings = Settings::parse(text.str(), &why);
     if (!settings) {
         if (error)
-            *error = dir + "/" + kBoardConfName + ": " + why;
+            *error = dir + "/" + board_conf_name + ": " + why;
         return std::nullopt;
     }
     return make_node_config(dir, std::move(*settings), error);

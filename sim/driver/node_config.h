@@ -12,7 +12,7 @@
 
 namespace zorsim {
 
-inline constexpr int32_t kOpenPending = -1;
+inline constexpr int32_t open_pending = -1;
 
 // What the driver core itself takes from board.conf; read at each open of
 // the node, so a test can change it between opens.
@@ -25,7 +25,7 @@ struct DriverSettings {
     // Faults.
     bool busy = false;                    // the node open fails with busy_errno
     int busy_errno = EBUSY;               // EACCES: a node its user may not open
-    int32_t openstatus = kOpenPending;    // answer of the open request
+    int32_t openstatus = open_pending;    // answer of the open request
     uint32_t sleeping = 0;                // requests answered KU_ERROR_SLEEPING first
     uint32_t sleeping_code = 0;           // only requests of this code count (0: any)
     uint32_t pending_code = 0;            // requests of this code stay pending (0: none)
@@ -63,7 +63,7 @@ struct NodeConfig {
     Settings settings;    // every key, for the board
 };
 
-inline constexpr const char *kBoardConfName = "board.conf";
+inline constexpr const char *board_conf_name = "board.conf";
 
 // Reads <dir>/board.conf.  On failure returns nothing and says why in *error.
 std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *error);

@@ -162,7 +162,7 @@ int OpenFile::wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns,
 int OpenFile::open_request(std::byte *record) {
     if (open_requested_)
         return KU_ERROR_ALREADY_OPENED;
-    if (settings_.openstatus != kOpenPending && settings_.openstatus != KU_OK)
+    if (settings_.openstatus != open_pending && settings_.openstatus != KU_OK)
         return settings_.openstatus;
     open_requested_ = true;
     magic_active_ = true;

@@ -20,7 +20,7 @@ namespace zorsim {
 class OpenFile {
   public:
     // At most this many requests may be pending on one descriptor.
-    static constexpr size_t kMaxPending = 1024;
+    static constexpr size_t max_pending = 1024;
 
     OpenFile(Node &node, const DriverSettings &settings, uint32_t magic);
 

@@ -23,9 +23,9 @@ inline void store_u32(std::byte *record, size_t offset, uint32_t value) {
 }
 
 // Completion requests 154 and 34 always carry this size.
-inline constexpr uint32_t kCompletionRecordSize = 256;
+inline constexpr uint32_t completion_record_size = 256;
 // Largest record of a code the driver has no fixed size for.
-inline constexpr uint32_t kMaxRecordSize = 65536;
+inline constexpr uint32_t max_record_size = 65536;
 
 struct RecordSize {
     uint32_t code;
@@ -34,10 +34,10 @@ struct RecordSize {
 };
 
 // Codes whose record size the driver knows; a record of another size is refused.
-inline constexpr std::array kRecordSizes = {
+inline constexpr std::array record_sizes = {
     RecordSize{OXLINK_REQ_OPEN, sizeof(oxlink_open)},
     RecordSize{OXLINK_REQ_DEBUG, sizeof(oxlink_debug)},
-    RecordSize{OXLINK_REQ_FETCH, kCompletionRecordSize},
+    RecordSize{OXLINK_REQ_FETCH, completion_record_size},
     RecordSize{OXLINK_REQ_DEBUGTEXT, sizeof(oxlink_debugdump)},
     RecordSize{OXLINK_REQ_TRACE, sizeof(oxlink_debugdump)},
     RecordSize{OXLINK_REQ_VERSIONS, sizeof(oxlink_versions)},
@@ -47,7 +47,7 @@ inline constexpr std::array kRecordSizes = {
     RecordSize{OXLINK_REQ_JTAG, sizeof(oxlink_jtag)},
     RecordSize{OXLINK_REQ_MAPMEM, sizeof(oxlink_mapmem)},
     RecordSize{OXLINK_REQ_FIRMWARE_CHECK, sizeof(oxlink_firmware_check)},
-    RecordSize{OXLINK_REQ_STATUS, kCompletionRecordSize},
+    RecordSize{OXLINK_REQ_STATUS, completion_record_size},
     RecordSize{OXLINK_REQ_STREAMBUFFER_INFO, sizeof(oxlink_shared_streambuffer_info)},
     // The video services.
     RecordSize{video::req_tick, sizeof(video::TickRecord)},
@@ -94,9 +94,9 @@ inline constexpr std::array kRecordSizes = {
     RecordSize{video::req_hw_periph, 32800},
 };
 
-inline constexpr std::array<RecordSize, 256> kRecordSizeByCode = [] {
+inline constexpr std::array<RecordSize, 256> record_size_by_code = [] {
     std::array<RecordSize, 256> sizes{};
-    for (const RecordSize &entry : kRecordSizes) {
+    for (const RecordSize &entry : record_sizes) {
         if (entry.code >= sizes.size() || sizes[entry.code].size != 0)
             throw "a record size is listed twice or its code is out of range";
         sizes[entry.code] = entry;
@@ -106,14 +106,14 @@ inline constexpr std::array<RecordSize, 256> kRecordSizeByCode = [] {
 
 // The fixed size of a code's record, 0 when the driver has none.
 inline uint32_t record_size(uint32_t code) {
-    return code < kRecordSizeByCode.size() ? kRecordSizeByCode[code].size : 0;
+    return code < record_size_by_code.size() ? record_size_by_code[code].size : 0;
 }
 
 // Whether a record of this size is acceptable for its code.
 inline bool record_size_fits(uint32_t code, uint32_t size) {
-    if (code >= kRecordSizeByCode.size() || kRecordSizeByCode[code].size == 0)
-        return size >= sizeof(oxlink_base) && size <= kMaxRecordSize;
-    const RecordSize &known = kRecordSizeByCode[code];
+    if (code >= record_size_by_code.size() || record_size_by_code[code].size == 0)
+        return size >= sizeof(oxlink_base) && size <= max_record_size;
+    const RecordSize &known = record_size_by_code[code];
     return size == known.size || (known.other_size != 0 && size == known.other_size);
 }
 

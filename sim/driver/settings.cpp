@@ -47,23 +47,32 @@ std::optional<int64_t> parse_number(std::string_view text) {
     return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
 }
 
+SettingLine split_setting_line(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() == '#')
+        return {};
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return {SettingLine::Kind::not_pair, {}, {}};
+    return {SettingLine::Kind::pair, trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
+}
+
 std::optional<Settings> Settings::parse(std::string_view text, std::string *error) {
     Settings settings;
     int line_number = 0;
     while (!text.empty()) {
         size_t eol = text.find('\n');
-        std::string_view line = trim(text.substr(0, eol));
+        SettingLine line = split_setting_line(text.substr(0, eol));
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
         ++line_number;
-        if (line.empty() || line.front() == '#')
+        if (line.kind == SettingLine::Kind::skip)
             continue;
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos || trim(line.substr(0, eq)).empty()) {
+        if (line.kind == SettingLine::Kind::not_pair || line.key.empty()) {
             if (error)
                 *error = "line " + std::to_string(line_number) + " is not key=value";
             return std::nullopt;
         }
-        settings.set(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+        settings.set(line.key, line.value);
     }
     return settings;
 }

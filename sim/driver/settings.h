@@ -18,6 +18,17 @@ std::optional<uint64_t> parse_unsigned(std::string_view text);
 // Returns nothing when the text is not entirely a number that fits.
 std::optional<int64_t> parse_number(std::string_view text);
 
+// One line of a settings text (no newline): blank or a comment starting
+// with '#', a key=value pair with blanks around key and value trimmed, or
+// a line without '='.
+struct SettingLine {
+    enum class Kind { skip, pair, not_pair };
+    Kind kind = Kind::skip;
+    std::string_view key;
+    std::string_view value;
+};
+SettingLine split_setting_line(std::string_view line);
+
 class Settings {
   public:
     Settings() = default;

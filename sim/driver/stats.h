@@ -40,8 +40,8 @@ struct NodeStats {
 // preallocated so that recording a request allocates nothing.
 class Journal {
   public:
-    static constexpr size_t kRecent = 4096;
-    static constexpr size_t kTexts = 256;
+    static constexpr size_t recent_limit = 4096;
+    static constexpr size_t text_limit = 256;
 
     Journal();
 
@@ -51,7 +51,7 @@ class Journal {
         ++stats_.by_code[entry.code < 255 ? entry.code : 255];
         if (entry.code == 18)
             ++stats_.by_debug_op[entry.op < 255 ? entry.op : 255];
-        ring_[next_ % kRecent] = entry;
+        ring_[next_ % recent_limit] = entry;
         ++next_;
     }
     void opened() { ++stats_.opens; }

@@ -8,7 +8,7 @@
 // sanitizer runtime calls mmap and open while it initialises, before any
 // instrumented code may run.  So the pass-through paths below only read
 // header-inline data and never call into the (instrumented) driver.
-#undef _FORTIFY_SOURCE
+#undef _FORTIFY_SOURCE // NOLINT(bugprone-reserved-identifier): the C library's own switch
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -132,14 +132,15 @@ ZORSIM_EXPORT int open64(const char *path, int flags, ...) {
     return NEXT(open64, OpenFn)(path, flags, mode);
 }
 
-ZORSIM_EXPORT int __open_2(const char *path, int flags) {
+// The fortified open of the C library, under its own names.
+ZORSIM_EXPORT int __open_2(const char *path, int flags) { // NOLINT(bugprone-reserved-identifier)
     int result;
     if (simulated_open(path, flags, result))
         return result;
     return NEXT(__open_2, Open2Fn)(path, flags);
 }
 
-ZORSIM_EXPORT int __open64_2(const char *path, int flags) {
+ZORSIM_EXPORT int __open64_2(const char *path, int flags) { // NOLINT(bugprone-reserved-identifier)
     int result;
     if (simulated_open(path, flags, result))
         return result;
@@ -256,13 +257,13 @@ ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept {
 // call would refuse (a bad timespec) goes to it unchanged.
 namespace {
 
-constexpr uint64_t kNsPerSecond = 1000000000;
+constexpr uint64_t ns_per_second = 1000000000;
 
 bool sleep_virtually(const struct timespec *duration) {
     if (!zorsim::vtime::sleeps_virtual || duration == nullptr || duration->tv_sec < 0 || duration->tv_nsec < 0 ||
-        duration->tv_nsec >= static_cast<long>(kNsPerSecond))
+        duration->tv_nsec >= static_cast<long>(ns_per_second))
         return false;
-    zorsim::vtime::slept_ns += static_cast<uint64_t>(duration->tv_sec) * kNsPerSecond +
+    zorsim::vtime::slept_ns += static_cast<uint64_t>(duration->tv_sec) * ns_per_second +
                                static_cast<uint64_t>(duration->tv_nsec);
     return true;
 }
@@ -284,12 +285,12 @@ ZORSIM_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct times
         struct timespec now {};
         wanted = nullptr;
         if (zorsim::vtime::sleeps_virtual && duration != nullptr && duration->tv_nsec >= 0 &&
-            duration->tv_nsec < static_cast<long>(kNsPerSecond) && clock_gettime(clock, &now) == 0) {
-            int64_t ns = (static_cast<int64_t>(duration->tv_sec) - now.tv_sec) * static_cast<int64_t>(kNsPerSecond) +
+            duration->tv_nsec < static_cast<long>(ns_per_second) && clock_gettime(clock, &now) == 0) {
+            int64_t ns = (static_cast<int64_t>(duration->tv_sec) - now.tv_sec) * static_cast<int64_t>(ns_per_second) +
                          (duration->tv_nsec - now.tv_nsec);
             if (ns > 0) {
-                left.tv_sec = static_cast<time_t>(ns / static_cast<int64_t>(kNsPerSecond));
-                left.tv_nsec = static_cast<long>(ns % static_cast<int64_t>(kNsPerSecond));
+                left.tv_sec = static_cast<time_t>(ns / static_cast<int64_t>(ns_per_second));
+                left.tv_nsec = static_cast<long>(ns % static_cast<int64_t>(ns_per_second));
             }
             wanted = &left;
         }

@@ -12,14 +12,14 @@ namespace zorsim::ospreyx {
 namespace {
 
 // "OXID": an identification sector that was written completely.
-constexpr uint32_t kIdentityMagic = 0x4449584F;
+constexpr uint32_t identity_magic = 0x4449584F;
 // Flashes are written a sector at a time, as the chips take them.
-constexpr size_t kSectorSize = 0x10000;
+constexpr size_t sector_size = 0x10000;
 
 struct IdentitySector {
     uint32_t magic;
     uint32_t version;
-    char description[kDescriptionSize];
+    char description[description_size];
 };
 
 class Fd {
@@ -83,7 +83,7 @@ FlashIdentity FlashStore::identity(uint32_t flash) const {
     FlashIdentity out;
     Fd fd(open(identity_path(flash).c_str(), O_RDONLY | O_CLOEXEC));
     IdentitySector sector{};
-    if (!fd.ok() || !read_all(fd.get(), &sector, sizeof sector) || sector.magic != kIdentityMagic)
+    if (!fd.ok() || !read_all(fd.get(), &sector, sizeof sector) || sector.magic != identity_magic)
         return out;
     out.written = true;
     out.version = sector.version;
@@ -93,7 +93,7 @@ FlashIdentity FlashStore::identity(uint32_t flash) const {
 
 std::vector<uint8_t> FlashStore::image(uint32_t flash) const {
     Fd fd(open(image_path(flash).c_str(), O_RDONLY | O_CLOEXEC));
-    std::vector<uint8_t> bytes(kFlashSize);
+    std::vector<uint8_t> bytes(flash_size);
     if (!fd.ok() || !read_all(fd.get(), bytes.data(), bytes.size()))
         return {};
     return bytes;
@@ -103,7 +103,7 @@ std::string FlashStore::program(uint32_t flash, std::span<const uint8_t> data, u
                                 std::string_view description) const {
     if (!is_flash(flash))
         return "no flash " + std::to_string(flash);
-    if (data.size() > kFlashSize)
+    if (data.size() > flash_size)
         return "image larger than the flash";
 
     std::string id_path = identity_path(flash);
@@ -113,21 +113,21 @@ std::string FlashStore::program(uint32_t flash, std::span<const uint8_t> data, u
 
     std::string img_path = image_path(flash);
     Fd img(open(img_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!img.ok() || ftruncate(img.get(), static_cast<off_t>(kFlashSize)) != 0)
+    if (!img.ok() || ftruncate(img.get(), static_cast<off_t>(flash_size)) != 0)
         return failure(img_path);
-    static const uint8_t zeros[kSectorSize] = {};
-    for (size_t at = 0; at < kFlashSize; at += kSectorSize) {
+    static const uint8_t zeros[sector_size] = {};
+    for (size_t at = 0; at < flash_size; at += sector_size) {
         const uint8_t *sector = at < data.size() ? data.data() + at : zeros;
-        size_t from_data = at < data.size() ? std::min(kSectorSize, data.size() - at) : 0;
+        size_t from_data = at < data.size() ? std::min(sector_size, data.size() - at) : 0;
         if (!write_all(img.get(), sector, from_data, static_cast<off_t>(at)) ||
-            !write_all(img.get(), zeros, kSectorSize - from_data, static_cast<off_t>(at + from_data)))
+            !write_all(img.get(), zeros, sector_size - from_data, static_cast<off_t>(at + from_data)))
             return failure(img_path);
     }
 
     IdentitySector sector{};
-    sector.magic = kIdentityMagic;
+    sector.magic = identity_magic;
     sector.version = version;
-    std::memcpy(sector.description, description.data(), std::min(description.size(), kDescriptionSize - 1));
+    std::memcpy(sector.description, description.data(), std::min(description.size(), description_size - 1));
     if (!write_all(id.get(), &sector, sizeof sector, 0))
         return failure(id_path);
     return {};

@@ -18,8 +18,8 @@
 
 namespace zorsim::ospreyx {
 
-inline constexpr size_t kFlashSize = 0x800000;
-inline constexpr size_t kDescriptionSize = 256; // with its NUL
+inline constexpr size_t flash_size = 0x800000;
+inline constexpr size_t description_size = 256; // with its NUL
 
 struct FlashIdentity {
     bool written = false; // false: erased, version 0 and no description
@@ -31,14 +31,14 @@ class FlashStore {
   public:
     explicit FlashStore(std::string dir) : dir_(std::move(dir)) {}
 
-    static bool is_flash(uint32_t flash) { return flash >= kFirstFlash && flash < kFirstFlash + kFlashCount; }
+    static bool is_flash(uint32_t flash) { return flash >= first_flash && flash < first_flash + flash_count; }
 
     // What flash N (3-5) holds now.
     FlashIdentity identity(uint32_t flash) const;
-    // Its image: kFlashSize bytes, or none for a blank flash.
+    // Its image: flash_size bytes, or none for a blank flash.
     std::vector<uint8_t> image(uint32_t flash) const;
 
-    // Erases flash N and writes the image (at most kFlashSize bytes; the
+    // Erases flash N and writes the image (at most flash_size bytes; the
     // rest of the flash reads as zeros), then its identification; the
     // description is cut to 255 characters.  Returns an empty string or
     // the reason it failed.

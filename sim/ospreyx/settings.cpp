@@ -1,9 +1,6 @@
 #include "settings.h"
 
-#include "driver/settings.h"
-
-#include <array>
-#include <charconv>
+#include "boards/setting_values.h"
 
 namespace zorsim::ospreyx {
 
@@ -15,32 +12,13 @@ struct CommandEntry {
 };
 
 // The flash command of each board type of the family.
-constexpr CommandEntry kFlashCommands[] = {
+constexpr CommandEntry flash_commands[] = {
     {22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15}, {27, 16},
 };
 
-std::string in_range(std::string_view v, uint64_t min, uint64_t max, uint32_t &out) {
-    std::optional<uint64_t> parsed = parse_unsigned(v);
-    if (!parsed)
-        return "not a number: '" + std::string(v) + "'";
-    uint64_t n = *parsed;
-    if (n < min || n > max)
-        return "not from " + std::to_string(min) + " to " + std::to_string(max) + ": '" + std::string(v) + "'";
-    out = static_cast<uint32_t>(n);
-    return {};
-}
-
-std::string flag(std::string_view v, bool &out) {
-    if (v == "1" || v == "0") {
-        out = v == "1";
-        return {};
-    }
-    return "not 0 or 1: '" + std::string(v) + "'";
-}
-
 // A status of the driver: 0 switches the fault off.  Kept below 0x10000,
 // which holds every status code the library knows.
-constexpr uint64_t kMaxStatus = 0xFFFF;
+constexpr uint64_t max_status = 0xFFFF;
 
 using Setter = std::string (*)(Settings &, std::string_view);
 
@@ -50,19 +28,19 @@ struct Entry {
 };
 
 template <uint32_t Flash> std::string set_no_stick(Settings &s, std::string_view v) {
-    return flag(v, s.no_stick[Flash - kFirstFlash]);
+    return parse_flag(v, s.no_stick[Flash - first_flash]);
 }
 
 // clang-format off
-constexpr Entry kEntries[] = {
+constexpr Entry entries[] = {
     {{"devtype", "22-27", "device type that query 13 answers; it selects the flash command the board accepts (22: 13, 23: 12, 24: 11, 25: 14, 26: 15, 27: 16)"},
-     [](Settings &s, std::string_view v) { return in_range(v, 22, 27, s.devtype); }},
+     [](Settings &s, std::string_view v) { return parse_count(v, 22, 27, s.devtype); }},
     {{"jtag_status", "0|status", "fault: a JTAG request that passed its checks fails with this status and writes nothing (0: no fault)"},
-     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.jtag_status); }},
+     [](Settings &s, std::string_view v) { return parse_count(v, 0, max_status, s.jtag_status); }},
     {{"jtag_chip", "0|3-5", "with jtag_status: only requests for this flash fail (0: every flash)"},
      [](Settings &s, std::string_view v) {
-         std::string err = in_range(v, 0, kFirstFlash + kFlashCount - 1, s.jtag_chip);
-         if (err.empty() && s.jtag_chip != 0 && s.jtag_chip < kFirstFlash)
+         std::string err = parse_count(v, 0, first_flash + flash_count - 1, s.jtag_chip);
+         if (err.empty() && s.jtag_chip != 0 && s.jtag_chip < first_flash)
              err = "not 0 or a flash from 3 to 5: '" + std::string(v) + "'";
          return err;
      }},
@@ -71,35 +49,29 @@ constexpr Entry kEntries[] = {
     {{"flash4.no_stick", "0|1", "fault: the same for flash 4"}, set_no_stick<4>},
     {{"flash5.no_stick", "0|1", "fault: the same for flash 5"}, set_no_stick<5>},
     {{"versions_status", "0|status", "fault: once a JTAG request was answered since the node was opened, every version listing request fails with this status (0: no fault)"},
-     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.versions_status); }},
+     [](Settings &s, std::string_view v) { return parse_count(v, 0, max_status, s.versions_status); }},
     {{"flash_info_status", "0|status", "fault: the flash-information request (debug operation 73) fails with this status (0: no fault)"},
-     [](Settings &s, std::string_view v) { return in_range(v, 0, kMaxStatus, s.flash_info_status); }},
+     [](Settings &s, std::string_view v) { return parse_count(v, 0, max_status, s.flash_info_status); }},
 };
 // clang-format on
 
-constexpr std::array<SettingInfo, std::size(kEntries)> make_infos() {
-    std::array<SettingInfo, std::size(kEntries)> infos{};
-    for (size_t i = 0; i < std::size(kEntries); i++)
-        infos[i] = kEntries[i].info;
-    return infos;
-}
-constexpr auto kInfos = make_infos();
+constexpr auto key_infos = infos_of(entries);
 
 } // namespace
 
-std::span<const SettingInfo> setting_infos() { return kInfos; }
+std::span<const SettingInfo> setting_infos() { return key_infos; }
 
 bool is_board_key(std::string_view key) {
     if (key.size() > 7 && key.starts_with("flash") && key[5] >= '0' && key[5] <= '9' && key[6] == '.')
         return true;
-    for (const Entry &e : kEntries)
+    for (const Entry &e : entries)
         if (e.info.name == key)
             return true;
     return false;
 }
 
 std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : entries) {
         if (e.info.name != key)
             continue;
         Settings changed = settings;
@@ -112,21 +84,12 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
     return "unknown key '" + std::string(key) + "'";
 }
 
-std::string apply_settings(const std::vector<std::pair<std::string, std::string>> &pairs, Settings &settings) {
-    Settings result = settings;
-    for (const auto &[key, value] : pairs) {
-        if (!is_board_key(key))
-            continue;
-        std::string err = set_setting(result, key, value);
-        if (!err.empty())
-            return err;
-    }
-    settings = result;
-    return {};
+std::string apply_settings(const SettingPairs &pairs, Settings &settings) {
+    return apply_board_settings(pairs, settings, is_board_key, set_setting);
 }
 
 uint32_t flash_command(uint32_t devtype) {
-    for (const CommandEntry &entry : kFlashCommands)
+    for (const CommandEntry &entry : flash_commands)
         if (entry.devtype == devtype)
             return entry.command;
     return 0;

@@ -117,7 +117,7 @@ bool SimDir::with_board(std::string_view family, int number, const std::function
 
 // Written aside and renamed, so an open never reads half a file.
 void SimDir::write_conf(std::string_view family, int number, const KeyValues &settings) {
-    std::string file = node_dir(family, number) + "/" + kBoardConfName;
+    std::string file = node_dir(family, number) + "/" + board_conf_name;
     std::string temporary = file + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);
@@ -130,7 +130,7 @@ void SimDir::write_conf(std::string_view family, int number, const KeyValues &se
 }
 
 KeyValues SimDir::read_conf(std::string_view family, int number) const {
-    std::ifstream in(node_dir(family, number) + "/" + kBoardConfName);
+    std::ifstream in(node_dir(family, number) + "/" + board_conf_name);
     if (!in)
         throw std::runtime_error("zorsim: node " + std::string(family) + std::to_string(number) + " was not added");
     std::ostringstream text;

@@ -1,6 +1,5 @@
 // Finding the virtual boards of a directory.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -13,7 +12,7 @@ namespace zorsim::tool {
 namespace {
 
 // Core keys that may be given to set and create (sim/README.md).
-constexpr std::string_view kCoreKeys[] = {
+constexpr std::string_view core_keys[] = {
     "serial",  "cardtype", "driverversion", "trace",         "busy",       "busy.errno",
     "openstatus", "sleeping", "sleeping.code", "pending",    "pending.ms",
     "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size", "videomap.size",
@@ -25,22 +24,15 @@ constexpr std::string_view kCoreKeys[] = {
 // The driver core's keys and the video side's, which the belmar2 kind
 // carries; the video values are checked as an open would.
 bool is_core_key(std::string_view key) {
-    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys) || video::is_key(key);
+    return std::find(std::begin(core_keys), std::end(core_keys), key) != std::end(core_keys) || video::is_key(key);
 }
 
-std::string version_text(uint32_t word) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", (word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF,
-                  (word >> 24) & 0xFF);
-    return buf;
-}
-
-std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
+std::vector<BoardDir> find_boards(const std::string &dir, std::string *error) {
     std::vector<BoardDir> boards;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
     if (ec) {
-        error = dir + ": " + ec.message();
+        *error = dir + ": " + ec.message();
         return boards;
     }
     for (const auto &entry : it) {
@@ -48,7 +40,7 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
             continue;
         std::vector<std::pair<std::string, std::string>> pairs;
         std::string path = entry.path().string();
-        if (!belmar2::read_settings_file(path + "/" + belmar2::kSettingsFile, pairs).empty())
+        if (!belmar2::read_settings_file(path + "/" + belmar2::settings_file, pairs).empty())
             continue;
         bool belmar2 = false;
         BoardDir board{-1, path, "0"};
@@ -65,7 +57,7 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string &error) {
     }
     std::sort(boards.begin(), boards.end(), [](const BoardDir &a, const BoardDir &b) { return a.number < b.number; });
     if (boards.empty())
-        error = dir + ": no virtual Belmar2 boards here";
+        *error = dir + ": no virtual Belmar2 boards here";
     return boards;
 }
 
@@ -73,7 +65,7 @@ bool names_board(const BoardDir &board, std::string_view text) {
     return text == std::to_string(board.number) || text == board_name(board.number);
 }
 
-bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error) {
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error) {
     std::vector<BoardDir> boards = find_boards(dir, error);
     for (const BoardDir &b : boards) {
         if (names_board(b, name)) {
@@ -82,7 +74,7 @@ bool find_board(const std::string &dir, std::string_view name, BoardDir &out, st
         }
     }
     if (!boards.empty())
-        error = dir + ": no board " + std::string(name);
+        *error = dir + ": no board " + std::string(name);
     return false;
 }
 

@@ -16,33 +16,33 @@ int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
     std::string error;
     std::vector<BoardDir> boards;
     if (names.empty()) {
-        boards = find_boards(dir, error);
+        boards = find_boards(dir, &error);
         if (boards.empty())
             return fail(error);
     }
     for (const std::string &name : names) {
         BoardDir b;
-        if (!find_board(dir, name, b, error))
+        if (!find_board(dir, name, b, &error))
             return fail(error);
         boards.push_back(b);
     }
     for (const BoardDir &b : boards) {
-        std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, error);
+        std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, &error);
         if (board == nullptr)
             return fail(error);
         board->power_cycle();
         std::printf("/dev/belmar%d  power cycled\n", b.number);
         print_reports(*board);
     }
-    return kOk;
+    return ok;
 }
 
 int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args) {
     BoardDir b;
     std::string error;
-    if (!find_board(dir, name, b, error))
+    if (!find_board(dir, name, b, &error))
         return fail(error);
-    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, error);
+    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(b.path, &error);
     if (board == nullptr)
         return fail(error);
 
@@ -68,7 +68,7 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
         pairs.emplace_back(key, value);
     }
 
-    std::string conf = b.path + "/" + belmar2::kSettingsFile;
+    std::string conf = b.path + "/" + belmar2::settings_file;
     for (const auto &[key, value] : pairs) {
         if (belmar2::is_board_key(key) && !value.empty())
             error = board->set(key, value);
@@ -82,7 +82,7 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
     if (!error.empty())
         return fail(error);
     board->reconfigure(now);
-    return kOk;
+    return ok;
 }
 
 int keys() {
@@ -99,7 +99,7 @@ int keys() {
                     static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),
                     info.doc.data());
     std::printf("\n  The driver core's keys (serial, sleeping, openstatus, ...) are in sim/README.md.\n");
-    return kOk;
+    return ok;
 }
 
 } // namespace zorsim::tool

@@ -24,8 +24,8 @@ void print_reports(belmar2::Belmar2Board &board);
 namespace {
 
 // Board kinds that create can make.
-constexpr std::string_view kBelmar2 = "belmar2";
-constexpr std::string_view kOspreyx = "ospreyx";
+constexpr std::string_view belmar2_kind_name = "belmar2";
+constexpr std::string_view ospreyx_kind_name = "ospreyx";
 
 struct BoardOptions {
     std::optional<std::string> kind;
@@ -63,10 +63,10 @@ template <Chip C> std::string load(BoardOptions &o, std::string_view v) {
     return {};
 }
 
-constexpr Option kOptions[] = {
+constexpr Option option_table[] = {
     {{"--kind", "K", "belmar2 (default) or ospreyx, a board of the older family"},
      [](BoardOptions &o, std::string_view v) {
-         if (v != kBelmar2 && v != kOspreyx)
+         if (v != belmar2_kind_name && v != ospreyx_kind_name)
              return zor::cli::bad_value("--kind", "belmar2 or ospreyx", v);
          o.kind = std::string(v);
          return std::string();
@@ -192,11 +192,11 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
     }
     if (plan.serial > UINT32_MAX)
         return "--serial: above 4294967295";
-    if (plan.options.kind.value_or(std::string(kBelmar2)) == kOspreyx) {
+    if (plan.options.kind.value_or(std::string(belmar2_kind_name)) == ospreyx_kind_name) {
         // devtype goes into board.conf first, so a --set devtype= later wins.
         plan.options.settings.insert(plan.options.settings.begin(),
                                      {"devtype", std::to_string(plan.options.devtype.value_or(
-                                                     ospreyx::kDefaultDeviceType))});
+                                                     ospreyx::default_device_type))});
         return check_ospreyx_settings(plan.options);
     }
     if (plan.options.devtype)
@@ -219,7 +219,7 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
 
 std::string apply_load(belmar2::Belmar2Board &board, Chip chip, const ChipLoad &l) {
     using namespace belmar2;
-    unsigned cpld = chip == Chip::cpld_main ? kCpldMain : chip == Chip::cpld_ral ? kCpldRal : kCpldSdi3g;
+    unsigned cpld = chip == Chip::cpld_main ? cpld_main : chip == Chip::cpld_ral ? cpld_ral : cpld_sdi3g;
     switch (chip) {
     case Chip::fpga:
         if (l.blank) {
@@ -247,16 +247,16 @@ std::string build(const std::string &dir, const Plan &plan) {
     std::error_code ec;
     if (!std::filesystem::create_directory(path, ec))
         return path + (ec ? ": " + ec.message() : ": exists already");
-    const std::string kind = plan.options.kind.value_or(std::string(kBelmar2));
+    const std::string kind = plan.options.kind.value_or(std::string(belmar2_kind_name));
     {
-        std::ofstream conf(path + "/" + belmar2::kSettingsFile);
+        std::ofstream conf(path + "/" + belmar2::settings_file);
         conf << "family=belmar\nnumber=" << plan.number << "\nkind=" << kind << "\nserial=" << plan.serial << "\n";
         for (const auto &[key, value] : plan.options.settings)
             conf << key << "=" << value << "\n";
         if (!conf.flush())
-            return path + "/" + belmar2::kSettingsFile + ": cannot be written";
+            return path + "/" + belmar2::settings_file + ": cannot be written";
     }
-    if (kind == kOspreyx) {
+    if (kind == ospreyx_kind_name) {
         // Its three flashes start blank; the board makes their files when
         // they are first programmed.
         std::printf("/dev/belmar%d  serial %llu  %s\n  kind ospreyx, flashes 3, 4 and 5 blank\n", plan.number,
@@ -264,7 +264,7 @@ std::string build(const std::string &dir, const Plan &plan) {
         return {};
     }
     std::string error;
-    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, error);
+    std::unique_ptr<belmar2::Belmar2Board> board = belmar2::Belmar2Board::open(path, &error);
     if (board == nullptr)
         return error;
     for (const auto &[chip, l] : plan.loads) {
@@ -284,7 +284,7 @@ std::string build(const std::string &dir, const Plan &plan) {
 std::span<const CreateOption> create_options() {
     static const std::vector<CreateOption> lines = [] {
         std::vector<CreateOption> out;
-        for (const Option &o : kOptions)
+        for (const Option &o : option_table)
             out.push_back(o.line);
         return out;
     }();
@@ -307,7 +307,7 @@ int create(const std::string &dir, const std::vector<std::pair<std::string, std:
                 target = &own[static_cast<int>(n)];
             continue;
         }
-        for (const Option &o : kOptions) {
+        for (const Option &o : option_table) {
             if (name != o.line.name)
                 continue;
             std::string err = o.handle(*target, value);
@@ -338,7 +338,7 @@ int create(const std::string &dir, const std::vector<std::pair<std::string, std:
         if (!err.empty())
             return fail(err);
     }
-    return kOk;
+    return ok;
 }
 
 } // namespace zorsim::tool

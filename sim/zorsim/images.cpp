@@ -19,14 +19,14 @@ struct CpldDesign {
 };
 
 // The designs of the CPLDs that generated images follow.
-constexpr CpldDesign kCpldDesigns[] = {
+constexpr CpldDesign cpld_designs[] = {
     {Chip::cpld_main, 332, 6929, "ironwood", "ironwood_288.jed"},
     {Chip::cpld_ral, 332, 6929, "ral", nullptr},
     {Chip::cpld_sdi3g, 256, 6869, "sdi3g", "sdi3g_129.jed"},
 };
 
 const CpldDesign *cpld_design(Chip chip) {
-    for (const CpldDesign &d : kCpldDesigns) {
+    for (const CpldDesign &d : cpld_designs) {
         if (d.chip == chip)
             return &d;
     }
@@ -54,17 +54,17 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
 
 } // namespace
 
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &error) {
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string *error) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
-        error = path + ": cannot be read";
+        *error = path + ": cannot be read";
         return false;
     }
     bytes.resize(static_cast<size_t>(in.tellg()));
     in.seekg(0);
     in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!in) {
-        error = path + ": cannot be read";
+        *error = path + ": cannot be read";
         return false;
     }
     return true;
@@ -153,7 +153,7 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
 
     std::string error;
     std::vector<uint8_t> file;
-    if (!read_file(std::string(value), file, error))
+    if (!read_file(std::string(value), file, &error))
         return error + " (neither a version, 'builtin', 'blank' nor a readable image)";
     if (design != nullptr) {
         if (belmar2::jedec_rows(file, out))

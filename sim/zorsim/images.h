@@ -30,6 +30,6 @@ struct ImageOptions {
 std::string make_load(Chip chip, std::string_view value, const ImageOptions &options, ChipLoad &out);
 
 // Reads a whole file; false with a reason on failure.
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string *error);
 
 } // namespace zorsim::tool

@@ -1,6 +1,7 @@
 // zorsim: virtual Belmar2 boards for rehearsing firmware updates.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +13,16 @@ namespace zorsim::tool {
 
 int fail(const std::string &text) {
     std::fprintf(stderr, "zorsim: %s\n", text.c_str());
-    return kFailed;
+    return failed;
 }
 
 int usage(std::string_view command, const std::string &text) {
     return zor::cli::usage_error("zorsim " + std::string(command), text, stderr);
 }
 
-} // namespace zorsim::tool
+namespace {
 
-int main(int argc, char **argv) {
-    using namespace zorsim::tool;
+int zorsim_main(int argc, char **argv) {
     // What follows the first -- is the program that run starts, whatever
     // options it has; the command line proper ends before it.
     std::vector<const char *> line(argv, argv + argc);
@@ -98,4 +98,19 @@ int main(int argc, char **argv) {
     if (run->parsed())
         return zorsim::tool::run(dir, program);
     return zorsim::tool::keys(); // the command left
+}
+
+} // namespace
+
+} // namespace zorsim::tool
+
+// Nothing is expected to throw; what does (memory, a file system error)
+// ends the command with its reason instead of terminate's abort.
+int main(int argc, char **argv) {
+    try {
+        return zorsim::tool::zorsim_main(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zorsim: %s\n", e.what());
+        return zorsim::tool::failed;
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "belmar2/belmar2_board.h"
+#include "boards/version_fields.h"
 #include "belmar2/inspect.h"
 #include "belmar2/preload.h"
 #include "images.h"
@@ -17,8 +18,8 @@ using belmar2::Belmar2Board;
 
 void print_reports(Belmar2Board &board) {
     std::string line = "  reports:";
-    for (size_t m = 0; m < belmar2::kModuleNames.size(); m++) {
-        line += "  " + std::string(belmar2::kModuleNames[m]) + " " + version_text(board.module_version(m));
+    for (size_t m = 0; m < belmar2::module_names.size(); m++) {
+        line += "  " + std::string(belmar2::module_names[m]) + " " + version_text(board.module_version(m));
         if (m == 4)
             line += "\n          ";
     }
@@ -40,9 +41,9 @@ void print_chips(Belmar2Board &board) {
                     static_cast<unsigned long long>(f.sync_offset));
     else
         std::printf("  fpga flash:  nothing the FPGA can load\n");
-    for (unsigned c = 0; c < belmar2::kCpldCount; c++) {
+    for (unsigned c = 0; c < belmar2::cpld_count; c++) {
         belmar2::CpldContents k = belmar2::inspect_cpld(board, c);
-        std::string name(belmar2::kCpldNames[c]);
+        std::string name(belmar2::cpld_names[c]);
         std::printf("  cpld %-6s  ", name.c_str());
         if (k.rows_used == 0)
             std::printf("erased");
@@ -74,12 +75,12 @@ void print_last_run(Belmar2Board &board) {
 void print_compare(Belmar2Board &board, const Compare &c) {
     std::string result;
     if (!c.rows.empty()) {
-        for (unsigned k = 0; k < belmar2::kCpldCount; k++) {
+        for (unsigned k = 0; k < belmar2::cpld_count; k++) {
             bool holds = belmar2::cpld_holds(board, k, c.rows);
-            result += std::string(result.empty() ? "" : ", ") + "cpld " + std::string(belmar2::kCpldNames[k]) +
+            result += std::string(result.empty() ? "" : ", ") + "cpld " + std::string(belmar2::cpld_names[k]) +
                       (holds ? " holds it" : " differs");
         }
-    } else if (!c.bytes.empty() && c.bytes[0] == belmar2::plx::kEepromSignature) {
+    } else if (!c.bytes.empty() && c.bytes[0] == belmar2::plx::eeprom_signature) {
         result = belmar2::eeprom_holds(board, c.bytes) ? "the eeprom holds it" : "the eeprom differs";
     } else {
         result = belmar2::fpga_holds(board, c.bytes) ? "the fpga flash holds it" : "the fpga flash differs";
@@ -94,22 +95,22 @@ int show(const std::string &dir, const std::vector<std::string> &wanted, const s
     for (const std::string &file : files) {
         Compare c{file, {}, {}};
         std::string error;
-        if (!read_file(c.path, c.bytes, error))
+        if (!read_file(c.path, c.bytes, &error))
             return fail(error);
         if (!belmar2::jedec_rows(c.bytes, c.rows) && c.path.ends_with(".rows"))
             c.rows = c.bytes;
         compares.push_back(std::move(c));
     }
     std::string error;
-    std::vector<BoardDir> boards = find_boards(dir, error);
+    std::vector<BoardDir> boards = find_boards(dir, &error);
     if (boards.empty())
         return fail(error);
-    int status = kOk;
+    int status = ok;
     for (const BoardDir &b : boards) {
         if (!wanted.empty() &&
             std::none_of(wanted.begin(), wanted.end(), [&](const std::string &w) { return names_board(b, w); }))
             continue;
-        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, error, Belmar2Board::Mode::inspect);
+        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, &error, Belmar2Board::Mode::inspect);
         if (board == nullptr) {
             status = fail(error);
             continue;

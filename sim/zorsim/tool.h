@@ -14,9 +14,9 @@
 namespace zorsim::tool {
 
 // Exit statuses.
-inline constexpr int kOk = 0;
-inline constexpr int kFailed = 1;
-inline constexpr int kUsage = zor::cli::usage_status;
+inline constexpr int ok = 0;
+inline constexpr int failed = 1;
+inline constexpr int usage_status = zor::cli::usage_status;
 
 // An option of create as the command line lists it; value names what it
 // takes, empty for a flag.
@@ -38,9 +38,9 @@ int set(const std::string &dir, const std::string &board, const std::vector<std:
 int run(const std::string &dir, const std::vector<std::string> &command);
 int keys();
 
-// Prints "zorsim: <text>" on standard error; returns kFailed.
+// Prints "zorsim: <text>" on standard error; returns failed.
 int fail(const std::string &text);
-// Prints the reason and where the usage of the command is; returns kUsage.
+// Prints the reason and where the usage of the command is; returns usage_status.
 int usage(std::string_view command, const std::string &text);
 
 // The board directories of a directory: one per node of kind belmar2.
@@ -49,18 +49,15 @@ struct BoardDir {
     std::string path;
     std::string serial; // as board.conf gives it
 };
-std::vector<BoardDir> find_boards(const std::string &dir, std::string &error);
+std::vector<BoardDir> find_boards(const std::string &dir, std::string *error);
 // Whether the command line's text names the board: its index (0) or its
 // name (belmar0).
 bool names_board(const BoardDir &board, std::string_view text);
 // The board the command line names, or an error.
-bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string &error);
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error);
 // A board's name, that of its directory and its node: belmar0.
 inline std::string board_name(int number) { return "belmar" + std::to_string(number); }
 inline std::string board_path(const std::string &dir, int number) { return dir + "/" + board_name(number); }
-
-// Version word as major.minor.patch.fix.
-std::string version_text(uint32_t word);
 
 // Keys of board.conf that belong to the driver core and may be set.
 bool is_core_key(std::string_view key);

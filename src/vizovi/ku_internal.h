@@ -142,7 +142,7 @@ struct ku_renderpoll {
 
 // The full record behind a ku_handle pointer.  Its first sixteen words are
 // the public head.
-struct _ku_handle {
+struct ku_record {
     int32_t magic;
     int32_t size;
     int32_t version;
@@ -164,17 +164,17 @@ struct _ku_handle {
     ku_renderpoll renderpoll;
 };
 
-static_assert(std::is_standard_layout_v<_ku_handle>, "the head overlays the record");
-static_assert(offsetof(_ku_handle, trace) == offsetof(ku_handle, pad), "head word 7");
-static_assert(offsetof(_ku_handle, fd) == sizeof(ku_handle), "record follows the head");
+static_assert(std::is_standard_layout_v<ku_record>, "the head overlays the record");
+static_assert(offsetof(ku_record, trace) == offsetof(ku_handle, pad), "head word 7");
+static_assert(offsetof(ku_record, fd) == sizeof(ku_handle), "record follows the head");
 static_assert(sizeof(ku_openstate::openirp) == sizeof(oxlink_open), "open request storage");
 
-inline _ku_handle *ku_internal(ku_handle *ku)
+inline ku_record *ku_internal(ku_handle *ku)
 {
-    return reinterpret_cast<_ku_handle *>(ku);
+    return reinterpret_cast<ku_record *>(ku);
 }
 
-inline ku_handle *ku_public(_ku_handle *h)
+inline ku_handle *ku_public(ku_record *h)
 {
     return reinterpret_cast<ku_handle *>(h);
 }
@@ -223,7 +223,7 @@ inline constexpr int ku_maptype_last = 10;
 
 // Lock selection of the request classes (ku_sys_lock).  Gives the mutex
 // the request needs, or null for the classes that take none.
-int ox_driver_select_lock(_ku_handle *h, int code, const oxlink_base *p, pthread_mutex_t **plock);
+int ox_driver_select_lock(ku_record *h, int code, const oxlink_base *p, pthread_mutex_t **plock);
 
 // Driver families of the open string.
 enum ku_devtype : int {
@@ -256,13 +256,13 @@ const char *ku_choose_openstring(const char *setup);
 int ku_parse_init(const char *setup, ku_openrequest *req);
 
 // Node search (ku_shared_node).
-int ox_check_card_unix(_ku_handle *h, int *cards, int *current);
-int ox_driver_open_unix(_ku_handle *h, int card, int opentype, int devtype);
+int ox_check_card_unix(ku_record *h, int *cards, int *current);
+int ox_driver_open_unix(ku_record *h, int card, int opentype, int devtype);
 
 // Open and close (ku_sys_open).
 int internal_ku_internal_openex(ku_handle **pku, const char *setup, int openprogram, int opentype);
 ku_handle *internal_ku_internal_open(const char *setup);
-int ox_driver_open_ctl(_ku_handle *h, const ku_openrequest *req);
-int ox_driver_close(_ku_handle *h);
+int ox_driver_open_ctl(ku_record *h, const ku_openrequest *req);
+int ox_driver_close(ku_record *h);
 
 #endif // KU_INTERNAL_H

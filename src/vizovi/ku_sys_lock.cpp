@@ -70,7 +70,7 @@ int slot_lock(ku_lockslot (&slots)[ku_slot_count], uint32_t jack, int closed,
 
 } // namespace
 
-int ox_driver_select_lock(_ku_handle *h, int code, const oxlink_base *p, pthread_mutex_t **plock)
+int ox_driver_select_lock(ku_record *h, int code, const oxlink_base *p, pthread_mutex_t **plock)
 {
     *plock = nullptr;
     unsigned slot = static_cast<unsigned>(code) < rule_table_size

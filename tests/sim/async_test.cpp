@@ -39,7 +39,7 @@ class PendingQueries : public OpenedNode {
     // Completion request 154 or 34 sent in the posted record.
     int32_t complete(void *posted, uint32_t code, uint32_t id) {
         auto *base = static_cast<oxlink_base *>(posted);
-        base->cmd_size = kCompletionRecordSize;
+        base->cmd_size = completion_record_size;
         base->cmd_magic = magic;
         base->cmd_code = code;
         base->cmd_reply = id;
@@ -111,7 +111,7 @@ TEST_F(PendingQueries, CancelledRequestNeverReachesTheBoard) {
 // the driver writes no further than the record was posted with.
 TEST_F(PendingQueries, CompletionGivesFinalStatusThenCopiesBackOnlyThePostedSize) {
     make_queries_pending(0);
-    std::vector<std::byte> buffer(kCompletionRecordSize + 16, std::byte{0x5A});
+    std::vector<std::byte> buffer(completion_record_size + 16, std::byte{0x5A});
     auto *query = reinterpret_cast<oxlink_query *>(buffer.data());
     *query = request<oxlink_query>(OXLINK_REQ_QUERY);
     query->query = KU_QUERY_SERIALNUMBER;

@@ -11,14 +11,14 @@ namespace zorsim::test {
 namespace {
 
 TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters) {
-    constexpr int kThreads = 6;
-    constexpr uint32_t kRounds = 2000;
+    constexpr int thread_count = 6;
+    constexpr uint32_t rounds = 2000;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             uint32_t offset = 0x1000 * static_cast<uint32_t>(t + 1);
-            for (uint32_t i = 0; i < kRounds; ++i) {
+            for (uint32_t i = 0; i < rounds; ++i) {
                 auto write = debug(OXLINK_DEBUG_CSR_WRITE, offset, i);
                 auto read = debug(OXLINK_DEBUG_CSR_READ, offset);
                 if (send(fd.get(), &write) != 0 || send(fd.get(), &read) != 0 || read.base.cmd_reply != KU_OK ||
@@ -31,8 +31,8 @@ TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters) {
         t.join();
     EXPECT_EQ(failures.load(), 0);
     NodeStats s = stats();
-    EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_WRITE), kThreads * kRounds);
-    EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_READ), kThreads * kRounds);
+    EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_WRITE), thread_count * rounds);
+    EXPECT_EQ(s.debug_op(OXLINK_DEBUG_CSR_READ), thread_count * rounds);
 }
 
 class BlockedWaiter : public OpenedNode {
@@ -121,15 +121,15 @@ TEST(ConcurrentOpens, OpenAndCloseFromManyThreadsKeepTheCountsRight) {
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"serial", "5"}});
     sim.add_node("alder", 0, {{"serial", "6"}});
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 200;
+    constexpr int thread_count = 4;
+    constexpr int rounds = 200;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             const char *path = t % 2 ? "/dev/alder0" : "/dev/belmar0";
             uint32_t serial = t % 2 ? 6 : 5;
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < rounds; ++i) {
                 Fd fd(open_node(path));
                 auto open = make_record<oxlink_open>(OXLINK_REQ_OPEN);
                 if (fd.get() < 0 || send(fd.get(), &open) != 0 || open.serialnumber != serial)
@@ -142,7 +142,7 @@ TEST(ConcurrentOpens, OpenAndCloseFromManyThreadsKeepTheCountsRight) {
     EXPECT_EQ(failures.load(), 0);
     for (const char *family : {"belmar", "alder"}) {
         NodeStats s = sim.stats(family, 0);
-        EXPECT_EQ(s.opens, kThreads / 2 * kRounds) << family;
+        EXPECT_EQ(s.opens, thread_count / 2 * rounds) << family;
         EXPECT_EQ(s.closes, s.opens) << family;
     }
 }

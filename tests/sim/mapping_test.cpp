@@ -8,10 +8,10 @@
 namespace zorsim::test {
 namespace {
 
-constexpr off_t kStatusOffset = 0x20000000;
-constexpr off_t kStreamOffset = 0x80000000;
-constexpr off_t kStreamStride = 0x4000000;
-constexpr off_t kVdcpOffset = 0x40000000;
+constexpr off_t status_offset = 0x20000000;
+constexpr off_t stream_offset = 0x80000000;
+constexpr off_t stream_stride = 0x4000000;
+constexpr off_t vdcp_offset = 0x40000000;
 
 class NodeMemory : public OpenedNode {
   protected:
@@ -85,7 +85,7 @@ TEST_F(NodeMemory, StreamBufferCountIsTwoUnlessSet) {
 
 TEST_F(NodeMemory, SharedMirroredPairAliases) {
     size_t size = geometry(16, 0).size;
-    char *base = map_mirrored(kStreamOffset, size, MAP_SHARED);
+    char *base = map_mirrored(stream_offset, size, MAP_SHARED);
     ASSERT_NE(base, nullptr) << strerror(errno);
     for (size_t i : {size_t{0}, size_t{1}, size / 2, size - 1}) {
         base[i] = static_cast<char>(0x40 + i % 50);
@@ -101,7 +101,7 @@ TEST_F(NodeMemory, SharedMirroredPairAliases) {
 
 TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes) {
     size_t size = geometry(16, 0).size;
-    char *base = map_mirrored(kStreamOffset, size, MAP_PRIVATE);
+    char *base = map_mirrored(stream_offset, size, MAP_PRIVATE);
     ASSERT_NE(base, nullptr) << strerror(errno);
     base[5] = 0x5A;
     EXPECT_NE(base[size + 5], 0x5A);
@@ -110,18 +110,18 @@ TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes) {
 
 TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen) {
     const size_t size = 4096;
-    auto *status = static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), kStatusOffset));
+    auto *status = static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), status_offset));
     auto *stream1 = static_cast<char *>(
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), kStreamOffset + kStreamStride));
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), stream_offset + stream_stride));
     ASSERT_NE(status, MAP_FAILED);
     ASSERT_NE(stream1, MAP_FAILED);
     status[0] = 'S';
     stream1[0] = 'B';
     Fd other(open_node("/dev/belmar0"));
-    auto *again = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), kStatusOffset));
+    auto *again = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), status_offset));
     ASSERT_NE(again, MAP_FAILED);
     EXPECT_EQ(again[0], 'S');
-    auto *stream0 = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), kStreamOffset));
+    auto *stream0 = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), stream_offset));
     ASSERT_NE(stream0, MAP_FAILED);
     EXPECT_EQ(stream0[0], 0);
     // Mappings outlive the descriptor, as with any driver.
@@ -138,23 +138,23 @@ TEST_F(NodeMemory, RefusesMappingsOutsideAnArea) {
         off_t offset;
         size_t length;
     };
-    for (Case c : {Case{kVdcpOffset, static_cast<size_t>(vdcp) + 4096}, Case{kVdcpOffset + 0x100000 * 3 + vdcp, 4096},
-                   Case{kVdcpOffset + 0x100000 * 4, 4096}, Case{0x70000000, 4096}, Case{kStreamOffset + 4 * kStreamStride, 4096},
-                   Case{kStatusOffset + 1, 4096}, Case{kStatusOffset, 0}}) {
+    for (Case c : {Case{vdcp_offset, static_cast<size_t>(vdcp) + 4096}, Case{vdcp_offset + 0x100000 * 3 + vdcp, 4096},
+                   Case{vdcp_offset + 0x100000 * 4, 4096}, Case{0x70000000, 4096}, Case{stream_offset + 4 * stream_stride, 4096},
+                   Case{status_offset + 1, 4096}, Case{status_offset, 0}}) {
         errno = 0;
         EXPECT_EQ(mmap(nullptr, c.length, PROT_READ, MAP_SHARED, fd.get(), c.offset), MAP_FAILED)
             << std::hex << c.offset << " " << c.length;
         EXPECT_EQ(errno, EINVAL);
     }
     // The last page of the fourth VDCP area is inside.
-    void *last = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd.get(), kVdcpOffset + 0x100000 * 3 + vdcp - 4096);
+    void *last = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd.get(), vdcp_offset + 0x100000 * 3 + vdcp - 4096);
     EXPECT_NE(last, MAP_FAILED);
     munmap(last, 4096);
 }
 
 TEST_F(NodeMemory, TracksWhatStaysMappedThroughPartialUnmapsAndFixedReplacement) {
     const size_t page = 4096;
-    auto *p = static_cast<char *>(mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd.get(), kStatusOffset));
+    auto *p = static_cast<char *>(mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd.get(), status_offset));
     ASSERT_NE(p, MAP_FAILED);
     EXPECT_EQ(stats().mapped_bytes, 4 * page);
     ASSERT_EQ(munmap(p + page, page), 0);

@@ -17,11 +17,11 @@ void PrintTo(const RecordSize &r, std::ostream *os) {
 namespace zorsim::test {
 namespace {
 
-constexpr std::byte kGuard{0xA5};
+constexpr std::byte guard{0xA5};
 
 // A record of `size` bytes inside a larger guarded buffer.
 struct Guarded {
-    explicit Guarded(uint32_t size) : bytes(size + 64, kGuard) {
+    explicit Guarded(uint32_t size) : bytes(size + 64, guard) {
         std::fill(bytes.begin(), bytes.begin() + size, std::byte{0});
         record_size = size;
     }
@@ -34,7 +34,7 @@ struct Guarded {
     }
     int32_t reply() { return static_cast<int32_t>(load_u32(record(), 12)); }
     bool guard_intact() const {
-        return std::all_of(bytes.begin() + record_size, bytes.end(), [](std::byte b) { return b == kGuard; });
+        return std::all_of(bytes.begin() + record_size, bytes.end(), [](std::byte b) { return b == guard; });
     }
     std::vector<std::byte> bytes;
     uint32_t record_size;
@@ -80,7 +80,7 @@ TEST_P(RecordChecks, RefusesAWrongMagicAndLeavesTheBoardAlone) {
     EXPECT_EQ(after, seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFixedSizeRecord, RecordChecks, ::testing::ValuesIn(kRecordSizes),
+INSTANTIATE_TEST_SUITE_P(EveryFixedSizeRecord, RecordChecks, ::testing::ValuesIn(record_sizes),
                          [](const ::testing::TestParamInfo<RecordSize> &param) {
                              return "Code" + std::to_string(param.param.code);
                          });
@@ -98,8 +98,8 @@ TEST_F(OpenedNode, CountsRefusedRecordsInTheJournal) {
 }
 
 TEST_F(OpenedNode, AcceptsRecordsOfUnknownCodesUpTo64KiB) {
-    std::vector<std::byte> big(kMaxRecordSize + 1);
-    store_u32(big.data(), 0, kMaxRecordSize + 1);
+    std::vector<std::byte> big(max_record_size + 1);
+    store_u32(big.data(), 0, max_record_size + 1);
     store_u32(big.data(), 4, magic);
     store_u32(big.data(), 8, 200);
     ASSERT_EQ(send(fd.get(), big.data()), 0);

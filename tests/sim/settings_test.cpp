@@ -51,7 +51,7 @@ TEST(NodeConfig, TakesDriverSettingsAndDefaults) {
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->kind, "minimal");
     EXPECT_EQ(config->driver.driverversion, 0x00050000u);
-    EXPECT_EQ(config->driver.openstatus, kOpenPending);
+    EXPECT_EQ(config->driver.openstatus, open_pending);
     EXPECT_EQ(config->driver.sleeping, 2u);
     EXPECT_EQ(config->driver.sleeping_code, 74u);
     EXPECT_EQ(config->driver.pending_code, 95u);

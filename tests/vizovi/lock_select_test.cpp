@@ -67,7 +67,7 @@ class LockSelection : public testing::TestWithParam<LockCase> {
         }
         return nullptr;
     }
-    std::unique_ptr<_ku_handle> h_ = std::make_unique<_ku_handle>();
+    std::unique_ptr<ku_record> h_ = std::make_unique<ku_record>();
 };
 
 // A record of 1072 bytes is large enough for every field looked at.
@@ -101,7 +101,7 @@ TEST(LockSelectionOfSlots, RefusesClosedAndOutOfRangeSlotsWithoutTouchingTheTabl
     // Slot tables sit between other lock slots; a slot number past the end
     // must not be read as a flag.  Mark the neighbours so a stray read
     // would find an "open" slot.
-    auto h = std::make_unique<_ku_handle>();
+    auto h = std::make_unique<ku_record>();
     h->locked.mmap.initialized = 1;
     h->locked.membarrier.initialized = 1;
     h->locked.audioapi.initialized = 1;

@@ -41,7 +41,7 @@ class OpenedBelmar2 : public SimBoards {
     zorsim::NodeStats stats() const { return sim_.stats("belmar", 0); }
 
     ku_handle *ku_ = nullptr;
-    _ku_handle *h_ = nullptr;
+    ku_record *h_ = nullptr;
 };
 
 inline oxlink_query query_record(uint32_t code)

@@ -132,7 +132,8 @@ size_t address_space_in_use()
 int convert_without_memory()
 {
     size_t in_use = address_space_in_use();
-    rlimit limit{in_use + 256 * 1024, in_use + 256 * 1024};
+    constexpr rlim_t headroom = 256 * 1024;
+    rlimit limit{in_use + headroom, in_use + headroom};
     if (in_use == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
         return 100;
     bs_device_setup setup = gcards[0];

@@ -53,10 +53,10 @@ struct OpenNode {
 
 void BM_WindowReadThroughStandIn(benchmark::State &state) {
     OpenNode node("belmar2");
-    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0);
+    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_window, 0);
     uint32_t w = 0;
     for (auto _ : state) {
-        read.offset = kFlashWindow + 4 * (w++ & 1023);
+        read.offset = flash_window + 4 * (w++ & 1023);
         ioctl(node.fd, 0, &read);
         benchmark::DoNotOptimize(read.result);
     }
@@ -68,10 +68,10 @@ BENCHMARK(BM_WindowReadThroughStandIn);
 
 void BM_WindowWriteThroughStandIn(benchmark::State &state) {
     OpenNode node("belmar2");
-    oxlink_debug write = node.record(OXLINK_DEBUG_CSR_WRITE, kFlashWindow, 0);
+    oxlink_debug write = node.record(OXLINK_DEBUG_CSR_WRITE, flash_window, 0);
     uint32_t w = 0;
     for (auto _ : state) {
-        write.offset = kFlashWindow + 4 * (w & 1023);
+        write.offset = flash_window + 4 * (w & 1023);
         write.value = w++;
         ioctl(node.fd, 0, &write);
         benchmark::ClobberMemory();
@@ -87,13 +87,13 @@ void BM_FlashStatusReadThroughStandIn(benchmark::State &state) {
     // The controller takes no flash command before its reset write, as the
     // updater's first write gives it; without one this would time an early
     // refusal instead of a status read.
-    oxlink_debug reset = node.record(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0);
+    oxlink_debug reset = node.record(OXLINK_DEBUG_CSR_WRITE, flash_controller_reset, 0);
     ioctl(node.fd, 0, &reset);
     if (reset.base.cmd_reply != KU_OK) {
         state.SkipWithError("controller reset failed");
         return;
     }
-    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::kRdsr1), 0);
+    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::rdsr1), 0);
     for (auto _ : state) {
         ioctl(node.fd, 0, &read);
         benchmark::DoNotOptimize(read.result);
@@ -106,7 +106,7 @@ BENCHMARK(BM_FlashStatusReadThroughStandIn);
 // The same core with the minimal board (a hash map of registers).
 void BM_RegisterReadMinimalBoard(benchmark::State &state) {
     OpenNode node("minimal");
-    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0);
+    oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_window, 0);
     for (auto _ : state) {
         ioctl(node.fd, 0, &read);
         benchmark::DoNotOptimize(read.result);
@@ -119,7 +119,7 @@ void BM_WindowReadBoardOnly(benchmark::State &state) {
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"kind", "belmar2"}});
     std::string error;
-    std::unique_ptr<Belmar2Board> board = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+    std::unique_ptr<Belmar2Board> board = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
     if (board == nullptr) {
         state.SkipWithError(error.c_str());
         return;
@@ -127,7 +127,7 @@ void BM_WindowReadBoardOnly(benchmark::State &state) {
     uint32_t w = 0;
     uint32_t value = 0;
     for (auto _ : state) {
-        board->csr_read(kFlashWindow + 4 * (w++ & 1023), value);
+        board->csr_read(flash_window + 4 * (w++ & 1023), value);
         benchmark::DoNotOptimize(value);
     }
     per_update(state);

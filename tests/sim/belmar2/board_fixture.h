@@ -46,11 +46,11 @@ protected:
         configure({"timing_factor=0.000001"});
         reopen();
         for (uint8_t &cr : board_->context().nv->flash_cr)
-            cr = spi::kCrQuad;
+            cr = spi::cr_quad;
         reset_flash_controller();
     }
 
-    void reset_flash_controller() { csr(kFlashControllerReset, 0); }
+    void reset_flash_controller() { csr(flash_controller_reset, 0); }
     // Makes the SDI3G CPLD port answer as the updater finds it: FPGA
     // firmware 2.6.22.1 loaded at power-up, both programming enables set.
     void open_sdi3g_port();
@@ -80,12 +80,12 @@ protected:
         csr(flash_command_register(chip, cmd), value);
     }
     void flash_address(unsigned chip, uint32_t address) { csr(flash_address_register(chip), address); }
-    void fill_window(const std::array<uint8_t, kFlashWindowSize> &bytes);
-    std::array<uint8_t, kFlashWindowSize> read_window();
+    void fill_window(const std::array<uint8_t, flash_window_size> &bytes);
+    std::array<uint8_t, flash_window_size> read_window();
     // WREN, address, 4QPP on chip (8: all chips).
-    void program(unsigned chip, uint32_t address, const std::array<uint8_t, kFlashWindowSize> &bytes);
+    void program(unsigned chip, uint32_t address, const std::array<uint8_t, flash_window_size> &bytes);
     void erase(unsigned chip, uint32_t address);
-    std::array<uint8_t, kFlashWindowSize> read_flash(unsigned chip, uint32_t address);
+    std::array<uint8_t, flash_window_size> read_flash(unsigned chip, uint32_t address);
 
     // MachXO2 configuration port at `base`.
     void xo2_write(uint32_t base, uint8_t cmd, uint32_t operand, const std::vector<uint8_t> &data = {},

@@ -61,6 +61,7 @@ struct Damage {
     uint8_t flip;    // bits flipped (0: the image is cut here instead)
     bool loads;
 };
+void PrintTo(const Damage &c, std::ostream *os) { *os << c.what; }
 
 std::vector<uint8_t> generated(uint32_t version) {
     zorfwgen::BitstreamDesc desc;
@@ -114,19 +115,19 @@ protected:
     }
     // The load sequence of a direct configuration.
     uint32_t load(std::vector<uint8_t> image) {
-        csr(kFpgaCfgControl, 1);
-        csr(kFpgaCfgControl, 0);
-        csr(kFpgaCfgMode, 6);
-        csr(kFpgaCfgEnable, 1);
+        csr(fpga_cfg_control, 1);
+        csr(fpga_cfg_control, 0);
+        csr(fpga_cfg_mode, 6);
+        csr(fpga_cfg_enable, 1);
         image.resize((image.size() + 3) & ~size_t{3}, 0);
         for (size_t i = 0; i < image.size(); i += 4)
-            csr(kFpgaCfgData, uint32_t{reverse(image[i])} << 24 | uint32_t{reverse(image[i + 1])} << 16 |
+            csr(fpga_cfg_data, uint32_t{reverse(image[i])} << 24 | uint32_t{reverse(image[i + 1])} << 16 |
                                   uint32_t{reverse(image[i + 2])} << 8 | reverse(image[i + 3]));
         for (int i = 0; i < 64; i++)
-            csr(kFpgaCfgData, 0xFFFFFFFF);
-        csr(kFpgaCfgReadback);
-        uint32_t status = csr(kFpgaCfgStatus);
-        csr(kFpgaCfgEnable, 0);
+            csr(fpga_cfg_data, 0xFFFFFFFF);
+        csr(fpga_cfg_readback);
+        uint32_t status = csr(fpga_cfg_status);
+        csr(fpga_cfg_enable, 0);
         return status;
     }
 };
@@ -151,20 +152,20 @@ TEST_F(FpgaDirectPort, RefusesAStreamWithoutSyncWord) {
 
 TEST_F(FpgaDirectPort, StartsOverWhenTheControlIsPulsed) {
     ASSERT_NE(load(make_stream(1, 20)), 0u);
-    csr(kFpgaCfgControl, 1);
-    EXPECT_EQ(csr(kFpgaCfgStatus), 0u);
+    csr(fpga_cfg_control, 1);
+    EXPECT_EQ(csr(fpga_cfg_status), 0u);
 }
 
 TEST_F(FpgaDirectPort, IgnoresDataOutsideTheDirectMode) {
     std::vector<uint8_t> s = make_stream(1, 20);
-    csr(kFpgaCfgControl, 1);
-    csr(kFpgaCfgControl, 0);
-    csr(kFpgaCfgMode, 5);
-    csr(kFpgaCfgEnable, 1);
+    csr(fpga_cfg_control, 1);
+    csr(fpga_cfg_control, 0);
+    csr(fpga_cfg_mode, 5);
+    csr(fpga_cfg_enable, 1);
     for (size_t i = 0; i + 3 < s.size(); i += 4)
-        csr(kFpgaCfgData, uint32_t{reverse(s[i])} << 24 | uint32_t{reverse(s[i + 1])} << 16 |
+        csr(fpga_cfg_data, uint32_t{reverse(s[i])} << 24 | uint32_t{reverse(s[i + 1])} << 16 |
                               uint32_t{reverse(s[i + 2])} << 8 | reverse(s[i + 3]));
-    EXPECT_EQ(csr(kFpgaCfgStatus), 0u);
+    EXPECT_EQ(csr(fpga_cfg_status), 0u);
 }
 
 } // namespace

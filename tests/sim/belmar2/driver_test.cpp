@@ -35,11 +35,11 @@ protected:
     // `zorsim create` does.
     void preload_builtin() {
         std::string error;
-        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
         ASSERT_NE(b, nullptr) << error;
         ASSERT_EQ(preload_fpga(*b, zorfwgen::make_builtin("ic1_top_2_6_22_1.bit")), "");
-        ASSERT_EQ(preload_cpld(*b, kCpldMain, builtin_rows("ironwood_288.jed")), "");
-        ASSERT_EQ(preload_cpld(*b, kCpldSdi3g, builtin_rows("sdi3g_129.jed")), "");
+        ASSERT_EQ(preload_cpld(*b, cpld_main, builtin_rows("ironwood_288.jed")), "");
+        ASSERT_EQ(preload_cpld(*b, cpld_sdi3g, builtin_rows("sdi3g_129.jed")), "");
         ASSERT_EQ(preload_eeprom(*b, zorfwgen::make_builtin("plx_1_4_3_1.bin")), "");
         b->power_cycle();
     }
@@ -125,13 +125,13 @@ TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules) {
 TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
     open_node();
     uint32_t v = 0;
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v), KU_OK);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::kRdid), 0, v), KU_OK);
-    EXPECT_EQ(v, kFlashRdid);
-    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::kClassRevision, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_controller_reset, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(3, spi::rdid), 0, v), KU_OK);
+    EXPECT_EQ(v, flash_rdid);
+    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::class_revision, 0, v), KU_OK);
     EXPECT_EQ(v & 0xFF, 0xBAu);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashWindow + 8, 0x01020304, v), KU_OK);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow + 8, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_window + 8, 0x01020304, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_window + 8, 0, v), KU_OK);
     EXPECT_EQ(v, 0x01020304u);
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0x1000001, 0, v), KU_ERROR_PARAMETER);
 }
@@ -139,9 +139,9 @@ TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
 TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
     open_node(); // the open request counts too
     uint32_t v = 0;
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashWindow, 1, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_window, 1, v), KU_OK);
     EXPECT_EQ(debug(OXLINK_DEBUG_PLX_WRITE, 0x100, 2, v), KU_OK);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_window, 0, v), KU_OK);
     EXPECT_EQ(query(KU_QUERY_DEVTYPE, v), KU_OK);
     oxlink_query refused = make_record<oxlink_query>(OXLINK_REQ_QUERY); // wrong magic
     ASSERT_EQ(send(fd.get(), &refused), 0);
@@ -149,18 +149,18 @@ TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
     // What another process (zorsim show) reads from the board's files.
     std::string error;
     std::unique_ptr<Belmar2Board> b =
-        Belmar2Board::open(sim.node_dir("belmar", 0), error, Belmar2Board::Mode::inspect);
+        Belmar2Board::open(sim.node_dir("belmar", 0), &error, Belmar2Board::Mode::inspect);
     ASSERT_NE(b, nullptr) << error;
     EXPECT_EQ(b->context().vs->requests, 5u);
     EXPECT_EQ(b->context().vs->register_writes, 2u);
     b.reset();
 
-    b = Belmar2Board::open(sim.node_dir("belmar", 0), error);
+    b = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
     ASSERT_NE(b, nullptr) << error;
     b->power_cycle();
     EXPECT_EQ(b->context().vs->requests, 0u);
     EXPECT_EQ(b->context().vs->register_writes, 0u);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, kFlashWindow, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_window, 0, v), KU_OK);
     EXPECT_EQ(b->context().vs->requests, 1u) << "the open board counts on after the power cycle";
 }
 
@@ -172,7 +172,7 @@ struct BoardClock {
 
 BoardClock board_clock(const std::string &dir) {
     std::string error;
-    std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, error, Belmar2Board::Mode::inspect);
+    std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, &error, Belmar2Board::Mode::inspect);
     EXPECT_NE(b, nullptr) << error;
     if (b == nullptr)
         return {};
@@ -226,11 +226,11 @@ TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen) {
     open_node();
     sim.set("belmar", 0, "plx_revision", "0xca");
     uint32_t v = 0;
-    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::kClassRevision, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::class_revision, 0, v), KU_OK);
     EXPECT_EQ(v & 0xFF, 0xBAu);
     fd.reset();
     open_node();
-    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::kClassRevision, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_PLX_READ, plx::class_revision, 0, v), KU_OK);
     EXPECT_EQ(v & 0xFF, 0xCAu);
 }
 
@@ -252,9 +252,9 @@ TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain) {
         {
             open_node();
             uint32_t v = 0;
-            debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v);
-            debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::kWren), 0, v);
-            debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::kWrr), 0x02, v);
+            debug(OXLINK_DEBUG_CSR_WRITE, flash_controller_reset, 0, v);
+            debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::wren), 0, v);
+            debug(OXLINK_DEBUG_CSR_WRITE, flash_command_register(0, spi::wrr), 0x02, v);
             debug(OXLINK_DEBUG_CSR_WRITE, 0xC0A084, 15, v);
             debug(OXLINK_DEBUG_CSR_WRITE, 0xD0A084, 15, v); // never reaches the board
             std::exit(0);
@@ -269,8 +269,8 @@ TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain) {
     uint32_t v = 0;
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0xC0A084, 0, v), KU_OK);
     EXPECT_EQ(v, 0u) << "registers cleared: the board powered up";
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, kFlashControllerReset, 0, v), KU_OK);
-    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(0, spi::kRdcr), 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_controller_reset, 0, v), KU_OK);
+    EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, flash_command_register(0, spi::rdcr), 0, v), KU_OK);
     EXPECT_EQ(v, 0x02u) << "the configuration register write before the cut stays";
     for (int i = 0; i < 10; i++)
         EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);

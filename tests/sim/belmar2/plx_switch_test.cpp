@@ -15,13 +15,13 @@ protected:
 };
 
 TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8) {
-    EXPECT_EQ(plx(plx::kClassRevision), 0x060400BAu);
-    plx(plx::kClassRevision, 0);
-    EXPECT_EQ(plx(plx::kClassRevision), 0x060400BAu) << "read-only";
+    EXPECT_EQ(plx(plx::class_revision), 0x060400BAu);
+    plx(plx::class_revision, 0);
+    EXPECT_EQ(plx(plx::class_revision), 0x060400BAu) << "read-only";
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
-    EXPECT_EQ(plx(plx::kClassRevision) & 0xFF, 0xCAu);
+    EXPECT_EQ(plx(plx::class_revision) & 0xFF, 0xCAu);
     ASSERT_EQ(board().set("plx_revision", "0x12"), "");
-    EXPECT_EQ(plx(plx::kClassRevision) & 0xFF, 0x12u);
+    EXPECT_EQ(plx(plx::class_revision) & 0xFF, 0x12u);
 }
 
 TEST_F(PlxSwitchRegisters, RefusesOffsetsOutsideItsSpace) {
@@ -46,17 +46,17 @@ TEST_F(PlxSwitchRegisters, EepromWordsWriteAndReadBackLittleEndian) {
 }
 
 TEST_F(PlxSwitchRegisters, WriteWithoutWriteEnableIsRefused) {
-    plx(plx::kEepromBuffer, 0x11111111);
-    plx(plx::kEepromControl, plx::kEepromWrite | 4);
+    plx(plx::eeprom_buffer, 0x11111111);
+    plx(plx::eeprom_control, plx::eeprom_write | 4);
     EXPECT_EQ(eeprom_wait(), 2);
     EXPECT_EQ(board().plx().eeprom_word(4), 0xFFFFFFFFu);
 
     // One write enable allows one write.
-    plx(plx::kEepromControl, plx::kEepromWriteEnable);
-    plx(plx::kEepromControl, plx::kEepromWrite | 4);
+    plx(plx::eeprom_control, plx::eeprom_write_enable);
+    plx(plx::eeprom_control, plx::eeprom_write | 4);
     eeprom_wait();
-    plx(plx::kEepromBuffer, 0x22222222);
-    plx(plx::kEepromControl, plx::kEepromWrite | 5);
+    plx(plx::eeprom_buffer, 0x22222222);
+    plx(plx::eeprom_control, plx::eeprom_write | 5);
     eeprom_wait();
     EXPECT_EQ(board().plx().eeprom_word(4), 0x11111111u);
     EXPECT_EQ(board().plx().eeprom_word(5), 0xFFFFFFFFu);
@@ -64,31 +64,31 @@ TEST_F(PlxSwitchRegisters, WriteWithoutWriteEnableIsRefused) {
 
 TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored) {
     ASSERT_EQ(board().set("eeprom_busy_reads", "5"), "");
-    plx(plx::kEepromBuffer, 0x33333333);
-    plx(plx::kEepromControl, plx::kEepromWriteEnable);
-    plx(plx::kEepromControl, plx::kEepromWrite | 7);
-    plx(plx::kEepromControl, plx::kEepromRead | 9); // ignored
+    plx(plx::eeprom_buffer, 0x33333333);
+    plx(plx::eeprom_control, plx::eeprom_write_enable);
+    plx(plx::eeprom_control, plx::eeprom_write | 7);
+    plx(plx::eeprom_control, plx::eeprom_read | 9); // ignored
     EXPECT_EQ(eeprom_wait(), 5);
-    EXPECT_EQ(plx(plx::kEepromControl), plx::kEepromWrite | 7u);
+    EXPECT_EQ(plx(plx::eeprom_control), plx::eeprom_write | 7u);
     EXPECT_EQ(board().plx().eeprom_word(7), 0x33333333u);
 }
 
 TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes) {
-    plx(plx::kEepromBuffer, 0x44444444);
-    plx(plx::kEepromControl, plx::kEepromWriteEnable);
-    plx(plx::kEepromControl, plx::kEepromWrite | 8);
-    plx(plx::kEepromBuffer, 0x55555555); // too late for this write
+    plx(plx::eeprom_buffer, 0x44444444);
+    plx(plx::eeprom_control, plx::eeprom_write_enable);
+    plx(plx::eeprom_control, plx::eeprom_write | 8);
+    plx(plx::eeprom_buffer, 0x55555555); // too late for this write
     eeprom_wait();
     EXPECT_EQ(board().plx().eeprom_word(8), 0x44444444u);
 }
 
 TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {
     board().plx().set_eeprom_word(3, 0x12345678);
-    plx(plx::kEepromBuffer, 0);
-    plx(plx::kEepromControl, plx::kEepromRead | 3);
-    EXPECT_EQ(plx(plx::kEepromBuffer), 0u) << "still busy";
+    plx(plx::eeprom_buffer, 0);
+    plx(plx::eeprom_control, plx::eeprom_read | 3);
+    EXPECT_EQ(plx(plx::eeprom_buffer), 0u) << "still busy";
     eeprom_wait();
-    EXPECT_EQ(plx(plx::kEepromBuffer), 0x12345678u);
+    EXPECT_EQ(plx(plx::eeprom_buffer), 0x12345678u);
 }
 
 TEST_F(PlxSwitchRegisters, OtherRegistersAreStorage) {

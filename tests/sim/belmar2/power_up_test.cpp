@@ -28,14 +28,14 @@ protected:
     void preload(std::span<const uint8_t> bit, std::span<const uint8_t> main_rows,
                  std::span<const uint8_t> sdi3g_rows, std::span<const uint8_t> plx_image) {
         ASSERT_EQ(preload_fpga(board(), bit), "");
-        ASSERT_EQ(preload_cpld(board(), kCpldMain, main_rows), "");
-        ASSERT_EQ(preload_cpld(board(), kCpldSdi3g, sdi3g_rows), "");
+        ASSERT_EQ(preload_cpld(board(), cpld_main, main_rows), "");
+        ASSERT_EQ(preload_cpld(board(), cpld_sdi3g, sdi3g_rows), "");
         ASSERT_EQ(preload_eeprom(board(), plx_image), "");
         power_cycle();
     }
     uint32_t reported(std::string_view module) {
-        for (size_t m = 0; m < kModuleNames.size(); m++) {
-            if (kModuleNames[m] == module)
+        for (size_t m = 0; m < module_names.size(); m++) {
+            if (module_names[m] == module)
                 return board().module_version(m);
         }
         ADD_FAILURE() << module;
@@ -53,7 +53,7 @@ TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
     EXPECT_EQ(reported("ral"), 0u) << "nothing loaded into the RAL CPLD";
     EXPECT_EQ(board().versions().fpga, 0x01020616u);
     EXPECT_EQ(board().versions().plx_entries, 214u);
-    EXPECT_EQ(plx(plx::kVersionRegister), 0x01010403u) << "the switch holds what it loaded";
+    EXPECT_EQ(plx(plx::version_register), 0x01010403u) << "the switch holds what it loaded";
 }
 
 TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
@@ -85,8 +85,8 @@ TEST_F(PowerUp, OlderImagesReportTheirVersions) {
 }
 
 TEST_F(PowerUp, BlankBoardReportsZeros) {
-    for (size_t m = 0; m < kModuleNames.size(); m++)
-        EXPECT_EQ(board().module_version(m), 0u) << kModuleNames[m];
+    for (size_t m = 0; m < module_names.size(); m++)
+        EXPECT_EQ(board().module_version(m), 0u) << module_names[m];
     EXPECT_EQ(board().versions().fpga_loaded, 0u);
     EXPECT_EQ(board().versions().plx_loaded, 0u);
 }
@@ -105,9 +105,9 @@ TEST_F(PowerUp, FpgaThatCannotLoadReportsZero) {
 
 TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero) {
     std::vector<uint8_t> rows = builtin_rows("sdi3g_129.jed");
-    ASSERT_EQ(preload_cpld(board(), kCpldSdi3g, rows), "");
-    ASSERT_EQ(preload_cpld(board(), kCpldRal, rows), "");
-    board().context().nv->cpld[kCpldRal].done = 0;
+    ASSERT_EQ(preload_cpld(board(), cpld_sdi3g, rows), "");
+    ASSERT_EQ(preload_cpld(board(), cpld_ral, rows), "");
+    board().context().nv->cpld[cpld_ral].done = 0;
     ASSERT_EQ(board().set("sdi3g_fitted", "0"), "");
     power_cycle();
     EXPECT_EQ(reported("sdi3g"), 0u) << "not fitted";
@@ -119,7 +119,7 @@ TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero) {
 
 TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
     // 0x5A, count 0xFFFF: the walk stops at the end of the 32 KiB EEPROM.
-    std::vector<uint8_t> image(plx::kEepromSize, 0);
+    std::vector<uint8_t> image(plx::eeprom_size, 0);
     image[0] = 0x5A;
     image[2] = 0xFF;
     image[3] = 0xFF;
@@ -130,7 +130,7 @@ TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
     }
     ASSERT_EQ(preload_eeprom(board(), image), "");
     power_cycle();
-    EXPECT_EQ(board().versions().plx_entries, (plx::kEepromSize - 4) / 6);
+    EXPECT_EQ(board().versions().plx_entries, (plx::eeprom_size - 4) / 6);
 
     // A count of 12 takes two entries only.
     std::vector<uint8_t> two = {0x5A, 0, 12, 0, 0xFC, 0, 1, 2, 3, 4, 0xFC, 0, 5, 6, 7, 8, 0xFC, 0, 9, 9, 9, 9};
@@ -153,18 +153,18 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     zorfwgen::JedecDesc older;
     older.version = "287";
     std::vector<uint8_t> rows = rows_of(older);
-    xo2_write(kCpldPortMain, xo2::kEnableX, 0x080000);
-    xo2_write(kCpldPortMain, xo2::kErase, 0x040000);
-    while ((xo2_status(kCpldPortMain) & xo2::kStatusBusy) != 0) {
+    xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
+    xo2_write(cpld_port_main, xo2::isc_erase, 0x040000);
+    while ((xo2_status(cpld_port_main) & xo2::status_busy) != 0) {
     }
-    xo2_write(kCpldPortMain, xo2::kInitAddress, 0);
+    xo2_write(cpld_port_main, xo2::init_address, 0);
     for (size_t p = 0; p < rows.size(); p += 16) {
-        xo2_write(kCpldPortMain, xo2::kProgIncrNv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
-        while ((xo2_status(kCpldPortMain) & xo2::kStatusBusy) != 0) {
+        xo2_write(cpld_port_main, xo2::prog_incr_nv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
+        while ((xo2_status(cpld_port_main) & xo2::status_busy) != 0) {
         }
     }
-    xo2_write(kCpldPortMain, xo2::kProgramDone, 0);
-    xo2_write(kCpldPortMain, xo2::kDisable, 0, {}, 2);
+    xo2_write(cpld_port_main, xo2::program_done, 0);
+    xo2_write(cpld_port_main, xo2::disable, 0, {}, 2);
     std::vector<uint8_t> plx_image = zorfwgen::make_plx(zorfwgen::PlxDesc{zorfwgen::version_word(1, 4, 2, 1), 1284});
     for (size_t i = 0; i < plx_image.size(); i += 4)
         ASSERT_GE(eeprom_write(static_cast<uint32_t>(i / 4), uint32_t{plx_image[i]} | uint32_t{plx_image[i + 1]} << 8 |
@@ -187,7 +187,7 @@ template <typename F> int in_child(const std::string &dir, F f) {
     pid_t pid = fork();
     if (pid == 0) {
         std::string error;
-        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(dir, error);
+        std::unique_ptr<Belmar2Board> board = Belmar2Board::open(dir, &error);
         if (board == nullptr)
             _exit(3);
         f(*board);
@@ -200,8 +200,8 @@ template <typename F> int in_child(const std::string &dir, F f) {
 
 TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt) {
     int status = in_child(dir_.path(), [](Belmar2Board &b) {
-        b.csr_write(flash_command_register(0, spi::kWren), 0);
-        b.csr_write(kFlashWindow, 0x00112233);
+        b.csr_write(flash_command_register(0, spi::wren), 0);
+        b.csr_write(flash_window, 0x00112233);
         b.csr_write(flash_address_register(0), 0x100);
         b.csr_write(flash_command_register(0, spi::k4qpp), 0);
         b.csr_write(0xC0A084, 15);
@@ -210,24 +210,24 @@ TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt) {
     reopen();
     EXPECT_EQ(board().flash().chip_byte(0, 0x100), 0x00);
     EXPECT_EQ(csr(0xC0A084), 15u) << "registers keep their value while the board has power";
-    EXPECT_EQ(flash_read(0, spi::kRdsr1) & spi::kWel, 0u);
+    EXPECT_EQ(flash_read(0, spi::rdsr1) & spi::wel, 0u);
 }
 
 TEST_F(PowerUp, AProcessKilledMidUpdateLeavesWhatItWrote) {
     configure({"timing_factor=1"});
     int status = in_child(dir_.path(), [](Belmar2Board &b) {
-        b.csr_write(flash_command_register(3, spi::kWren), 0);
-        b.csr_write(flash_command_register(3, spi::kWrr), 0x06);
-        b.plx_write(plx::kEepromBuffer, 0x0000005A);
-        b.plx_write(plx::kEepromControl, plx::kEepromWriteEnable);
-        b.plx_write(plx::kEepromControl, plx::kEepromWrite);
+        b.csr_write(flash_command_register(3, spi::wren), 0);
+        b.csr_write(flash_command_register(3, spi::wrr), 0x06);
+        b.plx_write(plx::eeprom_buffer, 0x0000005A);
+        b.plx_write(plx::eeprom_control, plx::eeprom_write_enable);
+        b.plx_write(plx::eeprom_control, plx::eeprom_write);
         kill(getpid(), SIGKILL);
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     reopen();
-    EXPECT_EQ(flash_read(3, spi::kRdsr1), spi::kWip) << "the register write is still running";
+    EXPECT_EQ(flash_read(3, spi::rdsr1), spi::wip) << "the register write is still running";
     pass(busy_duration(BusyKind::flash_register_write).typical_ns);
-    EXPECT_EQ(flash_read(3, spi::kRdcr), 0x06u);
+    EXPECT_EQ(flash_read(3, spi::rdcr), 0x06u);
     EXPECT_EQ(eeprom_wait(), 0) << "the write still completes on the powered board";
     EXPECT_EQ(board().plx().eeprom_word(0), 0x5Au);
 }

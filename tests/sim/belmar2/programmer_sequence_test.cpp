@@ -13,16 +13,16 @@ namespace {
 class ProgrammerSequences : public VirtualBelmar2 {
 protected:
     // -- FPGA configuration flash -----------------------------------------
-    uint8_t rdsr1(unsigned chip) { return static_cast<uint8_t>(flash_read(chip, spi::kRdsr1)); }
+    uint8_t rdsr1(unsigned chip) { return static_cast<uint8_t>(flash_read(chip, spi::rdsr1)); }
 
     int flash_we(unsigned chip) {
-        flash_cmd(chip, spi::kWren);
+        flash_cmd(chip, spi::wren);
         uint8_t sr = 0;
         for (int i = 0; i < 100; i++) {
             sr = rdsr1(chip);
-            if ((sr & spi::kWip) != 0)
+            if ((sr & spi::wip) != 0)
                 return KU_ERROR_PROGRAM;
-            if ((sr & spi::kWel) != 0)
+            if ((sr & spi::wel) != 0)
                 return KU_OK;
         }
         return (sr & 0x60) != 0 ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT;
@@ -32,7 +32,7 @@ protected:
         uint8_t sr = 0;
         for (int i = 0; i < 1000; i++) {
             sr = rdsr1(chip);
-            if ((sr & spi::kWip) == 0)
+            if ((sr & spi::wip) == 0)
                 return KU_OK;
         }
         return (sr & 0x60) != 0 ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT;
@@ -41,25 +41,25 @@ protected:
     int flash_setup() {
         csr(0x1000C0, 0);
         for (unsigned c = 0; c < 8; c++)
-            flash_cmd(c, spi::kReset);
+            flash_cmd(c, spi::reset);
         bool known = true;
         for (unsigned c = 0; c < 8; c++)
-            known = flash_read(c, spi::kRdid) == kFlashRdid && known;
+            known = flash_read(c, spi::rdid) == flash_rdid && known;
         if (!known)
             return KU_ERROR_UNKNOWNFLASH;
         for (unsigned c = 0; c < 8; c++) {
             if (int r = flash_we(c); r != KU_OK)
                 return r;
-            flash_cmd(c, spi::kBrwr, 0x80);
+            flash_cmd(c, spi::brwr, 0x80);
             if (int r = wait_status(c); r != KU_OK)
                 return r;
         }
         for (unsigned c = 0; c < 8; c++) {
-            uint32_t cr = flash_read(c, spi::kRdcr);
+            uint32_t cr = flash_read(c, spi::rdcr);
             if (int r = flash_we(c); r != KU_OK)
                 return r;
-            flash_cmd(c, spi::kClsr);
-            flash_cmd(c, spi::kWrr, (cr & 0x3C) | 0x02);
+            flash_cmd(c, spi::clsr);
+            flash_cmd(c, spi::wrr, (cr & 0x3C) | 0x02);
             if (int r = wait_status(c); r != KU_OK)
                 return r;
         }
@@ -69,9 +69,9 @@ protected:
     void read_block(uint32_t a, uint32_t n, std::vector<uint8_t> &back) {
         for (uint32_t j = 0; j < n; j += 4096) {
             csr(flash_address_register(0), a + j / 8);
-            flash_read(kFlashAllChips, spi::k4qior);
+            flash_read(flash_all_chips, spi::k4qior);
             for (uint32_t w = 0; w < 1024 && j + 4 * w < n; w++) {
-                uint32_t v = csr(kFlashWindow + 4 * w);
+                uint32_t v = csr(flash_window + 4 * w);
                 for (unsigned k = 0; k < 4; k++)
                     back[j + 4 * w + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
             }
@@ -105,14 +105,14 @@ protected:
             for (uint32_t w = 0; w < 1024 && j + 4 * w < n; w++) {
                 uint8_t b[4] = {0xFF, 0xFF, 0xFF, 0xFF};
                 std::memcpy(b, image + j + 4 * w, std::min<uint32_t>(4, n - j - 4 * w));
-                csr(kFlashWindow + 4 * w, uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+                csr(flash_window + 4 * w, uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             }
             for (unsigned c = 0; c < 8; c++) {
                 if (int r = flash_we(c); r != KU_OK)
                     return r;
             }
             csr(flash_address_register(0), a + j / 8);
-            csr(flash_command_register(kFlashAllChips, spi::k4qpp), 0);
+            csr(flash_command_register(flash_all_chips, spi::k4qpp), 0);
             for (unsigned c = 0; c < 8; c++) {
                 if (int r = wait_status(c); r != KU_OK)
                     return r;
@@ -138,7 +138,7 @@ protected:
     int cpld_wait(uint32_t base, uint32_t &status) {
         for (int i = 0; i < 10000; i++) {
             status = xo2_status(base);
-            if ((status & xo2::kStatusBusy) == 0)
+            if ((status & xo2::status_busy) == 0)
                 return KU_OK;
         }
         return KU_ERROR_TIMEOUT;
@@ -147,42 +147,42 @@ protected:
     int program_cpld(uint32_t base, const std::vector<uint8_t> &rows) {
         int result = KU_OK;
         uint32_t status = 0;
-        std::vector<uint8_t> id = xo2_read(base, xo2::kIdcodePub, 0, 4);
+        std::vector<uint8_t> id = xo2_read(base, xo2::idcode_pub, 0, 4);
         if (!(id[0] == 0x01 && id[1] == 0x2B && (id[2] == 0xC0 || id[2] == 0xD0) && id[3] == 0x43)) {
             result = KU_ERROR_UNKNOWNFLASH;
         } else {
-            xo2_write(base, xo2::kEnableX, 0x080000);
+            xo2_write(base, xo2::enable_x, 0x080000);
             result = cpld_wait(base, status);
             if (result == KU_OK) {
-                xo2_write(base, xo2::kErase, 0x040000);
+                xo2_write(base, xo2::isc_erase, 0x040000);
                 result = cpld_wait(base, status);
-                if (result == KU_OK && (status & xo2::kStatusFail) != 0)
+                if (result == KU_OK && (status & xo2::status_fail) != 0)
                     result = KU_ERROR_FLASH_ERASEVERIFY;
             }
             if (result == KU_OK) {
-                xo2_write(base, xo2::kInitAddress, 0);
+                xo2_write(base, xo2::init_address, 0);
                 for (size_t p = 0; p < rows.size() && result == KU_OK; p += 16) {
-                    xo2_write(base, xo2::kProgIncrNv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
+                    xo2_write(base, xo2::prog_incr_nv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
                     result = cpld_wait(base, status);
-                    if (result == KU_OK && (status & xo2::kStatusFail) != 0)
+                    if (result == KU_OK && (status & xo2::status_fail) != 0)
                         result = KU_ERROR_FLASH_WRITE;
                 }
             }
             if (result == KU_OK) {
-                xo2_write(base, xo2::kInitAddress, 0);
+                xo2_write(base, xo2::init_address, 0);
                 for (size_t p = 0; p < rows.size() && result == KU_OK; p += 16) {
-                    std::vector<uint8_t> back = xo2_read(base, xo2::kReadIncrNv, 0x100001, 16);
+                    std::vector<uint8_t> back = xo2_read(base, xo2::read_incr_nv, 0x100001, 16);
                     if (!std::equal(back.begin(), back.end(), rows.begin() + p))
                         result = KU_ERROR_FLASH_VERIFY;
                 }
             }
             if (result == KU_OK) {
-                xo2_write(base, xo2::kProgramDone, 0);
+                xo2_write(base, xo2::program_done, 0);
                 result = cpld_wait(base, status);
             }
         }
-        xo2_write(base, xo2::kDisable, 0, {}, 2);
-        xo2_write(base, xo2::kNoop, 0);
+        xo2_write(base, xo2::disable, 0, {}, 2);
+        xo2_write(base, xo2::noop, 0);
         return result;
     }
 
@@ -252,6 +252,7 @@ struct FpgaFault {
     std::vector<std::pair<std::string, std::string>> settings;
     int result;
 };
+void PrintTo(const FpgaFault &c, std::ostream *os) { *os << c.name; }
 
 class FpgaFaults : public ProgrammerSequences, public ::testing::WithParamInterface<FpgaFault> {};
 
@@ -283,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ProgrammerSequences, CpldProgrammedRowByRowReportsAfterThePowerCycle) {
-    ASSERT_EQ(program_cpld(kCpldPortMain, cpld_rows("287")), KU_OK);
-    EXPECT_EQ(board().versions().cpld[kCpldMain], 0u);
+    ASSERT_EQ(program_cpld(cpld_port_main, cpld_rows("287")), KU_OK);
+    EXPECT_EQ(board().versions().cpld[cpld_main], 0u);
     power_cycle();
-    EXPECT_EQ(board().versions().cpld[kCpldMain], 0x00020807u);
+    EXPECT_EQ(board().versions().cpld[cpld_main], 0x00020807u);
 }
 
 struct CpldFault {
@@ -294,13 +295,14 @@ struct CpldFault {
     std::vector<std::pair<std::string, std::string>> settings;
     int result;
 };
+void PrintTo(const CpldFault &c, std::ostream *os) { *os << c.name; }
 
 class CpldFaults : public ProgrammerSequences, public ::testing::WithParamInterface<CpldFault> {};
 
 TEST_P(CpldFaults, EndTheProgrammerWithItsCode) {
     with(GetParam().settings);
-    EXPECT_EQ(program_cpld(kCpldPortMain, cpld_rows("288")), GetParam().result);
-    EXPECT_EQ(xo2_status(kCpldPortMain) & xo2::kStatusEnabled, 0u) << "the cleanup always leaves configuration mode";
+    EXPECT_EQ(program_cpld(cpld_port_main, cpld_rows("288")), GetParam().result);
+    EXPECT_EQ(xo2_status(cpld_port_main) & xo2::status_enabled, 0u) << "the cleanup always leaves configuration mode";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,7 +33,7 @@ protected:
     std::string board(int n) const { return boards() + "/belmar" + std::to_string(n); }
     std::unique_ptr<Belmar2Board> open_board(int n) {
         std::string error;
-        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(board(n), error);
+        std::unique_ptr<Belmar2Board> b = Belmar2Board::open(board(n), &error);
         EXPECT_NE(b, nullptr) << error;
         return b;
     }
@@ -74,11 +74,11 @@ TEST_F(ZorsimTool, OptionsAfterBoardApplyToThatBoardOnly) {
     ASSERT_EQ(r.status, 0) << r.output;
     std::unique_ptr<Belmar2Board> b0 = open_board(0);
     std::unique_ptr<Belmar2Board> b1 = open_board(1);
-    for (size_t m = 0; m < kModuleNames.size(); m++)
-        EXPECT_EQ(b0->module_version(m), 0u) << "board 0 is blank: " << kModuleNames[m];
+    for (size_t m = 0; m < module_names.size(); m++)
+        EXPECT_EQ(b0->module_version(m), 0u) << "board 0 is blank: " << module_names[m];
     EXPECT_EQ(b1->versions().fpga, 0x06020500u);
-    EXPECT_EQ(b1->versions().cpld[kCpldMain], 0x00020807u);
-    EXPECT_EQ(b1->versions().cpld[kCpldSdi3g], 0x00010208u);
+    EXPECT_EQ(b1->versions().cpld[cpld_main], 0x00020807u);
+    EXPECT_EQ(b1->versions().cpld[cpld_sdi3g], 0x00010208u);
     EXPECT_EQ(b1->versions().pcie, 0x00020200u);
     EXPECT_EQ(b1->versions().plx_entries, 11u) << "the image of the 0xCA switch's size";
     EXPECT_FALSE(b0->settings().ral_fitted);
@@ -136,7 +136,7 @@ TEST_F(ZorsimTool, PowerCycleShowsWhatWasProgrammed) {
         zorfwgen::JedecDesc older;
         older.version = "287";
         ASSERT_TRUE(jedec_rows(zorfwgen::make_jedec(older), rows));
-        ASSERT_EQ(preload_cpld(*b, kCpldMain, rows), "");
+        ASSERT_EQ(preload_cpld(*b, cpld_main, rows), "");
     }
     Result r = zorsim("show " + boards());
     EXPECT_NE(r.output.find("cpld 2.8.8.0"), std::string::npos) << "still what it found at power-up";

@@ -15,18 +15,18 @@
 namespace zorsim::ospreyx::testing {
 namespace {
 
-constexpr size_t kPage = 4096;
+constexpr size_t page_size = 4096;
 
 // Pages mapped for the test; with `readable_pages` fewer than `pages`, the
 // last ones cannot be read.
 class Mapping {
 public:
-    Mapping(size_t pages, size_t readable_pages) : size_(pages * kPage) {
+    Mapping(size_t pages, size_t readable_pages) : size_(pages * page_size) {
         void *p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::runtime_error("mmap failed");
         data_ = static_cast<uint8_t *>(p);
-        if (readable_pages < pages && mprotect(data_ + readable_pages * kPage, (pages - readable_pages) * kPage, PROT_NONE) != 0)
+        if (readable_pages < pages && mprotect(data_ + readable_pages * page_size, (pages - readable_pages) * page_size, PROT_NONE) != 0)
             throw std::runtime_error("mprotect failed");
     }
     ~Mapping() { munmap(data_, size_); }
@@ -54,7 +54,7 @@ protected:
         auto r = request<oxlink_jtag>(OXLINK_REQ_JTAG);
         r.data_addr = reinterpret_cast<uintptr_t>(image.data());
         r.description = reinterpret_cast<uintptr_t>(description);
-        r.data_size = kFlashSize;
+        r.data_size = flash_size;
         r.command = 11;
         r.chip = flash;
         r.version = 0x01020616;
@@ -87,14 +87,14 @@ protected:
     FlashStore flashes() const { return FlashStore(sim.node_dir("belmar", 0)); }
 
     bool all_blank() const {
-        for (uint32_t flash = kFirstFlash; flash < kFirstFlash + kFlashCount; ++flash)
+        for (uint32_t flash = first_flash; flash < first_flash + flash_count; ++flash)
             if (flashes().identity(flash).written || !flashes().image(flash).empty())
                 return false;
         return true;
     }
 
-    std::vector<uint8_t> image = std::vector<uint8_t>(kFlashSize);
-    char description[kDescriptionSize] = "OspreyRAW main FPGA";
+    std::vector<uint8_t> image = std::vector<uint8_t>(flash_size);
+    char description[description_size] = "OspreyRAW main FPGA";
 };
 
 TEST_F(OpenedOspreyx, StoresTheImageAndListsItsVersionAtOnce) {
@@ -160,9 +160,9 @@ void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
 // an unreadable page without its NUL.
 struct Arena {
     Mapping unreadable{1, 0};
-    Mapping short_image{kFlashSize / kPage, kFlashSize / kPage - 1};
+    Mapping short_image{flash_size / page_size, flash_size / page_size - 1};
     Mapping unterminated{2, 1};
-    Arena() { std::memset(unterminated.data(), 'x', kPage); }
+    Arena() { std::memset(unterminated.data(), 'x', page_size); }
 };
 Arena &arena() {
     static Arena a;
@@ -178,8 +178,8 @@ std::vector<Refusal> refusals() {
         {"ChipSix", [](oxlink_jtag &r) { r.chip = 6; }, KU_ERROR_PARAMETER},
         {"ChipAllOnes", [](oxlink_jtag &r) { r.chip = 0xFFFFFFFF; }, KU_ERROR_PARAMETER},
         {"DataSizeZero", [](oxlink_jtag &r) { r.data_size = 0; }, KU_ERROR_BUFFERSIZE},
-        {"DataSizeOneShort", [](oxlink_jtag &r) { r.data_size = kFlashSize - 1; }, KU_ERROR_BUFFERSIZE},
-        {"DataSizeOneOver", [](oxlink_jtag &r) { r.data_size = kFlashSize + 1; }, KU_ERROR_BUFFERSIZE},
+        {"DataSizeOneShort", [](oxlink_jtag &r) { r.data_size = flash_size - 1; }, KU_ERROR_BUFFERSIZE},
+        {"DataSizeOneOver", [](oxlink_jtag &r) { r.data_size = flash_size + 1; }, KU_ERROR_BUFFERSIZE},
         {"NullData", [](oxlink_jtag &r) { r.data_addr = 0; }, KU_ERROR_BUFFER_NULL},
         {"NullDescription", [](oxlink_jtag &r) { r.description = 0; }, KU_ERROR_BUFFER_NULL},
         {"UnreadableData", [](oxlink_jtag &r) { r.data_addr = arena().unreadable.address(); }, KU_ERROR_DRIVER_MEMORY},
@@ -189,7 +189,7 @@ std::vector<Refusal> refusals() {
         {"UnreadableDescription", [](oxlink_jtag &r) { r.description = arena().unreadable.address(); },
          KU_ERROR_DRIVER_MEMORY},
         {"DescriptionRunningIntoAnUnreadablePage",
-         [](oxlink_jtag &r) { r.description = arena().unterminated.address(kPage - 100); }, KU_ERROR_DRIVER_MEMORY},
+         [](oxlink_jtag &r) { r.description = arena().unterminated.address(page_size - 100); }, KU_ERROR_DRIVER_MEMORY},
         {"DescriptionWithoutNulInItsBuffer", [](oxlink_jtag &r) { r.description = arena().unterminated.address(); },
          KU_ERROR_PARAMETER},
     };
@@ -224,9 +224,9 @@ TEST_F(OpenedOspreyx, ARecordOfAnotherSizeNeverReachesTheBoard) {
 
 TEST_F(OpenedOspreyx, TakesADescriptionThatEndsJustBeforeAnUnreadablePage) {
     Mapping page(2, 1);
-    std::memcpy(page.data() + kPage - 6, "short", 6);
+    std::memcpy(page.data() + page_size - 6, "short", 6);
     oxlink_jtag r = valid(3);
-    r.description = page.address(kPage - 6);
+    r.description = page.address(page_size - 6);
     ASSERT_EQ(call(r), KU_OK);
     EXPECT_EQ(flashes().identity(3).description, "short");
 }
@@ -286,7 +286,7 @@ TEST_F(OpenedOspreyx, AFlashThatDoesNotStickKeepsItsOldImageAndVersion) {
     FlashIdentity id = flashes().identity(5);
     EXPECT_EQ(id.version, 0x00000102u);
     EXPECT_EQ(id.description, "old");
-    old.resize(kFlashSize, 0);
+    old.resize(flash_size, 0);
     EXPECT_TRUE(flashes().image(5) == old);
     oxlink_versions v;
     ASSERT_EQ(listing(0, 3, v), KU_OK);

@@ -4,8 +4,8 @@
 namespace kestrel_test {
 namespace {
 
-using zorsim::belmar2::kCpldMain;
-using zorsim::belmar2::kCpldSdi3g;
+using zorsim::belmar2::cpld_main;
+using zorsim::belmar2::cpld_sdi3g;
 
 constexpr unsigned main_port = 0x150000;
 constexpr unsigned sdi3g_port = 0xCF000;
@@ -70,10 +70,10 @@ struct BuiltinCpld {
 TEST_F(Machxo2Program, BothBuiltInImagesLandVerifiedWithDoneSet)
 {
     open_board();
-    for (const BuiltinCpld c : {BuiltinCpld{0, main_port, kCpldMain, "ironwood_288.jed", "cpld", 0x00020808},
-                                BuiltinCpld{9, sdi3g_port, kCpldSdi3g, "sdi3g_129.jed", "sdi3g", 0x00010209}}) {
+    for (const BuiltinCpld c : {BuiltinCpld{0, main_port, cpld_main, "ironwood_288.jed", "cpld", 0x00020808},
+                                BuiltinCpld{9, sdi3g_port, cpld_sdi3g, "sdi3g_129.jed", "sdi3g", 0x00010209}}) {
         SCOPED_TRACE(c.file);
-        if (c.cpld == kCpldSdi3g)
+        if (c.cpld == cpld_sdi3g)
             open_sdi3g_port();
         zorsim::belmar2::blank_cpld(board(), c.cpld);
         // The image exactly as the catalogue converts it.
@@ -100,7 +100,7 @@ TEST_F(Machxo2Program, PrintsTheHeaderBothBarsAndAClosingNewline)
                              bar(100, "Program") + "\n" +
                              bar(0, "Verify") + bar(33, "Verify") + bar(66, "Verify") +
                              bar(100, "Verify") + "\n" + "\n");
-    EXPECT_TRUE(done(kCpldMain));
+    EXPECT_TRUE(done(cpld_main));
 }
 
 TEST_F(Machxo2Program, SendsTheCommandFramesInOrder)
@@ -150,7 +150,7 @@ TEST_F(Machxo2Program, UnknownDeviceIsNotErasedAndStillLeavesConfigurationMode)
 {
     open_board({{"cpld_main.idcode", "0x012B5043"}});
     const std::vector<uint8_t> kept = cpld_image("123", 8);
-    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, kept), "");
+    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_main, kept), "");
     reset_stats();
     capture();
     EXPECT_EQ(program(main_port, std::vector<uint8_t>(32, 0)), KU_ERROR_UNKNOWNFLASH);
@@ -159,14 +159,14 @@ TEST_F(Machxo2Program, UnknownDeviceIsNotErasedAndStillLeavesConfigurationMode)
                              "not supported by the software.'\n\n");
     const std::vector<std::vector<uint32_t>> expected = {{0xE0, 0, 0, 0}, {0x26, 0, 0}, {0xFF, 0, 0, 0}};
     EXPECT_EQ(frames(main_port), expected);
-    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), kCpldMain, kept));
+    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), cpld_main, kept));
 }
 
 TEST_F(Machxo2Program, RefusesAnImageOfNoWholeRowsBeforeTouchingTheCpld)
 {
     open_board();
     const std::vector<uint8_t> kept = cpld_image("123", 8);
-    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, kept), "");
+    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_main, kept), "");
     for (size_t size : {size_t{0}, size_t{15}, size_t{40}}) {
         reset_stats();
         capture();
@@ -175,7 +175,7 @@ TEST_F(Machxo2Program, RefusesAnImageOfNoWholeRowsBeforeTouchingTheCpld)
                                  "machxo2_program() failed: 'KU_ERROR_BUFFERSIZE. Buffer too small.'\n\n");
         EXPECT_EQ(stats().code(OXLINK_REQ_DEBUG), 0u) << size;
     }
-    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), kCpldMain, kept));
+    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), cpld_main, kept));
 }
 
 // Faults of the main CPLD during the sequence; whatever happens, the
@@ -203,7 +203,7 @@ TEST_P(Machxo2Fault, EndsWithTheStepsCodeOutOfConfigurationMode)
     capture();
     EXPECT_EQ(program(main_port, c.rows), c.result);
     EXPECT_EQ(console(), header("machxo2", c.rows.size()) + c.after_header + "\n");
-    EXPECT_FALSE(done(kCpldMain));
+    EXPECT_FALSE(done(cpld_main));
     const std::vector<std::vector<uint32_t>> sent = frames(main_port);
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[sent.size() - 2], (std::vector<uint32_t>{0x26, 0, 0}));
@@ -218,8 +218,8 @@ TEST_P(Machxo2Fault, EndsWithTheStepsCodeOutOfConfigurationMode)
     capture();
     EXPECT_EQ(program(main_port, c.rows), KU_OK);
     console();
-    EXPECT_TRUE(done(kCpldMain));
-    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), kCpldMain, c.rows));
+    EXPECT_TRUE(done(cpld_main));
+    EXPECT_TRUE(zorsim::belmar2::cpld_holds(board(), cpld_main, c.rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +248,7 @@ TEST_F(Machxo2Program, StatusPollsUntilBusyClears)
     capture();
     ASSERT_EQ(program(main_port, std::vector<uint8_t>(16, 7)), KU_OK);
     console();
-    EXPECT_TRUE(done(kCpldMain));
+    EXPECT_TRUE(done(cpld_main));
     size_t polls = 0;
     for (const std::vector<uint32_t> &f : frames(main_port))
         polls += f[0] == 0x3C;

@@ -27,8 +27,8 @@ extern "C" int ku_usleep(ku_handle *, int usec)
 namespace kestrel_test {
 namespace {
 
-using zorsim::belmar2::kCpldMain;
-using zorsim::belmar2::kCpldSdi3g;
+using zorsim::belmar2::cpld_main;
+using zorsim::belmar2::cpld_sdi3g;
 
 std::vector<uint8_t> bitstream(uint32_t version, size_t size)
 {
@@ -134,10 +134,10 @@ protected:
 
     bool all_written()
     {
-        return zorsim::belmar2::cpld_holds(board(), kCpldMain, images.main) &&
+        return zorsim::belmar2::cpld_holds(board(), cpld_main, images.main) &&
                zorsim::belmar2::fpga_holds(board(), images.fpga) &&
                zorsim::belmar2::eeprom_holds(board(), images.plx) &&
-               zorsim::belmar2::cpld_holds(board(), kCpldSdi3g, images.sdi3g);
+               zorsim::belmar2::cpld_holds(board(), cpld_sdi3g, images.sdi3g);
     }
 
     Images images;

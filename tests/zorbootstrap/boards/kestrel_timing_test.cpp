@@ -7,7 +7,7 @@
 namespace kestrel_test {
 namespace {
 
-using zorsim::belmar2::kCpldMain;
+using zorsim::belmar2::cpld_main;
 
 const std::string timeout_text = "KU_ERROR_TIMEOUT. Operation timed out.";
 
@@ -57,7 +57,7 @@ protected:
     {
         switch (chipid) {
         case 0:
-            return zorsim::belmar2::cpld_holds(board(), kCpldMain, main);
+            return zorsim::belmar2::cpld_holds(board(), cpld_main, main);
         case 1:
             return zorsim::belmar2::fpga_holds(board(), fpga);
         default:

@@ -8,9 +8,9 @@
 namespace kestrel_test {
 namespace {
 
-using zorsim::belmar2::kCpldMain;
-using zorsim::belmar2::kCpldRal;
-using zorsim::belmar2::kCpldSdi3g;
+using zorsim::belmar2::cpld_main;
+using zorsim::belmar2::cpld_ral;
+using zorsim::belmar2::cpld_sdi3g;
 
 // Chips whose content a case checks, as bits by chip id.
 constexpr unsigned main_cpld = 1u << 0;
@@ -104,9 +104,9 @@ protected:
     unsigned written()
     {
         unsigned chips = 0;
-        chips |= zorsim::belmar2::cpld_holds(board(), kCpldMain, container.main) ? main_cpld : 0u;
-        chips |= zorsim::belmar2::cpld_holds(board(), kCpldRal, container.ral) ? ral_cpld : 0u;
-        chips |= zorsim::belmar2::cpld_holds(board(), kCpldSdi3g, container.sdi3g) ? sdi3g_cpld : 0u;
+        chips |= zorsim::belmar2::cpld_holds(board(), cpld_main, container.main) ? main_cpld : 0u;
+        chips |= zorsim::belmar2::cpld_holds(board(), cpld_ral, container.ral) ? ral_cpld : 0u;
+        chips |= zorsim::belmar2::cpld_holds(board(), cpld_sdi3g, container.sdi3g) ? sdi3g_cpld : 0u;
         chips |= zorsim::belmar2::eeprom_holds(board(), container.plx_ba) ? eeprom_ba : 0u;
         chips |= zorsim::belmar2::eeprom_holds(board(), container.plx_ca) ? eeprom_ca : 0u;
         return chips;
@@ -310,9 +310,9 @@ protected:
         zorfwgen::BitstreamDesc desc;
         desc.size = 4098;
         ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), zorfwgen::make_bitstream(desc)), "");
-        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, container.main), "");
-        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldRal, container.ral), "");
-        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldSdi3g, container.sdi3g), "");
+        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_main, container.main), "");
+        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_ral, container.ral), "");
+        ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_sdi3g, container.sdi3g), "");
         ASSERT_EQ(zorsim::belmar2::preload_eeprom(board(), container.plx_ba), "");
         power_cycle();
         ASSERT_EQ(bs_get_chip_version(pbs, "ral"), 0x00040506u);
@@ -335,7 +335,7 @@ TEST_F(KestrelUpdateCurrent, ForceRewritesThemAll)
     pbs->bforce = 1;
     // Blank chips that still report the versions they had at power-up.
     zorsim::belmar2::blank_eeprom(board());
-    for (unsigned cpld : {kCpldMain, kCpldRal, kCpldSdi3g})
+    for (unsigned cpld : {cpld_main, cpld_ral, cpld_sdi3g})
         zorsim::belmar2::blank_cpld(board(), cpld);
     EXPECT_EQ(update(), KU_OK);
     EXPECT_EQ(lines, (std::vector<std::string>{header_main, header_plx_ba, header_ral, header_sdi3g}));
@@ -346,8 +346,8 @@ TEST_F(Belmar2, BuiltInImagesAlreadyOnTheBoardAreAllSkipped)
 {
     open_board();
     ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), builtin("ic1_top_2_6_22_1.bit")), "");
-    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldMain, jedec_rows(builtin("ironwood_288.jed"))), "");
-    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), kCpldSdi3g, jedec_rows(builtin("sdi3g_129.jed"))), "");
+    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_main, jedec_rows(builtin("ironwood_288.jed"))), "");
+    ASSERT_EQ(zorsim::belmar2::preload_cpld(board(), cpld_sdi3g, jedec_rows(builtin("sdi3g_129.jed"))), "");
     ASSERT_EQ(zorsim::belmar2::preload_eeprom(board(), builtin("plx_1_4_3_1.bin")), "");
     power_cycle();
     reset_stats();

@@ -4,7 +4,9 @@
 #   make install PREFIX=/usr/local
 #   make bench     optimised build, run the benchmarks, write bench/REPORT.md
 #   make fuzz      clang build of the fuzz targets, each run FUZZ_TIME seconds
-#   make style     formatting and tidy findings of the tree (fails on any)
+#   make format-check  formatting of every tracked C and C++ file (fails on any difference)
+#   make tidy      clang-tidy findings of the main build (fails on any)
+#   make style     both
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?=
@@ -19,7 +21,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja \
 	-DZOR_SANITIZE=$(SANITIZE) \
 	-DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
 
-.PHONY: all build configure demo test install bench fuzz style clean
+.PHONY: all build configure demo test install bench fuzz format-check tidy style clean
 
 all: build
 
@@ -65,12 +67,15 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_RUNS)
 
-# Every tracked C and C++ file against .clang-format, then clang-tidy over
-# the C and C++ files of the main build's compile database (it needs the
-# build's generated files; the assembly that embeds the images is left out).
+# Every tracked C and C++ file against .clang-format.
 STYLE_FILES = git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp'
-style: build
+format-check:
 	@$(STYLE_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run --Werror
+
+# clang-tidy over the C and C++ files of the main build's compile database
+# (it needs the build's generated files; the assembly that embeds the images
+# is left out).
+tidy: build
 	@if command -v run-clang-tidy >/dev/null; then \
 		run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '\.(c|cc|cpp)$$' >$(BUILD)/tidy.log 2>&1 \
 			|| { grep -E -A3 '(warning|error):' $(BUILD)/tidy.log; exit 1; }; \
@@ -78,6 +83,8 @@ style: build
 		sed -n 's/^ *"file": "\(.*\.\(c\|cc\|cpp\)\)",*$$/\1/p' $(BUILD)/compile_commands.json | sort -u \
 			| xargs -n 1 -P $(JOBS) clang-tidy -quiet -p $(BUILD); \
 	fi
+
+style: format-check tidy
 
 clean:
 	@rm -rf build build-*

@@ -28,11 +28,29 @@ constexpr unsigned min_trailing_noops = 32;
 constexpr uint32_t type2_max_count = (1u << 27) - 1;
 
 enum Reg : unsigned {
-    CRC = 0, FAR = 1, FDRI = 2, CMD = 4, CTL0 = 5, MASK = 6, COR0 = 9, IDCODE = 12,
-    AXSS = 13, COR1 = 14, WBSTAR = 16, TIMER = 17, RBCRC_SW = 19, CTL1 = 24,
+    CRC = 0,
+    FAR = 1,
+    FDRI = 2,
+    CMD = 4,
+    CTL0 = 5,
+    MASK = 6,
+    COR0 = 9,
+    IDCODE = 12,
+    AXSS = 13,
+    COR1 = 14,
+    WBSTAR = 16,
+    TIMER = 17,
+    RBCRC_SW = 19,
+    CTL1 = 24,
 };
 enum Cmd : uint32_t {
-    NULLCMD = 0, WCFG = 1, LFRM = 3, START = 5, RCRC = 7, SWITCH = 9, GRESTORE = 10,
+    NULLCMD = 0,
+    WCFG = 1,
+    LFRM = 3,
+    START = 5,
+    RCRC = 7,
+    SWITCH = 9,
+    GRESTORE = 10,
     DESYNC = 13,
 };
 
@@ -85,7 +103,14 @@ std::vector<uint32_t> setup_words(uint32_t version)
         {type1_write(CTL0, 1), 0x00000501},
         {type1_write(MASK, 1), 0},
         {type1_write(CTL1, 1), 0},
-        {noop, 0}, {noop, 0}, {noop, 0}, {noop, 0}, {noop, 0}, {noop, 0}, {noop, 0}, {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
+        {noop, 0},
         {type1_write(FAR, 1), 0},
         {type1_write(CMD, 1), WCFG},
         {noop, 0},
@@ -120,8 +145,8 @@ std::vector<uint32_t> startup_words()
     return out;
 }
 
-constexpr size_t header_size = preamble.size() + 3 + design_name.size() + 1 + 3 +
-                               part_name.size() + 1 + 3 + 11 + 3 + 9 + 5;
+constexpr size_t header_size =
+    preamble.size() + 3 + design_name.size() + 1 + 3 + part_name.size() + 1 + 3 + 11 + 3 + 9 + 5;
 constexpr size_t lead_in_words = 12; // dummies and the bus-width pattern before the sync word
 static_assert(header_size + 4 * lead_in_words == bitstream_sync_offset);
 
@@ -133,8 +158,8 @@ struct Layout {
 // Frame data fills whole frames; what is left over becomes NOOPs after the desync.
 bool layout_of(size_t size, Layout &layout)
 {
-    size_t fixed = bitstream_sync_offset + 4 * (setup_words(0).size() + 1 + startup_words().size() +
-                                                min_trailing_noops);
+    size_t fixed =
+        bitstream_sync_offset + 4 * (setup_words(0).size() + 1 + startup_words().size() + min_trailing_noops);
     if (size < fixed + 4 * frame_words || (size - bitstream_sync_offset) % 4 != 0)
         return false;
     size_t spare = (size - fixed) / 4;
@@ -295,13 +320,13 @@ std::vector<uint8_t> make_bitstream(const BitstreamDesc &desc)
 bool restamp_bitstream(std::vector<uint8_t> &image, uint32_t version)
 {
     const size_t sync = bitstream_sync_offset;
-    if (image.size() < sync + 4 || image[sync] != 0xAA || image[sync + 1] != 0x99 || image[sync + 2] != 0x55 ||
-        image[sync + 3] != 0x66)
+    if (image.size() < sync + 4 || image[sync] != 0xAA || image[sync + 1] != 0x99 ||
+        image[sync + 2] != 0x55 || image[sync + 3] != 0x66)
         return false;
     StreamCrc crc;
     for (size_t o = sync + 4; o + 4 <= image.size(); o += 4) {
-        uint32_t word = uint32_t{image[o]} << 24 | uint32_t{image[o + 1]} << 16 | uint32_t{image[o + 2]} << 8 |
-                        image[o + 3];
+        uint32_t word = uint32_t{image[o]} << 24 | uint32_t{image[o + 1]} << 16 |
+                        uint32_t{image[o + 2]} << 8 | image[o + 3];
         unsigned reg = 0;
         if (crc.in_data(reg) && reg == AXSS)
             word = version;

@@ -11,9 +11,9 @@
 
 namespace zorfwgen {
 
-constexpr uint32_t config_crc_reg = 0;      // the CRC register
-constexpr uint32_t config_cmd_reg = 4;      // the CMD register
-constexpr uint32_t config_cmd_rcrc = 7;     // CMD: reset the CRC
+constexpr uint32_t config_crc_reg = 0;  // the CRC register
+constexpr uint32_t config_cmd_reg = 4;  // the CMD register
+constexpr uint32_t config_cmd_rcrc = 7; // CMD: reset the CRC
 
 struct ConfigCrcTables {
     uint32_t byte[256];

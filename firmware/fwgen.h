@@ -17,8 +17,7 @@ namespace zorfwgen {
 // Version word: major bits 16-23, minor 8-15, patch 0-7, fix 24-31.
 constexpr uint32_t version_word(unsigned major, unsigned minor, unsigned patch, unsigned fix)
 {
-    return ((fix & 0xFFu) << 24) | ((major & 0xFFu) << 16) | ((minor & 0xFFu) << 8) |
-           (patch & 0xFFu);
+    return ((fix & 0xFFu) << 24) | ((major & 0xFFu) << 16) | ((minor & 0xFFu) << 8) | (patch & 0xFFu);
 }
 
 // "A.B.C.D", each 0-255, into a version word; false for anything else.
@@ -33,7 +32,7 @@ uint32_t jedec_version_word(std::string_view digits);
 // word is written to the AXSS register. Defaults describe the built-in image.
 struct BitstreamDesc {
     uint32_t version = 0x01020616;
-    size_t size = 28734918;       // whole file; must be 2 more than a multiple of 4
+    size_t size = 28734918;          // whole file; must be 2 more than a multiple of 4
     std::string date = "2016/09/05"; // YYYY/MM/DD
     std::string time = "14:05:31";   // HH:MM:SS
 };

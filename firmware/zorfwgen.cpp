@@ -39,7 +39,8 @@ bool write_file(const std::string &path, const std::vector<uint8_t> &bytes)
     return ok;
 }
 
-template <typename T> bool number(std::string_view text, T &value)
+template <typename T>
+bool number(std::string_view text, T &value)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
@@ -142,9 +143,9 @@ int main(int argc, char **argv)
     }
     for (const auto &[name, value] : opt) {
         static const std::map<std::string_view, std::string_view> known = {
-            {"--version", "bit jed plx"}, {"--size", "bit jed"}, {"--date", "bit"},
-            {"--time", "bit"},            {"--package", "jed"},  {"--rows", "jed"},
-            {"--design", "jed"},          {"--count", "plx"},    {"-o", "bit jed plx"}};
+            {"--version", "bit jed plx"}, {"--size", "bit jed"}, {"--date", "bit"},   {"--time", "bit"},
+            {"--package", "jed"},         {"--rows", "jed"},     {"--design", "jed"}, {"--count", "plx"},
+            {"-o", "bit jed plx"}};
         auto k = known.find(name);
         if (k == known.end() || kind.empty() || k->second.find(kind) == std::string_view::npos) {
             std::fprintf(stderr, "zorfwgen: unknown option %s\n", name.c_str());

@@ -333,7 +333,7 @@ enum ku_result {
  */
 #define KU_VERSION_MAJOR(v) (((uint32_t)(v) >> 16) & 0xFF)
 #define KU_VERSION_MINOR(v) (((uint32_t)(v) >> 8) & 0xFF)
-#define KU_VERSION_PATCH(v) ((uint32_t)(v) & 0xFF)
+#define KU_VERSION_PATCH(v) ((uint32_t)(v)&0xFF)
 #define KU_VERSION_FIX(v) (((uint32_t)(v) >> 24) & 0xFF)
 
 /** @} */
@@ -400,29 +400,29 @@ typedef struct ku_overlapped {
 
 /** @brief Request codes of the records below (oxlink_base.cmd_code). */
 enum oxlink_request {
-    OXLINK_REQ_OPEN = 15,              /**< #oxlink_open, sent by ku_openex() */
-    OXLINK_REQ_VERSION = 17,           /**< #oxlink_version: driver and card identity */
-    OXLINK_REQ_DEBUG = 18,             /**< #oxlink_debug: registers, debug options */
-    OXLINK_REQ_VIDEO = 21,             /**< #oxlink_video: the video setting */
-    OXLINK_REQ_MASTERINFO = 26,        /**< #oxlink_masterinfo: VTR master state */
-    OXLINK_REQ_FETCH = 34,             /**< fetch the results of a completed request */
-    OXLINK_REQ_DEBUGTEXT = 38,         /**< #oxlink_debugdump: read debug text */
-    OXLINK_REQ_TRACE = 39,             /**< #oxlink_debugdump: send a trace line */
-    OXLINK_REQ_MEMORYINFO = 42,        /**< #oxlink_memoryinfo: frame memory and playback */
-    OXLINK_REQ_VERSIONS = 63,          /**< #oxlink_versions */
-    OXLINK_REQ_RASTERINFO = 64,        /**< #oxlink_rasterinfo: one raster table entry */
-    OXLINK_REQ_OPTION = 71,            /**< #oxlink_option */
-    OXLINK_REQ_QUERY = 74,             /**< #oxlink_query */
-    OXLINK_REQ_CANCEL = 75,            /**< #oxlink_unixcancel */
-    OXLINK_REQ_JTAG = 78,              /**< #oxlink_jtag */
-    OXLINK_REQ_MAPMEM = 79,            /**< #oxlink_mapmem */
-    OXLINK_REQ_FIRMWARE_CHECK = 96,    /**< #oxlink_firmware_check */
-    OXLINK_REQ_MONITORINFO = 99,       /**< #oxlink_monitorinfo: monitor information */
+    OXLINK_REQ_OPEN = 15,               /**< #oxlink_open, sent by ku_openex() */
+    OXLINK_REQ_VERSION = 17,            /**< #oxlink_version: driver and card identity */
+    OXLINK_REQ_DEBUG = 18,              /**< #oxlink_debug: registers, debug options */
+    OXLINK_REQ_VIDEO = 21,              /**< #oxlink_video: the video setting */
+    OXLINK_REQ_MASTERINFO = 26,         /**< #oxlink_masterinfo: VTR master state */
+    OXLINK_REQ_FETCH = 34,              /**< fetch the results of a completed request */
+    OXLINK_REQ_DEBUGTEXT = 38,          /**< #oxlink_debugdump: read debug text */
+    OXLINK_REQ_TRACE = 39,              /**< #oxlink_debugdump: send a trace line */
+    OXLINK_REQ_MEMORYINFO = 42,         /**< #oxlink_memoryinfo: frame memory and playback */
+    OXLINK_REQ_VERSIONS = 63,           /**< #oxlink_versions */
+    OXLINK_REQ_RASTERINFO = 64,         /**< #oxlink_rasterinfo: one raster table entry */
+    OXLINK_REQ_OPTION = 71,             /**< #oxlink_option */
+    OXLINK_REQ_QUERY = 74,              /**< #oxlink_query */
+    OXLINK_REQ_CANCEL = 75,             /**< #oxlink_unixcancel */
+    OXLINK_REQ_JTAG = 78,               /**< #oxlink_jtag */
+    OXLINK_REQ_MAPMEM = 79,             /**< #oxlink_mapmem */
+    OXLINK_REQ_FIRMWARE_CHECK = 96,     /**< #oxlink_firmware_check */
+    OXLINK_REQ_MONITORINFO = 99,        /**< #oxlink_monitorinfo: monitor information */
     OXLINK_REQ_TIMECODE_FEEDBACK = 100, /**< #oxlink_timecode_feedback: timecodes received and sent */
-    OXLINK_REQ_HWVERIFY = 108,         /**< #oxlink_hwverify: hardware self-check */
-    OXLINK_REQ_REALTIMECLOCK = 128,    /**< #oxlink_realtimeclock: the board's real-time clock */
-    OXLINK_REQ_STATUS = 154,           /**< fetch the final status of a completed request */
-    OXLINK_REQ_STREAMBUFFER_INFO = 156 /**< #oxlink_shared_streambuffer_info */
+    OXLINK_REQ_HWVERIFY = 108,          /**< #oxlink_hwverify: hardware self-check */
+    OXLINK_REQ_REALTIMECLOCK = 128,     /**< #oxlink_realtimeclock: the board's real-time clock */
+    OXLINK_REQ_STATUS = 154,            /**< fetch the final status of a completed request */
+    OXLINK_REQ_STREAMBUFFER_INFO = 156  /**< #oxlink_shared_streambuffer_info */
 };
 
 /** @brief Header of every request record (16 bytes). */
@@ -723,9 +723,9 @@ typedef struct oxlink_version {
     oxlink_base base;
     uint32_t version_major; /**< driver version numbers */
     uint32_t version_minor;
-    uint32_t command;       /**< 0 */
-    uint32_t _videocards;   /**< legacy card count */
-    uint32_t epldoptions;   /**< programmable logic options */
+    uint32_t command;     /**< 0 */
+    uint32_t _videocards; /**< legacy card count */
+    uint32_t epldoptions; /**< programmable logic options */
     uint32_t version_patch;
     uint32_t loaderror;     /**< status of the driver's load */
     uint32_t serialnumber;  /**< the board's serial number */
@@ -761,17 +761,17 @@ typedef struct oxlink_hwverify {
  * interprets none of them.
  */
 typedef struct RM_HEAD {
-    char id[8];           /**< short identifier */
+    char id[8]; /**< short identifier */
     int32_t sdata;
-    char name[48];        /**< raster name */
-    int32_t lines;        /**< lines per frame */
-    int32_t vrate;        /**< vertical rate */
-    int32_t ilace;        /**< interlace kind */
+    char name[48]; /**< raster name */
+    int32_t lines; /**< lines per frame */
+    int32_t vrate; /**< vertical rate */
+    int32_t ilace; /**< interlace kind */
     int32_t il_id;
-    int32_t dfreq;        /**< pixel clock */
+    int32_t dfreq; /**< pixel clock */
     int32_t dsout;
     int32_t rfreq;
-    int32_t pels;         /**< pixels per line */
+    int32_t pels; /**< pixels per line */
     int32_t clen;
     int32_t cdly;
     int32_t hlen;
@@ -797,8 +797,8 @@ typedef struct RM_HEAD {
     int32_t clormap;
     int32_t nbitmap;
     int32_t abitmap;
-    int32_t index;        /**< index in the table */
-    int32_t supported;    /**< non-zero when the board can show it */
+    int32_t index;     /**< index in the table */
+    int32_t supported; /**< non-zero when the board can show it */
     int32_t unused[2];
 } RM_HEAD;
 
@@ -827,30 +827,30 @@ typedef struct oxlink_monitorinfo {
  * the driver's tick at which the timecodes were taken.
  */
 typedef struct oxlink_timecode_section {
-    uint32_t size;          /**< the driver's */
-    uint32_t tick_low;      /**< tick, low word */
-    uint32_t altc_tc;       /**< analog LTC */
+    uint32_t size;     /**< the driver's */
+    uint32_t tick_low; /**< tick, low word */
+    uint32_t altc_tc;  /**< analog LTC */
     uint32_t altc_ub;
     uint32_t altc_received; /**< non-zero when an analog LTC was received */
     uint32_t avitc_tc[2];   /**< analog VITC */
     uint32_t avitc_ub[2];
-    uint32_t afilm_tc[2];   /**< analog film timecode */
+    uint32_t afilm_tc[2]; /**< analog film timecode */
     uint32_t afilm_ub[2];
-    uint32_t aprod_tc[2];   /**< analog production timecode */
+    uint32_t aprod_tc[2]; /**< analog production timecode */
     uint32_t aprod_ub[2];
-    uint32_t vtr_tc;        /**< VTR timecode */
+    uint32_t vtr_tc; /**< VTR timecode */
     uint32_t vtr_ub;
-    uint32_t vtr_received;  /**< non-zero when a VTR timecode was received */
-    uint32_t dltc_tc;       /**< digital LTC */
+    uint32_t vtr_received; /**< non-zero when a VTR timecode was received */
+    uint32_t dltc_tc;      /**< digital LTC */
     uint32_t dltc_ub;
-    uint32_t dvitc_tc[2];   /**< digital VITC */
+    uint32_t dvitc_tc[2]; /**< digital VITC */
     uint32_t dvitc_ub[2];
-    uint32_t dfilm_tc[2];   /**< digital film timecode */
+    uint32_t dfilm_tc[2]; /**< digital film timecode */
     uint32_t dfilm_ub[2];
-    uint32_t dprod_tc[2];   /**< digital production timecode */
+    uint32_t dprod_tc[2]; /**< digital production timecode */
     uint32_t dprod_ub[2];
-    uint32_t tick_high;     /**< tick, high word */
-    uint32_t pad[31];       /**< reserved */
+    uint32_t tick_high; /**< tick, high word */
+    uint32_t pad[31];   /**< reserved */
 } oxlink_timecode_section;
 
 /**
@@ -866,10 +866,10 @@ typedef struct oxlink_timecode_feedback {
 /** @brief The board's real-time clock (code 128); see ku_realtimeclock(). */
 typedef struct oxlink_realtimeclock {
     oxlink_base base;
-    uint32_t command;      /**< 0 */
-    uint32_t flags;        /**< in: the caller's flags */
-    uint32_t pad[6];       /**< 0 */
-    uint32_t year;         /**< out: the clock's time, as in ku_clock_info */
+    uint32_t command; /**< 0 */
+    uint32_t flags;   /**< in: the caller's flags */
+    uint32_t pad[6];  /**< 0 */
+    uint32_t year;    /**< out: the clock's time, as in ku_clock_info */
     uint32_t month;
     uint32_t day;
     uint32_t weekday;
@@ -1112,11 +1112,11 @@ typedef struct ku_version {
  * The driver answers every code but #KU_QUERY_LIBRARYVERSION and 26; the
  * library passes other codes through unchanged.
  * @{ */
-#define KU_QUERY_LIBRARYVERSION 1   /**< the library's version word (0x07050000), sent nowhere */
-#define KU_QUERY_DRIVERVERSION 2    /**< the driver's version word */
-#define KU_QUERY_DEVTYPE 13         /**< device type; ku_support_devtype2string() names it (Belmar2: 28) */
-#define KU_QUERY_HW_EPLDVERSION 81  /**< version of the board's programmable logic */
-#define KU_QUERY_SERIALNUMBER 126   /**< the board's serial number */
+#define KU_QUERY_LIBRARYVERSION 1  /**< the library's version word (0x07050000), sent nowhere */
+#define KU_QUERY_DRIVERVERSION 2   /**< the driver's version word */
+#define KU_QUERY_DEVTYPE 13        /**< device type; ku_support_devtype2string() names it (Belmar2: 28) */
+#define KU_QUERY_HW_EPLDVERSION 81 /**< version of the board's programmable logic */
+#define KU_QUERY_SERIALNUMBER 126  /**< the board's serial number */
 /** @} */
 
 /**
@@ -1165,8 +1165,8 @@ KU_API int ku_query_generic(ku_handle *ku, int *presult, int command, int param)
  * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p pversion; the driver's
  *         status or #KU_ERROR_IOCTL_FAILED, with the record left cleared.
  */
-KU_API int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize, int deviceid,
-                             int moduleid, int spare);
+KU_API int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize, int deviceid, int moduleid,
+                             int spare);
 
 /**
  * @brief Checks that the program, the library and the driver agree.
@@ -1200,8 +1200,8 @@ KU_API int ku_version_check(ku_handle *ku, int major, int minor, int patch, int 
  *         #KU_ERROR_FIRMWARE when it differs; the driver's status or
  *         #KU_ERROR_IOCTL_FAILED.  Nothing is written for a bad handle.
  */
-KU_API int ku_version_check_firmware(ku_handle *ku, char *current, int current_size,
-                                     char *recommended, int recommended_size);
+KU_API int ku_version_check_firmware(ku_handle *ku, char *current, int current_size, char *recommended,
+                                     int recommended_size);
 
 /**
  * @brief Checks that the driver and the board's firmware fit this library,
@@ -1283,8 +1283,7 @@ KU_API int ku_devicename(ku_handle *ku, char *name, int namesize);
  *         #KU_ERROR_IOCTL_FAILED, or #KU_ERROR_SLEEPING when the driver was
  *         still asleep after about 15 s of retries.
  */
-KU_API uint32_t ox_debug_call(ku_handle *ku, uint32_t op, uint32_t offset, uint32_t value,
-                              uint32_t *result);
+KU_API uint32_t ox_debug_call(ku_handle *ku, uint32_t op, uint32_t offset, uint32_t value, uint32_t *result);
 
 /**
  * @brief Sends a printf-style line to the driver, which keeps it with its
@@ -1323,8 +1322,7 @@ KU_API int ku_debugprint(ku_handle *ku, char *buffer, int buffersize, int *pbuff
  * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p buffer; the driver's
  *         status of a failed request.
  */
-KU_API int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffersize,
-                        int *pbuffercount);
+KU_API int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffersize, int *pbuffercount);
 
 /**
  * @brief Sets a driver debug option.
@@ -1542,8 +1540,7 @@ KU_API int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_internal *
  * @return #KU_OK when it completed; #KU_ACTIVE when the time ran out;
  *         #KU_ERROR_CANCELED when it was cancelled.
  */
-KU_API int ox_driver_poll(ku_handle *ku, void *record, int timeout,
-                          ku_overlapped_internal *overlapped);
+KU_API int ox_driver_poll(ku_handle *ku, void *record, int timeout, ku_overlapped_internal *overlapped);
 
 /**
  * @brief Asks the driver to cancel a posted request; its finisher then gets
@@ -1678,30 +1675,30 @@ typedef struct ku_hwverify_rec {
  * were taken.  size and pad are the caller's: never written.
  */
 typedef struct ku_timecode_info {
-    int32_t size;          /**< the caller's; not written */
-    int32_t tick;          /**< tick, low word */
-    int32_t altc_tc;       /**< analog LTC */
+    int32_t size;    /**< the caller's; not written */
+    int32_t tick;    /**< tick, low word */
+    int32_t altc_tc; /**< analog LTC */
     int32_t altc_ub;
     int32_t altc_received; /**< non-zero when an analog LTC was received */
     int32_t avitc_tc[2];   /**< analog VITC */
     int32_t avitc_ub[2];
-    int32_t afilm_tc[2];   /**< analog film timecode */
+    int32_t afilm_tc[2]; /**< analog film timecode */
     int32_t afilm_ub[2];
-    int32_t aprod_tc[2];   /**< analog production timecode */
+    int32_t aprod_tc[2]; /**< analog production timecode */
     int32_t aprod_ub[2];
-    int32_t vtr_tc;        /**< VTR timecode */
+    int32_t vtr_tc; /**< VTR timecode */
     int32_t vtr_ub;
-    int32_t vtr_received;  /**< non-zero when a VTR timecode was received */
-    int32_t dltc_tc;       /**< digital LTC */
+    int32_t vtr_received; /**< non-zero when a VTR timecode was received */
+    int32_t dltc_tc;      /**< digital LTC */
     int32_t dltc_ub;
-    int32_t dvitc_tc[2];   /**< digital VITC */
+    int32_t dvitc_tc[2]; /**< digital VITC */
     int32_t dvitc_ub[2];
-    int32_t dfilm_tc[2];   /**< digital film timecode */
+    int32_t dfilm_tc[2]; /**< digital film timecode */
     int32_t dfilm_ub[2];
-    int32_t dprod_tc[2];   /**< digital production timecode */
+    int32_t dprod_tc[2]; /**< digital production timecode */
     int32_t dprod_ub[2];
-    int32_t tick_high;     /**< tick, high word */
-    int32_t pad[31];       /**< the caller's; not written */
+    int32_t tick_high; /**< tick, high word */
+    int32_t pad[31];   /**< the caller's; not written */
 } ku_timecode_info;
 
 /** @brief The board's real-time clock, filled by ku_realtimeclock(). */
@@ -1777,8 +1774,8 @@ KU_API int ku_hwverify(ku_handle *ku, ku_hwverify_rec *hwverify, int spare);
  *         @p rastersize (nothing sent, nothing written); the driver's
  *         status or #KU_ERROR_IOCTL_FAILED.
  */
-KU_API int ku_raster_status(ku_handle *ku, int rasterid, void *raster, int rastersize,
-                            int *nrasters, int spare);
+KU_API int ku_raster_status(ku_handle *ku, int rasterid, void *raster, int rastersize, int *nrasters,
+                            int spare);
 
 /**
  * @brief Reads a block of monitor information (#OXLINK_REQ_MONITORINFO).
@@ -2146,7 +2143,8 @@ KU_STATIC_ASSERT(sizeof(oxlink_masterinfo) == 204, "oxlink_masterinfo");
 KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_info) == 72, "oxlink_masterinfo.vtr_info");
 KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_tctype) == 100, "oxlink_masterinfo.vtr_tctype");
 KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_infobits) == 112, "oxlink_masterinfo.vtr_infobits");
-KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_edittick_high) == 128, "oxlink_masterinfo.vtr_edittick_high");
+KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, vtr_edittick_high) == 128,
+                 "oxlink_masterinfo.vtr_edittick_high");
 KU_STATIC_ASSERT(offsetof(oxlink_masterinfo, pad) == 140, "oxlink_masterinfo.pad");
 KU_STATIC_ASSERT(sizeof(oxlink_memoryinfo) == 164, "oxlink_memoryinfo");
 KU_STATIC_ASSERT(offsetof(oxlink_memoryinfo, framesize) == 52, "oxlink_memoryinfo.framesize");

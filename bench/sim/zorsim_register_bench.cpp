@@ -15,7 +15,8 @@
 namespace {
 
 struct OpenBoard {
-    OpenBoard() {
+    OpenBoard()
+    {
         sim.add_node("belmar", 0, {{"csr.0x100064", "1"}});
         fd = ::open("/dev/belmar0", O_RDWR);
         std::memset(&open_record, 0, sizeof(open_record));
@@ -24,7 +25,8 @@ struct OpenBoard {
     }
     ~OpenBoard() { ::close(fd); }
 
-    oxlink_debug record(uint32_t op, uint32_t offset, uint32_t value) const {
+    oxlink_debug record(uint32_t op, uint32_t offset, uint32_t value) const
+    {
         oxlink_debug r;
         std::memset(&r, 0, sizeof(r));
         r.base = {sizeof(oxlink_debug), open_record.drivermagic, OXLINK_REQ_DEBUG, 0};
@@ -39,7 +41,8 @@ struct OpenBoard {
     oxlink_open open_record{};
 };
 
-void BM_RegisterRead(benchmark::State &state) {
+void BM_RegisterRead(benchmark::State &state)
+{
     OpenBoard board;
     oxlink_debug read = board.record(OXLINK_DEBUG_CSR_READ, 0x100064, 0);
     for (auto _ : state) {
@@ -51,7 +54,8 @@ void BM_RegisterRead(benchmark::State &state) {
 }
 BENCHMARK(BM_RegisterRead);
 
-void BM_RegisterWrite(benchmark::State &state) {
+void BM_RegisterWrite(benchmark::State &state)
+{
     OpenBoard board;
     oxlink_debug write = board.record(OXLINK_DEBUG_CSR_WRITE, 0x16C000, 0);
     for (auto _ : state) {
@@ -65,7 +69,8 @@ void BM_RegisterWrite(benchmark::State &state) {
 BENCHMARK(BM_RegisterWrite);
 
 // A real descriptor passes the interposer with one table look-up.
-void BM_RealPreadThroughInterposer(benchmark::State &state) {
+void BM_RealPreadThroughInterposer(benchmark::State &state)
+{
     int fd = ::open("/dev/zero", O_RDONLY);
     char byte;
     for (auto _ : state)
@@ -75,7 +80,8 @@ void BM_RealPreadThroughInterposer(benchmark::State &state) {
 BENCHMARK(BM_RealPreadThroughInterposer);
 
 // The same read as a bare system call, for comparison.
-void BM_RealPreadSystemCall(benchmark::State &state) {
+void BM_RealPreadSystemCall(benchmark::State &state)
+{
     int fd = ::open("/dev/zero", O_RDONLY);
     char byte;
     for (auto _ : state)

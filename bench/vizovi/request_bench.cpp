@@ -21,7 +21,7 @@ constexpr uint32_t register_offset = 0x10;
 
 // One simulated board, its video side on, opened as the updater opens it.
 class OpenBoard {
-  public:
+public:
     OpenBoard()
     {
         sim_.add_node("belmar", 0, {{"csr.0x10", "0x1234"}, {"video", "on"}});
@@ -33,7 +33,7 @@ class OpenBoard {
     OpenBoard &operator=(const OpenBoard &) = delete;
     ku_handle *ku() const { return ku_; }
 
-  private:
+private:
     zorsim::testing::SimDir sim_;
     ku_handle *ku_ = nullptr;
 };
@@ -69,7 +69,8 @@ void RegisterReadThroughDebugCall(benchmark::State &state)
 // One request the floor's way: clear the record, give it its header, let
 // fill set the request fields, lock, ioctl, unlock.
 template <typename Record, typename Fill = void (*)(Record &)>
-void raw_request(int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &lock, Fill fill = [](Record &) {})
+void raw_request(
+    int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &lock, Fill fill = [](Record &) {})
 {
     Record rec{};
     rec.base = oxlink_base{sizeof(rec), drivermagic, code, 0};
@@ -83,7 +84,7 @@ void raw_request(int fd, uint32_t drivermagic, uint32_t code, pthread_mutex_t &l
 
 // The floor's descriptor, driver magic and mutex.
 class FloorPath {
-  public:
+public:
     explicit FloorPath(const OpenBoard &board)
         : fd(ku_internal(board.ku())->fd),
           magic(static_cast<uint32_t>(ku_internal(board.ku())->vizovi.drivermagic))

@@ -33,10 +33,7 @@ std::vector<unsigned char> stand_in()
     return {text.begin(), text.end()};
 }
 
-const zor::bench::ImageFile &jedec_file()
-{
-    return zor::bench::image_file("ironwood_288.jed", stand_in);
-}
+const zor::bench::ImageFile &jedec_file() { return zor::bench::image_file("ironwood_288.jed", stand_in); }
 
 // Bytes that the conversion consumes: up to and with the first character
 // after the start line that is neither a fuse nor a blank.
@@ -53,8 +50,7 @@ size_t consumed_bytes(const std::vector<unsigned char> &text)
 void label(benchmark::State &state, const zor::bench::ImageFile &file, size_t bytes)
 {
     state.SetLabel(std::string(file.builtin ? "built-in file" : "stand-in file") + ", " +
-                   std::to_string(bytes) + " of " + std::to_string(file.bytes.size()) +
-                   " bytes read");
+                   std::to_string(bytes) + " of " + std::to_string(file.bytes.size()) + " bytes read");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 

@@ -28,7 +28,8 @@ uint32_t natural_order(uint32_t version) { return version << 8 | version >> 24; 
 
 Belmar2Board::Belmar2Board(std::string dir) : dir_(std::move(dir)) {}
 
-std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string *error, Mode mode) {
+std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::string *error, Mode mode)
+{
     Settings settings;
     *error = load_settings(dir + "/" + settings_file, settings);
     if (!error->empty())
@@ -37,7 +38,8 @@ std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, std::st
 }
 
 std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const Settings &settings,
-                                                 std::string *error, Mode mode) {
+                                                 std::string *error, Mode mode)
+{
     std::unique_ptr<Belmar2Board> board(new Belmar2Board(dir));
     board->apply(settings);
     *error = board->open_files(mode == Mode::use);
@@ -59,12 +61,14 @@ std::unique_ptr<Belmar2Board> Belmar2Board::open(const std::string &dir, const S
     return board;
 }
 
-bool Belmar2Board::powered() const {
+bool Belmar2Board::powered() const
+{
     const VolatileState &vs = *ctx_.vs;
     return vs.magic == volatile_magic && vs.layout == layout_version && vs.powered != 0;
 }
 
-std::string Belmar2Board::open_files(bool create) {
+std::string Belmar2Board::open_files(bool create)
+{
     struct Want {
         MappedFile *file;
         const char *name;
@@ -97,7 +101,8 @@ std::string Belmar2Board::open_files(bool create) {
 
 void Belmar2Board::apply(const Settings &s) { ctx_.apply_settings(s); }
 
-std::string Belmar2Board::set(std::string_view key, std::string_view value) {
+std::string Belmar2Board::set(std::string_view key, std::string_view value)
+{
     Settings s = ctx_.settings;
     std::string err = set_setting(s, key, value);
     if (!err.empty())
@@ -116,12 +121,14 @@ std::string Belmar2Board::set(std::string_view key, std::string_view value) {
     return {};
 }
 
-void Belmar2Board::power_cycle() {
+void Belmar2Board::power_cycle()
+{
     FileLock lock(files_.state.fd());
     power_up();
 }
 
-void Belmar2Board::lose_power() {
+void Belmar2Board::lose_power()
+{
     // The cut ends the process as it would end the machine; what the chips
     // hold stays as written.
     update_settings_file(dir_ + "/" + settings_file, "power_loss_after", "");
@@ -130,7 +137,8 @@ void Belmar2Board::lose_power() {
     _exit(137);
 }
 
-bool Belmar2Board::module_fitted(unsigned cpld) const {
+bool Belmar2Board::module_fitted(unsigned cpld) const
+{
     switch (cpld) {
     case cpld_ral:
         return ctx_.settings.ral_fitted;
@@ -146,16 +154,19 @@ bool Belmar2Board::module_fitted(unsigned cpld) const {
 // only while both programming enables are set.  Otherwise the port is an
 // unconnected address: reads give 0, as an absent module does, and writes
 // go nowhere.
-bool Belmar2Board::cpld_port_open(unsigned cpld) const {
+bool Belmar2Board::cpld_port_open(unsigned cpld) const
+{
     if (!module_fitted(cpld))
         return false;
     if (cpld != cpld_sdi3g)
         return true;
     return natural_order(ctx_.vs->versions.fpga) >= sdi3g_port_first_fpga &&
-           ctx_.csr[sdi3g_enable_a / 4] == sdi3g_enables_on && ctx_.csr[sdi3g_enable_b / 4] == sdi3g_enables_on;
+           ctx_.csr[sdi3g_enable_a / 4] == sdi3g_enables_on &&
+           ctx_.csr[sdi3g_enable_b / 4] == sdi3g_enables_on;
 }
 
-uint32_t Belmar2Board::module_version(size_t module) const {
+uint32_t Belmar2Board::module_version(size_t module) const
+{
     const PowerUpVersions &v = ctx_.vs->versions;
     switch (module) {
     case 0:
@@ -173,7 +184,8 @@ uint32_t Belmar2Board::module_version(size_t module) const {
     }
 }
 
-int Belmar2Board::csr_read(uint32_t offset, uint32_t &value) {
+int Belmar2Board::csr_read(uint32_t offset, uint32_t &value)
+{
     if (SpiFlashBank::in_window(offset)) {
         value = flash_.read_window(offset);
         return KU_OK;
@@ -218,7 +230,8 @@ int Belmar2Board::csr_read(uint32_t offset, uint32_t &value) {
     return KU_OK;
 }
 
-int Belmar2Board::csr_write(uint32_t offset, uint32_t value) {
+int Belmar2Board::csr_write(uint32_t offset, uint32_t value)
+{
     if (SpiFlashBank::in_window(offset)) {
         flash_.write_window(offset, value);
         return KU_OK;
@@ -256,7 +269,8 @@ int Belmar2Board::csr_write(uint32_t offset, uint32_t value) {
     return KU_OK;
 }
 
-int Belmar2Board::plx_read(uint32_t offset, uint32_t &value) {
+int Belmar2Board::plx_read(uint32_t offset, uint32_t &value)
+{
     if (!PlxSwitch::valid_offset(offset)) {
         value = 0;
         return KU_ERROR_PARAMETER;
@@ -265,7 +279,8 @@ int Belmar2Board::plx_read(uint32_t offset, uint32_t &value) {
     return KU_OK;
 }
 
-int Belmar2Board::plx_write(uint32_t offset, uint32_t value) {
+int Belmar2Board::plx_write(uint32_t offset, uint32_t value)
+{
     if (!PlxSwitch::valid_offset(offset))
         return KU_ERROR_PARAMETER;
     plx_.write(offset, value);

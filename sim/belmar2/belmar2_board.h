@@ -92,7 +92,8 @@ public:
     MappedFile &cpld_file(unsigned index) { return files_.cpld[index]; }
 
     // Byte o of the FPGA image as the flashes hold it (chip o % 8, address o / 8).
-    uint8_t image_byte(uint64_t o) const {
+    uint8_t image_byte(uint64_t o) const
+    {
         return static_cast<uint8_t>(~ctx_.flash[(o & 7) * flash_chip_size + (o >> 3)]);
     }
     bool module_fitted(unsigned cpld) const;

@@ -12,21 +12,27 @@ namespace {
 
 constexpr int no_board = KU_ERROR_DRIVER_HWCHECK;
 
-void copy_text(char *into, size_t size, std::string_view text) {
+void copy_text(char *into, size_t size, std::string_view text)
+{
     std::memset(into, 0, size);
     std::memcpy(into, text.data(), std::min(text.size(), size - 1));
 }
 
 } // namespace
 
-Belmar2Kind::Belmar2Kind(const zorsim::BoardContext &context) : Board(context) { configure(context.settings); }
+Belmar2Kind::Belmar2Kind(const zorsim::BoardContext &context) : Board(context)
+{
+    configure(context.settings);
+}
 
-void Belmar2Kind::reconfigure(const zorsim::Settings &settings) {
+void Belmar2Kind::reconfigure(const zorsim::Settings &settings)
+{
     Board::reconfigure(settings);
     configure(settings);
 }
 
-void Belmar2Kind::configure(const zorsim::Settings &conf) {
+void Belmar2Kind::configure(const zorsim::Settings &conf)
+{
     Settings settings;
     std::string error = apply_settings(conf.entries(), settings);
     if (error.empty()) {
@@ -67,45 +73,52 @@ void Belmar2Kind::configure(const zorsim::Settings &conf) {
     }
 }
 
-void Belmar2Kind::lose_power() {
+void Belmar2Kind::lose_power()
+{
     if (board_ != nullptr)
         board_->lose_power();
     Board::lose_power();
 }
 
-int Belmar2Kind::csr_read(uint32_t offset, uint32_t &value) {
+int Belmar2Kind::csr_read(uint32_t offset, uint32_t &value)
+{
     if (board_ == nullptr)
         return no_board;
     return board_->csr_read(offset, value);
 }
 
-int Belmar2Kind::csr_write(uint32_t offset, uint32_t value) {
+int Belmar2Kind::csr_write(uint32_t offset, uint32_t value)
+{
     if (board_ == nullptr)
         return no_board;
     ++board_->context().vs->register_writes;
     return board_->csr_write(offset, value);
 }
 
-int Belmar2Kind::plx_read(uint32_t offset, uint32_t &value) {
+int Belmar2Kind::plx_read(uint32_t offset, uint32_t &value)
+{
     if (board_ == nullptr)
         return no_board;
     return board_->plx_read(offset, value);
 }
 
-int Belmar2Kind::plx_write(uint32_t offset, uint32_t value) {
+int Belmar2Kind::plx_write(uint32_t offset, uint32_t value)
+{
     if (board_ == nullptr)
         return no_board;
     ++board_->context().vs->register_writes;
     return board_->plx_write(offset, value);
 }
 
-int Belmar2Kind::debug_operation(oxlink_debug &record) {
+int Belmar2Kind::debug_operation(oxlink_debug &record)
+{
     if (board_ == nullptr)
         return no_board;
     return Board::debug_operation(record);
 }
 
-int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
+int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result)
+{
     if (board_ == nullptr)
         return no_board;
     switch (code) {
@@ -120,14 +133,16 @@ int Belmar2Kind::query(uint32_t code, uint32_t param, uint32_t &result) {
     }
 }
 
-int Belmar2Kind::request(uint32_t code, std::span<std::byte> record) {
+int Belmar2Kind::request(uint32_t code, std::span<std::byte> record)
+{
     if (board_ == nullptr)
         return no_board;
     return Board::request(code, record);
 }
 
 // Device 0: the driver's own module first, then the board's modules.
-int Belmar2Kind::versions(oxlink_versions &record) {
+int Belmar2Kind::versions(oxlink_versions &record)
+{
     if (board_ == nullptr)
         return no_board;
     if (record.deviceid != 0 || record.moduleid > module_names.size())

@@ -9,7 +9,8 @@ namespace {
 constexpr uint32_t op_write = 2;
 constexpr uint32_t op_reserved = 3;
 
-void data_word(StreamWalker &w, uint32_t word) {
+void data_word(StreamWalker &w, uint32_t word)
+{
     if (w.reg == reg_axss) {
         w.axss = word;
         w.axss_seen = 1;
@@ -32,7 +33,8 @@ void data_word(StreamWalker &w, uint32_t word) {
         w.state = stream_error;
 }
 
-void header_word(StreamWalker &w, uint32_t word) {
+void header_word(StreamWalker &w, uint32_t word)
+{
     uint32_t type = word >> 29;
     uint32_t op = (word >> 27) & 3;
     if (op == op_reserved || (type != 1 && type != 2)) {
@@ -55,12 +57,14 @@ void header_word(StreamWalker &w, uint32_t word) {
 
 } // namespace
 
-void stream_reset(StreamWalker &w) {
+void stream_reset(StreamWalker &w)
+{
     w = StreamWalker{};
     w.state = stream_hunting;
 }
 
-void stream_feed_byte(StreamWalker &w, uint8_t byte) {
+void stream_feed_byte(StreamWalker &w, uint8_t byte)
+{
     switch (w.state) {
     case stream_hunting:
         w.sync_shift = (w.sync_shift << 8) | byte;
@@ -88,14 +92,16 @@ void stream_feed_byte(StreamWalker &w, uint8_t byte) {
     }
 }
 
-uint64_t stream_plain_words(const StreamWalker &w) {
+uint64_t stream_plain_words(const StreamWalker &w)
+{
     if (w.state != stream_data || w.word_bytes != 0 || w.reg == reg_cmd || w.reg == reg_axss ||
         w.reg == zorfwgen::config_crc_reg)
         return 0;
     return w.words_left;
 }
 
-void stream_plain_word(StreamWalker &w, uint32_t word) {
+void stream_plain_word(StreamWalker &w, uint32_t word)
+{
     w.crc = zorfwgen::config_crc_word(w.crc, w.reg, word);
     w.bytes += 4;
     if (--w.words_left == 0)

@@ -31,7 +31,8 @@ inline constexpr uint32_t cmd_desync = 0x0D;
 
 void stream_reset(StreamWalker &w);
 void stream_feed_byte(StreamWalker &w, uint8_t byte);
-inline bool stream_finished(const StreamWalker &w) {
+inline bool stream_finished(const StreamWalker &w)
+{
     return w.state == stream_loaded || w.state == stream_error;
 }
 
@@ -44,14 +45,15 @@ void stream_plain_word(StreamWalker &w, uint32_t word);
 // Result of walking a whole stream.
 struct StreamResult {
     bool loaded = false;
-    uint32_t version = 0;  // AXSS word, 0 when none was written
+    uint32_t version = 0; // AXSS word, 0 when none was written
     uint64_t sync_offset = 0;
 };
 
 // Walks the bytes given by `byte_at(offset)` for offsets below `size`; the
 // sync word must begin within the first `sync_limit` bytes.
 template <typename ByteAt>
-StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit) {
+StreamResult walk_stream(ByteAt byte_at, uint64_t size, uint64_t sync_limit)
+{
     StreamWalker w{};
     stream_reset(w);
     uint64_t pos = 0;

@@ -14,7 +14,9 @@ namespace zorsim::belmar2 {
 // Calls f(register, value) for each entry of the EEPROM `bytes` (stored
 // inverted, as in eeprom.img).  Returns the number of entries, or -1 when
 // the signature is missing.
-template <typename F> int walk_eeprom(const uint8_t *inverted, F f) {
+template <typename F>
+int walk_eeprom(const uint8_t *inverted, F f)
+{
     auto byte = [inverted](uint32_t i) { return static_cast<uint8_t>(~inverted[i]); };
     if (byte(0) != plx::eeprom_signature)
         return -1;

@@ -5,7 +5,8 @@
 namespace zorsim::belmar2 {
 
 namespace {
-uint8_t reverse_bits(uint8_t b) {
+uint8_t reverse_bits(uint8_t b)
+{
     b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
     b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
     b = static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
@@ -13,7 +14,8 @@ uint8_t reverse_bits(uint8_t b) {
 }
 } // namespace
 
-uint32_t FpgaPort::read(uint32_t offset) {
+uint32_t FpgaPort::read(uint32_t offset)
+{
     const FpgaPortState &f = ctx_.vs->fpga;
     switch (offset) {
     case fpga_cfg_control:
@@ -31,7 +33,8 @@ uint32_t FpgaPort::read(uint32_t offset) {
     }
 }
 
-void FpgaPort::write(uint32_t offset, uint32_t value) {
+void FpgaPort::write(uint32_t offset, uint32_t value)
+{
     FpgaPortState &f = ctx_.vs->fpga;
     switch (offset) {
     case fpga_cfg_control:

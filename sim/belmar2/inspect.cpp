@@ -5,13 +5,15 @@
 
 namespace zorsim::belmar2 {
 
-FpgaContents inspect_fpga(const Belmar2Board &board) {
-    StreamResult r = walk_stream([&board](uint64_t o) { return board.image_byte(o); }, flash_file_size,
-                                 sync_search_limit);
+FpgaContents inspect_fpga(const Belmar2Board &board)
+{
+    StreamResult r =
+        walk_stream([&board](uint64_t o) { return board.image_byte(o); }, flash_file_size, sync_search_limit);
     return {r.loaded, r.version, r.sync_offset};
 }
 
-CpldContents inspect_cpld(Belmar2Board &board, unsigned cpld) {
+CpldContents inspect_cpld(Belmar2Board &board, unsigned cpld)
+{
     const uint8_t *rows = board.context().cpld[cpld];
     CpldContents c;
     c.done = board.context().nv->cpld[cpld].done != 0;
@@ -23,7 +25,8 @@ CpldContents inspect_cpld(Belmar2Board &board, unsigned cpld) {
     return c;
 }
 
-EepromContents inspect_eeprom(Belmar2Board &board) {
+EepromContents inspect_eeprom(Belmar2Board &board)
+{
     EepromContents e;
     const uint8_t *inverted = board.context().eeprom;
     int entries = walk_eeprom(inverted, [&e](uint32_t reg, uint32_t value) {

@@ -7,12 +7,11 @@ namespace zorsim::belmar2 {
 namespace {
 
 // Operand bytes that follow each command byte (all others take three).
-unsigned operand_bytes(uint8_t cmd) {
-    return cmd == xo2::disable || cmd == xo2::refresh ? 2 : 3;
-}
+unsigned operand_bytes(uint8_t cmd) { return cmd == xo2::disable || cmd == xo2::refresh ? 2 : 3; }
 
 // The reads and NOOP: they change neither the chip nor its Fail bit.
-bool changes_nothing(uint8_t cmd) {
+bool changes_nothing(uint8_t cmd)
+{
     switch (cmd) {
     case xo2::idcode_pub:
     case xo2::read_status:
@@ -36,7 +35,8 @@ struct ArraySize {
 };
 constexpr ArraySize array_sizes[] = {{0x012BC043, 5758}, {0x012BD043, xo2::config_rows}};
 
-uint32_t rows_of(uint32_t idcode) {
+uint32_t rows_of(uint32_t idcode)
+{
     for (const ArraySize &a : array_sizes)
         if (a.idcode == idcode)
             return a.rows;
@@ -48,7 +48,8 @@ uint32_t rows_of(uint32_t idcode) {
 constexpr uint32_t enable_operand = 0x080000;
 constexpr uint32_t read_flag = 0x100000;
 
-void put_be32(uint8_t *p, uint32_t v) {
+void put_be32(uint8_t *p, uint32_t v)
+{
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2] = static_cast<uint8_t>(v >> 8);
@@ -59,7 +60,8 @@ void put_be32(uint8_t *p, uint32_t v) {
 
 bool MachXO2::busy() const { return faults().stuck_busy || ctx_.busy(state().busy); }
 
-uint32_t MachXO2::peek_status() const {
+uint32_t MachXO2::peek_status() const
+{
     const CpldState &s = state();
     uint32_t status = s.status;
     if (ctx_.nv->cpld[index_].done != 0)
@@ -71,14 +73,16 @@ uint32_t MachXO2::peek_status() const {
     return status;
 }
 
-uint32_t MachXO2::poll_status() {
+uint32_t MachXO2::poll_status()
+{
     uint32_t status = peek_status() & ~xo2::status_busy;
     if (faults().stuck_busy || ctx_.poll_busy(state().busy))
         status |= xo2::status_busy;
     return status;
 }
 
-uint32_t MachXO2::read(uint32_t reg, uint32_t offset) {
+uint32_t MachXO2::read(uint32_t reg, uint32_t offset)
+{
     CpldState &s = state();
     switch (reg) {
     case cfg_cr:
@@ -96,7 +100,8 @@ uint32_t MachXO2::read(uint32_t reg, uint32_t offset) {
     }
 }
 
-void MachXO2::write(uint32_t reg, uint32_t offset, uint32_t value) {
+void MachXO2::write(uint32_t reg, uint32_t offset, uint32_t value)
+{
     CpldState &s = state();
     switch (reg) {
     case cfg_cr: {
@@ -132,7 +137,8 @@ void MachXO2::write(uint32_t reg, uint32_t offset, uint32_t value) {
 
 // The reply of a read command, once its command and three operand bytes
 // have arrived.
-void MachXO2::prepare_reply() {
+void MachXO2::prepare_reply()
+{
     CpldState &s = state();
     s.reply_ready = 1;
     s.reply_pos = 0;
@@ -191,7 +197,8 @@ void MachXO2::prepare_reply() {
     }
 }
 
-uint8_t MachXO2::reply_byte() {
+uint8_t MachXO2::reply_byte()
+{
     CpldState &s = state();
     if (s.reply_pos >= s.reply_len)
         return 0;
@@ -202,7 +209,8 @@ uint8_t MachXO2::reply_byte() {
     return row < xo2::config_rows ? rows()[row * xo2::row_bytes + pos % xo2::row_bytes] : 0;
 }
 
-void MachXO2::execute() {
+void MachXO2::execute()
+{
     CpldState &s = state();
     if (s.frame_len == 0)
         return;
@@ -230,7 +238,8 @@ void MachXO2::execute() {
 }
 
 // Runs a write command; false sets Fail.
-bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned datasize) {
+bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned datasize)
+{
     CpldState &s = state();
     NvCpld &nv = ctx_.nv->cpld[index_];
     const Settings &st = ctx_.settings;
@@ -249,7 +258,9 @@ bool MachXO2::run(uint8_t cmd, uint32_t operand, const uint8_t *data, unsigned d
     default:
         break;
     }
-    if (s.enabled == 0 || datasize != (cmd == xo2::prog_incr_nv ? xo2::row_bytes : cmd == xo2::prog_feature ? 8u : 0u))
+    if (s.enabled == 0 || datasize != (cmd == xo2::prog_incr_nv   ? xo2::row_bytes
+                                       : cmd == xo2::prog_feature ? 8u
+                                                                  : 0u))
         return false;
     switch (cmd) {
     case xo2::isc_erase: {

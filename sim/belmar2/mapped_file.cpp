@@ -15,9 +15,12 @@ MappedFile::~MappedFile() { reset(); }
 
 MappedFile::MappedFile(MappedFile &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0))
+{
+}
 
-MappedFile &MappedFile::operator=(MappedFile &&other) noexcept {
+MappedFile &MappedFile::operator=(MappedFile &&other) noexcept
+{
     if (this != &other) {
         reset();
         fd_ = std::exchange(other.fd_, -1);
@@ -27,7 +30,8 @@ MappedFile &MappedFile::operator=(MappedFile &&other) noexcept {
     return *this;
 }
 
-void MappedFile::reset() {
+void MappedFile::reset()
+{
     if (data_ != nullptr)
         munmap(data_, size_);
     if (fd_ >= 0)
@@ -37,7 +41,8 @@ void MappedFile::reset() {
     size_ = 0;
 }
 
-int MappedFile::open(const std::string &path, size_t size, bool create) {
+int MappedFile::open(const std::string &path, size_t size, bool create)
+{
     reset();
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create)
@@ -71,7 +76,8 @@ int MappedFile::open(const std::string &path, size_t size, bool create) {
     return 0;
 }
 
-void MappedFile::zero(size_t offset, size_t length) {
+void MappedFile::zero(size_t offset, size_t length)
+{
     if (offset >= size_)
         return;
     if (length > size_ - offset)
@@ -81,7 +87,8 @@ void MappedFile::zero(size_t offset, size_t length) {
         std::memset(data_ + offset, 0, length);
 }
 
-FileLock::FileLock(int fd) : fd_(fd) {
+FileLock::FileLock(int fd) : fd_(fd)
+{
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
 }

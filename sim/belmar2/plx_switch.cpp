@@ -2,7 +2,8 @@
 
 namespace zorsim::belmar2 {
 
-uint32_t PlxSwitch::eeprom_word(uint32_t word) const {
+uint32_t PlxSwitch::eeprom_word(uint32_t word) const
+{
     const uint8_t *p = ctx_.eeprom + (word & plx::eeprom_address_mask) * 4;
     return static_cast<uint32_t>(static_cast<uint8_t>(~p[0])) |
            static_cast<uint32_t>(static_cast<uint8_t>(~p[1])) << 8 |
@@ -10,18 +11,18 @@ uint32_t PlxSwitch::eeprom_word(uint32_t word) const {
            static_cast<uint32_t>(static_cast<uint8_t>(~p[3])) << 24;
 }
 
-void PlxSwitch::set_eeprom_word(uint32_t word, uint32_t value) {
+void PlxSwitch::set_eeprom_word(uint32_t word, uint32_t value)
+{
     uint8_t *p = ctx_.eeprom + (word & plx::eeprom_address_mask) * 4;
     for (unsigned k = 0; k < 4; k++)
         p[k] = static_cast<uint8_t>(~(value >> (8 * k)));
 }
 
-bool PlxSwitch::busy() const {
-    return ctx_.settings.eeprom_stuck_busy || ctx_.busy(ctx_.vs->eeprom.busy);
-}
+bool PlxSwitch::busy() const { return ctx_.settings.eeprom_stuck_busy || ctx_.busy(ctx_.vs->eeprom.busy); }
 
 // The command whose busy period has ended.
-void PlxSwitch::complete() {
+void PlxSwitch::complete()
+{
     EepromControllerState &e = ctx_.vs->eeprom;
     if (e.pending == 0)
         return;
@@ -43,7 +44,8 @@ void PlxSwitch::complete() {
     set_eeprom_word(e.pending_word, value);
 }
 
-uint32_t PlxSwitch::read(uint32_t offset) {
+uint32_t PlxSwitch::read(uint32_t offset)
+{
     EepromControllerState &e = ctx_.vs->eeprom;
     switch (offset) {
     case plx::class_revision:
@@ -62,7 +64,8 @@ uint32_t PlxSwitch::read(uint32_t offset) {
     }
 }
 
-void PlxSwitch::write(uint32_t offset, uint32_t value) {
+void PlxSwitch::write(uint32_t offset, uint32_t value)
+{
     EepromControllerState &e = ctx_.vs->eeprom;
     switch (offset) {
     case plx::class_revision:

@@ -20,13 +20,12 @@ class PlxSwitch {
 public:
     explicit PlxSwitch(ChipContext &ctx) : ctx_(ctx) {}
 
-    static bool valid_offset(uint32_t offset) {
-        return offset < plx::register_space && (offset & 3) == 0;
-    }
+    static bool valid_offset(uint32_t offset) { return offset < plx::register_space && (offset & 3) == 0; }
     uint32_t read(uint32_t offset);
     void write(uint32_t offset, uint32_t value);
 
-    uint32_t class_revision() const {
+    uint32_t class_revision() const
+    {
         return plx::class_code_bridge | (ctx_.settings.plx_revision.value & 0xFF);
     }
 

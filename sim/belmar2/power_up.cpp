@@ -10,17 +10,20 @@ namespace {
 
 // The FPGA reads its configuration from the flashes, image byte o from
 // chip o % 8 at address o / 8.
-StreamResult load_fpga(const Belmar2Board &board) {
+StreamResult load_fpga(const Belmar2Board &board)
+{
     return walk_stream([&board](uint64_t o) { return board.image_byte(o); }, flash_file_size,
                        sync_search_limit);
 }
 
-uint32_t cpld_version(const uint8_t *rows) {
+uint32_t cpld_version(const uint8_t *rows)
+{
     return (uint32_t{rows[0]} << 24) | (uint32_t{rows[1]} << 16) | (uint32_t{rows[2]} << 8) | rows[3];
 }
 
 // The switch loads its register settings from the EEPROM.
-void load_plx(ChipContext &ctx, PowerUpVersions &v) {
+void load_plx(ChipContext &ctx, PowerUpVersions &v)
+{
     int entries = walk_eeprom(ctx.eeprom, [&ctx](uint32_t reg, uint32_t value) {
         reg &= ~3u;
         // The class code and the EEPROM controller are not loadable.
@@ -36,7 +39,8 @@ void load_plx(ChipContext &ctx, PowerUpVersions &v) {
 
 } // namespace
 
-void Belmar2Board::power_up() {
+void Belmar2Board::power_up()
+{
     // The magic goes last, so that a power-up cut short is done again.
     // Board time goes on, so that `zorsim show` still tells the last run.
     VolatileState &vs = *ctx_.vs;

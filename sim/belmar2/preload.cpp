@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint8_t sync[4] = {0xAA, 0x99, 0x55, 0x66};
 
-void erase_fpga_range(Belmar2Board &board, uint64_t chip_bytes) {
+void erase_fpga_range(Belmar2Board &board, uint64_t chip_bytes)
+{
     uint64_t sectors = (chip_bytes + flash_sector_size - 1) / flash_sector_size;
     for (unsigned c = 0; c < flash_chips; c++)
         board.flash_file().zero(c * flash_chip_size, sectors * flash_sector_size);
@@ -20,7 +21,8 @@ void erase_fpga_range(Belmar2Board &board, uint64_t chip_bytes) {
 
 } // namespace
 
-std::span<const uint8_t> align_fpga_image(std::span<const uint8_t> bitfile) {
+std::span<const uint8_t> align_fpga_image(std::span<const uint8_t> bitfile)
+{
     if (bitfile.size() <= 4)
         return bitfile;
     auto it = std::search(bitfile.begin(), bitfile.end(), std::begin(sync), std::end(sync));
@@ -30,7 +32,8 @@ std::span<const uint8_t> align_fpga_image(std::span<const uint8_t> bitfile) {
     return bitfile.subspan(drop);
 }
 
-bool jedec_rows(std::span<const uint8_t> jedec, std::vector<uint8_t> &rows) {
+bool jedec_rows(std::span<const uint8_t> jedec, std::vector<uint8_t> &rows)
+{
     rows.clear();
     size_t pos = 0;
     bool found = false;
@@ -63,7 +66,8 @@ bool jedec_rows(std::span<const uint8_t> jedec, std::vector<uint8_t> &rows) {
     return false;
 }
 
-std::string preload_fpga(Belmar2Board &board, std::span<const uint8_t> bitfile) {
+std::string preload_fpga(Belmar2Board &board, std::span<const uint8_t> bitfile)
+{
     std::span<const uint8_t> image = align_fpga_image(bitfile);
     if (image.size() > flash_file_size)
         return "the FPGA image does not fit the flashes";
@@ -76,7 +80,8 @@ std::string preload_fpga(Belmar2Board &board, std::span<const uint8_t> bitfile) 
     return {};
 }
 
-std::string preload_cpld(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows) {
+std::string preload_cpld(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows)
+{
     if (rows.empty() || rows.size() % xo2::row_bytes != 0 || rows.size() > cpld_file_size)
         return "a CPLD image must be whole rows of 16 bytes, at most " + std::to_string(xo2::config_rows);
     blank_cpld(board, cpld);
@@ -85,7 +90,8 @@ std::string preload_cpld(Belmar2Board &board, unsigned cpld, std::span<const uin
     return {};
 }
 
-std::string preload_eeprom(Belmar2Board &board, std::span<const uint8_t> image) {
+std::string preload_eeprom(Belmar2Board &board, std::span<const uint8_t> image)
+{
     if (image.size() > plx::eeprom_size)
         return "the EEPROM image is larger than 32 KiB";
     for (size_t i = 0; i < image.size(); i++)
@@ -95,14 +101,16 @@ std::string preload_eeprom(Belmar2Board &board, std::span<const uint8_t> image) 
 
 void blank_fpga(Belmar2Board &board) { board.flash_file().zero(0, flash_file_size); }
 
-void blank_cpld(Belmar2Board &board, unsigned cpld) {
+void blank_cpld(Belmar2Board &board, unsigned cpld)
+{
     board.cpld_file(cpld).zero(0, cpld_file_size);
     board.context().nv->cpld[cpld].done = 0;
 }
 
 void blank_eeprom(Belmar2Board &board) { std::memset(board.context().eeprom, 0, plx::eeprom_size); }
 
-bool fpga_holds(const Belmar2Board &board, std::span<const uint8_t> bitfile) {
+bool fpga_holds(const Belmar2Board &board, std::span<const uint8_t> bitfile)
+{
     std::span<const uint8_t> image = align_fpga_image(bitfile);
     if (image.size() > flash_file_size)
         return false;
@@ -113,12 +121,14 @@ bool fpga_holds(const Belmar2Board &board, std::span<const uint8_t> bitfile) {
     return true;
 }
 
-bool cpld_holds(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows) {
+bool cpld_holds(Belmar2Board &board, unsigned cpld, std::span<const uint8_t> rows)
+{
     return !rows.empty() && rows.size() <= cpld_file_size && board.context().nv->cpld[cpld].done != 0 &&
            std::memcmp(board.context().cpld[cpld], rows.data(), rows.size()) == 0;
 }
 
-bool eeprom_holds(Belmar2Board &board, std::span<const uint8_t> image) {
+bool eeprom_holds(Belmar2Board &board, std::span<const uint8_t> image)
+{
     if (image.size() > plx::eeprom_size)
         return false;
     for (size_t i = 0; i < image.size(); i++) {

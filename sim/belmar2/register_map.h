@@ -57,10 +57,12 @@ inline constexpr uint32_t flash_all_chips = 8;
 inline constexpr uint32_t flash_window = 0x16C000;
 inline constexpr uint32_t flash_window_size = 0x1000;
 
-inline constexpr uint32_t flash_command_register(uint32_t chip, uint32_t cmd) {
+inline constexpr uint32_t flash_command_register(uint32_t chip, uint32_t cmd)
+{
     return flash_base + flash_chip_stride * chip + flash_command_stride * cmd;
 }
-inline constexpr uint32_t flash_address_register(uint32_t chip) {
+inline constexpr uint32_t flash_address_register(uint32_t chip)
+{
     return flash_base + flash_chip_stride * chip + flash_address_reg;
 }
 

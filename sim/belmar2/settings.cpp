@@ -13,7 +13,8 @@
 
 namespace zorsim::belmar2 {
 
-uint64_t Probability::threshold() const {
+uint64_t Probability::threshold() const
+{
     if (!(value > 0.0))
         return 0;
     if (value >= 1.0)
@@ -23,14 +24,19 @@ uint64_t Probability::threshold() const {
 
 namespace {
 
-enum class Scope { board, flash, cpld };
+enum class Scope {
+    board,
+    flash,
+    cpld
+};
 
 std::string parse(std::string_view v, uint64_t max, uint64_t &out) { return parse_count(v, 0, max, out); }
 std::string parse(std::string_view v, uint64_t max, uint32_t &out) { return parse_count(v, 0, max, out); }
 std::string parse(std::string_view v, uint64_t, bool &out) { return parse_flag(v, out); }
 std::string parse(std::string_view v, uint64_t max, HexWord &out) { return parse(v, max, out.value); }
 
-std::string parse(std::string_view v, uint64_t max, OptionalCount &out) {
+std::string parse(std::string_view v, uint64_t max, OptionalCount &out)
+{
     if (v == "off" || v == "none" || v == "-1") {
         out.value = -1;
         return {};
@@ -43,13 +49,15 @@ std::string parse(std::string_view v, uint64_t max, OptionalCount &out) {
 }
 
 // A decimal fraction, all of the text; NaN when it is none.
-double real(std::string_view v) {
+double real(std::string_view v)
+{
     double d = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
     return ec == std::errc() && end == v.data() + v.size() ? d : std::nan("");
 }
 
-std::string parse(std::string_view v, uint64_t, Probability &out) {
+std::string parse(std::string_view v, uint64_t, Probability &out)
+{
     double d = real(v);
     if (!(d >= 0.0 && d <= 1.0))
         return "not a probability from 0 to 1: '" + std::string(v) + "'";
@@ -57,7 +65,8 @@ std::string parse(std::string_view v, uint64_t, Probability &out) {
     return {};
 }
 
-std::string parse(std::string_view v, uint64_t max, Factor &out) {
+std::string parse(std::string_view v, uint64_t max, Factor &out)
+{
     double d = real(v);
     if (!(d > 0.0 && d <= static_cast<double>(max)))
         return "not a factor above 0 and at most " + std::to_string(max) + ": '" + std::string(v) + "'";
@@ -67,61 +76,74 @@ std::string parse(std::string_view v, uint64_t max, Factor &out) {
 
 constexpr std::array<std::string_view, 2> timing_names = {"typical", "slowest"};
 
-std::string parse(std::string_view v, uint64_t, Timing &out) {
+std::string parse(std::string_view v, uint64_t, Timing &out)
+{
     return parse_name(v, timing_names, "typical or slowest", out);
 }
 
 constexpr std::array<std::string_view, 3> stuck_error_names = {"none", "e_err", "p_err"};
 
-std::string parse(std::string_view v, uint64_t, StuckError &out) {
+std::string parse(std::string_view v, uint64_t, StuckError &out)
+{
     return parse_name(v, stuck_error_names, "none, e_err or p_err", out);
 }
 
 std::string format(uint64_t v, uint64_t) { return std::to_string(v); }
 std::string format(uint32_t v, uint64_t) { return std::to_string(v); }
 std::string format(bool v, uint64_t) { return v ? "1" : "0"; }
-std::string format(const OptionalCount &v, uint64_t) {
-    return v.enabled() ? std::to_string(v.value) : "off";
-}
-std::string format(const HexWord &v, uint64_t max) {
+std::string format(const OptionalCount &v, uint64_t) { return v.enabled() ? std::to_string(v.value) : "off"; }
+std::string format(const HexWord &v, uint64_t max)
+{
     char buf[16];
     std::snprintf(buf, sizeof buf, max > 0xFFFF ? "0x%08x" : "0x%x", v.value);
     return buf;
 }
-std::string format(const Probability &v, uint64_t) {
+std::string format(const Probability &v, uint64_t)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", v.value);
     return buf;
 }
-std::string format(const Factor &v, uint64_t) {
+std::string format(const Factor &v, uint64_t)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", v.value);
     return buf;
 }
 std::string format(Timing v, uint64_t) { return std::string(timing_names[static_cast<size_t>(v)]); }
-std::string format(StuckError v, uint64_t) {
-    return std::string(stuck_error_names[static_cast<size_t>(v)]);
-}
+std::string format(StuckError v, uint64_t) { return std::string(stuck_error_names[static_cast<size_t>(v)]); }
 
 using Setter = std::string (*)(Settings &, unsigned, std::string_view, uint64_t);
 using Getter = std::string (*)(const Settings &, unsigned, uint64_t);
 
-template <auto M> std::string set_board(Settings &s, unsigned, std::string_view v, uint64_t max) {
+template <auto M>
+std::string set_board(Settings &s, unsigned, std::string_view v, uint64_t max)
+{
     return parse(v, max, s.*M);
 }
-template <auto M> std::string get_board(const Settings &s, unsigned, uint64_t max) {
+template <auto M>
+std::string get_board(const Settings &s, unsigned, uint64_t max)
+{
     return format(s.*M, max);
 }
-template <auto M> std::string set_flash(Settings &s, unsigned i, std::string_view v, uint64_t max) {
+template <auto M>
+std::string set_flash(Settings &s, unsigned i, std::string_view v, uint64_t max)
+{
     return parse(v, max, s.flash[i].*M);
 }
-template <auto M> std::string get_flash(const Settings &s, unsigned i, uint64_t max) {
+template <auto M>
+std::string get_flash(const Settings &s, unsigned i, uint64_t max)
+{
     return format(s.flash[i].*M, max);
 }
-template <auto M> std::string set_cpld(Settings &s, unsigned i, std::string_view v, uint64_t max) {
+template <auto M>
+std::string set_cpld(Settings &s, unsigned i, std::string_view v, uint64_t max)
+{
     return parse(v, max, s.cpld[i].*M);
 }
-template <auto M> std::string get_cpld(const Settings &s, unsigned i, uint64_t max) {
+template <auto M>
+std::string get_cpld(const Settings &s, unsigned i, uint64_t max)
+{
     return format(s.cpld[i].*M, max);
 }
 
@@ -206,19 +228,20 @@ struct ParsedKey {
     std::string_view field;
 };
 
-ParsedKey split_key(std::string_view key) {
+ParsedKey split_key(std::string_view key)
+{
     constexpr std::string_view flash = "flash";
     constexpr std::string_view cpld = "cpld_";
-    if (key.size() > flash.size() + 2 && key.substr(0, flash.size()) == flash &&
-        key[flash.size()] >= '0' && key[flash.size()] < '0' + static_cast<int>(flash_chips) &&
-        key[flash.size() + 1] == '.') {
+    if (key.size() > flash.size() + 2 && key.substr(0, flash.size()) == flash && key[flash.size()] >= '0' &&
+        key[flash.size()] < '0' + static_cast<int>(flash_chips) && key[flash.size() + 1] == '.') {
         return {Scope::flash, static_cast<unsigned>(key[flash.size()] - '0'), key.substr(flash.size() + 2)};
     }
     if (key.substr(0, cpld.size()) == cpld) {
         std::string_view rest = key.substr(cpld.size());
         for (unsigned i = 0; i < cpld_count; i++) {
             std::string_view name = cpld_names[i];
-            if (rest.size() > name.size() + 1 && rest.substr(0, name.size()) == name && rest[name.size()] == '.') {
+            if (rest.size() > name.size() + 1 && rest.substr(0, name.size()) == name &&
+                rest[name.size()] == '.') {
                 return {Scope::cpld, i, rest.substr(name.size() + 1)};
             }
         }
@@ -226,7 +249,8 @@ ParsedKey split_key(std::string_view key) {
     return {Scope::board, 0, key};
 }
 
-unsigned scope_count(Scope scope) {
+unsigned scope_count(Scope scope)
+{
     switch (scope) {
     case Scope::flash:
         return flash_chips;
@@ -238,7 +262,8 @@ unsigned scope_count(Scope scope) {
     return 1;
 }
 
-std::string key_name(const Entry &e, unsigned index) {
+std::string key_name(const Entry &e, unsigned index)
+{
     switch (e.scope) {
     case Scope::flash:
         return "flash" + std::to_string(index) + "." + std::string(e.field);
@@ -254,7 +279,8 @@ std::string key_name(const Entry &e, unsigned index) {
 
 std::span<const SettingInfo> setting_infos() { return key_infos; }
 
-std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
+std::string set_setting(Settings &settings, std::string_view key, std::string_view value)
+{
     ParsedKey parsed = split_key(key);
     for (const Entry &e : entries) {
         if (e.scope == parsed.scope && e.field == parsed.field) {
@@ -265,7 +291,8 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
     return "unknown key '" + std::string(key) + "'";
 }
 
-bool is_known_setting(std::string_view key) {
+bool is_known_setting(std::string_view key)
+{
     ParsedKey parsed = split_key(key);
     for (const Entry &e : entries) {
         if (e.scope == parsed.scope && e.field == parsed.field)
@@ -274,8 +301,10 @@ bool is_known_setting(std::string_view key) {
     return false;
 }
 
-bool is_board_key(std::string_view key) {
-    if (key.substr(0, 5) == "cpld_" || (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
+bool is_board_key(std::string_view key)
+{
+    if (key.substr(0, 5) == "cpld_" ||
+        (key.size() > 5 && key.substr(0, 5) == "flash" && key[5] >= '0' && key[5] <= '9'))
         return true;
     for (const Entry &e : entries) {
         if (e.scope == Scope::board && e.field == key)
@@ -284,11 +313,13 @@ bool is_board_key(std::string_view key) {
     return false;
 }
 
-std::string apply_settings(const SettingPairs &pairs, Settings &settings) {
+std::string apply_settings(const SettingPairs &pairs, Settings &settings)
+{
     return apply_board_settings(pairs, settings, is_board_key, set_setting);
 }
 
-std::string read_settings_file(const std::string &path, SettingPairs &pairs) {
+std::string read_settings_file(const std::string &path, SettingPairs &pairs)
+{
     std::ifstream in(path);
     if (!in)
         return path + ": cannot be read";
@@ -304,7 +335,8 @@ std::string read_settings_file(const std::string &path, SettingPairs &pairs) {
     return {};
 }
 
-std::string load_settings(const std::string &path, Settings &settings) {
+std::string load_settings(const std::string &path, Settings &settings)
+{
     if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
         return {};
     SettingPairs pairs;
@@ -314,7 +346,8 @@ std::string load_settings(const std::string &path, Settings &settings) {
     return err.empty() ? err : path + ": " + err;
 }
 
-std::string format_settings(const Settings &settings) {
+std::string format_settings(const Settings &settings)
+{
     static const Settings defaults{};
     std::string out;
     for (const Entry &e : entries) {
@@ -327,7 +360,8 @@ std::string format_settings(const Settings &settings) {
     return out;
 }
 
-std::string update_settings_file(const std::string &path, std::string_view key, std::string_view value) {
+std::string update_settings_file(const std::string &path, std::string_view key, std::string_view value)
+{
     std::string text;
     {
         std::ifstream in(path);

@@ -46,24 +46,31 @@ struct Factor {
 };
 
 // Which column of the busy durations (timing.h) the chips take.
-enum class Timing : uint8_t { typical, slowest };
+enum class Timing : uint8_t {
+    typical,
+    slowest
+};
 
 // Error bits that a stuck flash shows beside WIP.
-enum class StuckError : uint8_t { none, e_err, p_err };
+enum class StuckError : uint8_t {
+    none,
+    e_err,
+    p_err
+};
 
 struct FlashChipFaults {
     HexWord rdid{flash_rdid};
-    OptionalCount wip_stuck;      // WIP sticks after this many program/erase/WRR operations
+    OptionalCount wip_stuck; // WIP sticks after this many program/erase/WRR operations
     StuckError stuck_error = StuckError::none;
-    bool wel_never = false;       // WREN never sets WEL
-    bool no_stick = false;        // programmed bits stay 1
+    bool wel_never = false; // WREN never sets WEL
+    bool no_stick = false;  // programmed bits stay 1
 };
 
 struct CpldFaults {
     HexWord idcode{xo2::default_idcode};
-    bool fail_erase = false;      // ISC_ERASE ends with Fail and erases nothing
-    OptionalCount fail_row;       // programming this row ends with Fail
-    bool stuck_busy = false;      // Busy never clears; commands are refused
+    bool fail_erase = false; // ISC_ERASE ends with Fail and erases nothing
+    OptionalCount fail_row;  // programming this row ends with Fail
+    bool stuck_busy = false; // Busy never clears; commands are refused
 };
 
 struct Settings {
@@ -73,8 +80,8 @@ struct Settings {
     HexWord dip_switches{0xF};
     Timing timing = Timing::typical;
     Factor timing_factor;
-    uint32_t request_ns = 1100;   // virtual cost of one driver request
-    bool realtime = false;        // sleeps are real, the clock follows real time
+    uint32_t request_ns = 1100;            // virtual cost of one driver request
+    bool realtime = false;                 // sleeps are real, the clock follows real time
     uint32_t flash_program_busy_reads = 0; // faults: busy for extra status reads
     uint32_t flash_erase_busy_reads = 0;
     uint32_t flash_wrr_busy_reads = 0;

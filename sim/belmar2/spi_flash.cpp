@@ -8,7 +8,8 @@ namespace {
 constexpr uint32_t chip_mask = static_cast<uint32_t>(flash_chip_size - 1);
 constexpr uint32_t bytes_per_chip = flash_window_size / flash_chips;
 
-uint8_t stuck_error_bits(StuckError e) {
+uint8_t stuck_error_bits(StuckError e)
+{
     switch (e) {
     case StuckError::e_err:
         return spi::e_err;
@@ -21,7 +22,8 @@ uint8_t stuck_error_bits(StuckError e) {
 }
 } // namespace
 
-uint32_t SpiFlashBank::read(uint32_t offset) {
+uint32_t SpiFlashBank::read(uint32_t offset)
+{
     uint32_t rel = offset - flash_base;
     unsigned chip = rel >> 12;
     uint32_t in_chip = rel & 0xFFF;
@@ -34,7 +36,8 @@ uint32_t SpiFlashBank::read(uint32_t offset) {
     return ctx_.csr[offset / 4];
 }
 
-void SpiFlashBank::write(uint32_t offset, uint32_t value) {
+void SpiFlashBank::write(uint32_t offset, uint32_t value)
+{
     uint32_t rel = offset - flash_base;
     unsigned chip = rel >> 12;
     uint32_t in_chip = rel & 0xFFF;
@@ -53,7 +56,8 @@ void SpiFlashBank::write(uint32_t offset, uint32_t value) {
     ctx_.csr[offset / 4] = value;
 }
 
-uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
+uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value)
+{
     // A controller still in reset sends nothing; its answer reads 0.
     if (ctx_.vs->flash_controller_ready == 0)
         return 0;
@@ -68,12 +72,14 @@ uint32_t SpiFlashBank::command(unsigned chip, uint8_t cmd, uint32_t value) {
 
 bool SpiFlashBank::quad(unsigned chip) const { return (ctx_.nv->flash_cr[chip] & spi::cr_quad) != 0; }
 
-bool SpiFlashBank::busy(unsigned chip) const {
+bool SpiFlashBank::busy(unsigned chip) const
+{
     const FlashChipState &s = ctx_.vs->flash[chip];
     return s.stuck != 0 || ctx_.busy(s.busy);
 }
 
-uint8_t SpiFlashBank::read_status(unsigned chip) {
+uint8_t SpiFlashBank::read_status(unsigned chip)
+{
     FlashChipState &s = ctx_.vs->flash[chip];
     uint8_t sr = s.sr1;
     if (s.stuck != 0)
@@ -86,7 +92,8 @@ uint8_t SpiFlashBank::read_status(unsigned chip) {
 // A program, erase or WRR that found WEL set.  Counts it, lets a stuck-WIP
 // fault strike, and clears WEL.  Returns false when the operation must not
 // change the array (the fault strikes with an error bit).
-bool SpiFlashBank::begin_operation(unsigned chip, bool &failed) {
+bool SpiFlashBank::begin_operation(unsigned chip, bool &failed)
+{
     FlashChipState &s = ctx_.vs->flash[chip];
     const FlashChipFaults &f = ctx_.settings.flash[chip];
     s.sr1 &= static_cast<uint8_t>(~spi::wel);
@@ -99,7 +106,8 @@ bool SpiFlashBank::begin_operation(unsigned chip, bool &failed) {
     return !failed;
 }
 
-uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, uint32_t address) {
+uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, uint32_t address)
+{
     FlashChipState &s = ctx_.vs->flash[chip];
     const Settings &st = ctx_.settings;
     bool failed = false;
@@ -168,14 +176,16 @@ uint32_t SpiFlashBank::chip_command(unsigned chip, uint8_t cmd, uint32_t value, 
     }
 }
 
-void SpiFlashBank::erase_sector(unsigned chip, uint32_t address) {
+void SpiFlashBank::erase_sector(unsigned chip, uint32_t address)
+{
     uint32_t sector = address & chip_mask & ~(flash_sector_size - 1);
     std::memset(ctx_.flash + chip * flash_chip_size + sector, 0, flash_sector_size);
 }
 
 // Programs the chip's share of the window.  The page buffer is 512 bytes:
 // bytes past the page's end wrap to its start, as the datasheet says.
-void SpiFlashBank::program_page(unsigned chip, uint32_t address) {
+void SpiFlashBank::program_page(unsigned chip, uint32_t address)
+{
     if (ctx_.settings.flash[chip].no_stick)
         return;
     uint8_t *array = ctx_.flash + chip * flash_chip_size;
@@ -196,7 +206,8 @@ void SpiFlashBank::program_page(unsigned chip, uint32_t address) {
 
 // Fills the chip's share of the window; an address of UINT32_MAX stands
 // for a chip that does not answer.
-void SpiFlashBank::read_into_window(unsigned chip, uint32_t address) {
+void SpiFlashBank::read_into_window(unsigned chip, uint32_t address)
+{
     uint8_t *window = ctx_.vs->window + chip;
     if (address == UINT32_MAX) {
         for (uint32_t k = 0; k < bytes_per_chip; k++)

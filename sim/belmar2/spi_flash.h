@@ -44,11 +44,13 @@ public:
 
     // The data window, kept apart because it carries the bulk of the traffic.
     static bool in_window(uint32_t offset) { return offset - flash_window < flash_window_size; }
-    uint32_t read_window(uint32_t offset) const {
+    uint32_t read_window(uint32_t offset) const
+    {
         const uint8_t *p = ctx_.vs->window + (offset - flash_window);
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     }
-    void write_window(uint32_t offset, uint32_t value) {
+    void write_window(uint32_t offset, uint32_t value)
+    {
         uint8_t *p = ctx_.vs->window + (offset - flash_window);
         p[0] = static_cast<uint8_t>(value >> 24);
         p[1] = static_cast<uint8_t>(value >> 16);
@@ -57,7 +59,8 @@ public:
     }
 
     // Byte of a chip's array (not inverted).
-    uint8_t chip_byte(unsigned chip, uint32_t address) const {
+    uint8_t chip_byte(unsigned chip, uint32_t address) const
+    {
         return static_cast<uint8_t>(~ctx_.flash[chip * flash_chip_size + (address & (flash_chip_size - 1))]);
     }
 

@@ -20,7 +20,12 @@ inline constexpr uint32_t nv_magic = 0x5A4E5642;       // "BVNZ"
 inline constexpr uint32_t volatile_magic = 0x5A535642; // "BVSZ"
 inline constexpr uint32_t layout_version = 1;
 
-enum CpldIndex : unsigned { cpld_main = 0, cpld_ral = 1, cpld_sdi3g = 2, cpld_count = 3 };
+enum CpldIndex : unsigned {
+    cpld_main = 0,
+    cpld_ral = 1,
+    cpld_sdi3g = 2,
+    cpld_count = 3
+};
 
 struct NvCpld {
     uint8_t done;
@@ -41,9 +46,9 @@ struct PowerUpVersions {
     uint32_t fpga;
     uint32_t cpld[cpld_count];
     uint32_t pcie;
-    uint32_t fpga_loaded;  // 1 when the FPGA found a loadable configuration
-    uint32_t plx_loaded;   // 1 when the switch loaded its EEPROM
-    uint32_t plx_entries;  // register entries taken from the EEPROM
+    uint32_t fpga_loaded; // 1 when the FPGA found a loadable configuration
+    uint32_t plx_loaded;  // 1 when the switch loaded its EEPROM
+    uint32_t plx_entries; // register entries taken from the EEPROM
 };
 
 // A busy period: until a point of board time, then for a number of status
@@ -55,10 +60,10 @@ struct BusyState {
 };
 
 struct FlashChipState {
-    uint8_t sr1;         // WEL, E_ERR, P_ERR (WIP comes from busy)
-    uint8_t bar;         // bank address register
-    uint8_t stuck;       // WIP stuck by a fault
-    uint8_t wrr_value;   // the value of the last WRR the chip took
+    uint8_t sr1;       // WEL, E_ERR, P_ERR (WIP comes from busy)
+    uint8_t bar;       // bank address register
+    uint8_t stuck;     // WIP stuck by a fault
+    uint8_t wrr_value; // the value of the last WRR the chip took
     BusyState busy;
     uint32_t operations; // program, erase and WRR operations since power-up
     uint32_t address;    // the controller's address register for this chip
@@ -68,16 +73,16 @@ inline constexpr unsigned cpld_frame_max = 32;
 
 struct CpldState {
     uint32_t cfgcr;
-    uint32_t status;      // Fail and error code; Busy, DONE, enable are derived
-    uint32_t address;     // row address of the configuration flash
+    uint32_t status;  // Fail and error code; Busy, DONE, enable are derived
+    uint32_t address; // row address of the configuration flash
     BusyState busy;
-    uint8_t enabled;      // in configuration mode (ISC_ENABLE_X)
+    uint8_t enabled; // in configuration mode (ISC_ENABLE_X)
     uint8_t frame_open;
     uint8_t frame_len;
     uint8_t frame_overflow;
     uint8_t frame[cpld_frame_max];
     uint8_t reply_ready;
-    uint8_t reply_rows;   // reply is configuration rows starting at reply_row
+    uint8_t reply_rows; // reply is configuration rows starting at reply_row
     uint8_t pad[2];
     uint32_t reply_pos;
     uint32_t reply_len;
@@ -86,11 +91,11 @@ struct CpldState {
 };
 
 struct EepromControllerState {
-    uint32_t control;     // last command word written
-    uint32_t buffer;      // data buffer register
+    uint32_t control; // last command word written
+    uint32_t buffer;  // data buffer register
     BusyState busy;
     uint8_t write_enabled;
-    uint8_t pending;      // a command completes when the busy period ends
+    uint8_t pending; // a command completes when the busy period ends
     uint16_t pending_word;
     uint32_t pending_command;
     uint32_t pending_value; // the data buffer when the write command came
@@ -99,16 +104,16 @@ struct EepromControllerState {
 // 7-series configuration stream walker; shared by the power-up loader and
 // the direct configuration port.
 struct StreamWalker {
-    uint32_t state;       // StreamState
-    uint32_t sync_shift;  // last four bytes seen while hunting the sync word
-    uint32_t word;        // bytes of the current word
+    uint32_t state;      // StreamState
+    uint32_t sync_shift; // last four bytes seen while hunting the sync word
+    uint32_t word;       // bytes of the current word
     uint32_t word_bytes;
-    uint32_t reg;         // register of the last type-1 packet
-    uint32_t words_left;  // data words still expected by the current packet
+    uint32_t reg;        // register of the last type-1 packet
+    uint32_t words_left; // data words still expected by the current packet
     uint32_t axss;
     uint32_t axss_seen;
-    uint64_t bytes;       // bytes consumed since the sync word
-    uint32_t crc;         // configuration CRC of the writes so far
+    uint64_t bytes; // bytes consumed since the sync word
+    uint32_t crc;   // configuration CRC of the writes so far
     uint32_t pad;
 };
 
@@ -123,9 +128,9 @@ struct FpgaPortState {
 struct VolatileState {
     uint32_t magic;
     uint32_t layout;
-    uint32_t powered;     // 0 after a power loss: the next open powers up
+    uint32_t powered; // 0 after a power loss: the next open powers up
     uint32_t pad;
-    uint64_t rng;         // state of the seeded fault generator
+    uint64_t rng; // state of the seeded fault generator
     PowerUpVersions versions;
     FlashChipState flash[flash_chips];
     uint8_t window[flash_window_size];

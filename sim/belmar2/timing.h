@@ -11,14 +11,14 @@
 namespace zorsim::belmar2 {
 
 enum class BusyKind : uint8_t {
-    flash_page_program,  // 4QPP of a 512-byte page
-    flash_sector_erase,  // 4SE of a 256 KiB sector
+    flash_page_program,   // 4QPP of a 512-byte page
+    flash_sector_erase,   // 4SE of a 256 KiB sector
     flash_register_write, // WRR (non-volatile configuration register)
-    cpld_erase,          // ISC_ERASE of the configuration flash
-    cpld_row,            // LSC_PROG_INCR_NV of one 16-byte page
-    cpld_done,           // ISC_PROGRAM_DONE
-    eeprom_write,        // the switch's EEPROM controller: one word written
-    eeprom_read,         // the same: one word read
+    cpld_erase,           // ISC_ERASE of the configuration flash
+    cpld_row,             // LSC_PROG_INCR_NV of one 16-byte page
+    cpld_done,            // ISC_PROGRAM_DONE
+    eeprom_write,         // the switch's EEPROM controller: one word written
+    eeprom_read,          // the same: one word read
 };
 
 struct BusyDuration {
@@ -53,14 +53,18 @@ inline constexpr BusyDuration busy_durations[] = {
 };
 // clang-format on
 
-constexpr const BusyDuration &busy_duration(BusyKind kind) {
+constexpr const BusyDuration &busy_duration(BusyKind kind)
+{
     return busy_durations[static_cast<unsigned>(kind)];
 }
-static_assert([] {
-    for (unsigned i = 0; i < std::size(busy_durations); i++)
-        if (static_cast<unsigned>(busy_durations[i].kind) != i || busy_durations[i].typical_ns > busy_durations[i].slowest_ns)
-            return false;
-    return true;
-}(), "one row per kind, in order, typical at most the maximum");
+static_assert(
+    [] {
+        for (unsigned i = 0; i < std::size(busy_durations); i++)
+            if (static_cast<unsigned>(busy_durations[i].kind) != i ||
+                busy_durations[i].typical_ns > busy_durations[i].slowest_ns)
+                return false;
+        return true;
+    }(),
+    "one row per kind, in order, typical at most the maximum");
 
 } // namespace zorsim::belmar2

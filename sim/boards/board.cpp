@@ -22,7 +22,8 @@ int Board::csr_write(uint32_t, uint32_t) { return KU_ERROR_NOTSUPPORTED; }
 int Board::plx_read(uint32_t, uint32_t &) { return KU_ERROR_NOTSUPPORTED; }
 int Board::plx_write(uint32_t, uint32_t) { return KU_ERROR_NOTSUPPORTED; }
 
-int Board::debug_operation(oxlink_debug &record) {
+int Board::debug_operation(oxlink_debug &record)
+{
     switch (record.debug) {
     case OXLINK_DEBUG_OPTION_SET: {
         if (record.datacount > sizeof(record.data))
@@ -39,7 +40,8 @@ int Board::debug_operation(oxlink_debug &record) {
     }
 }
 
-int Board::query(uint32_t code, uint32_t, uint32_t &result) {
+int Board::query(uint32_t code, uint32_t, uint32_t &result)
+{
     switch (code) {
     case KU_QUERY_DRIVERVERSION:
         result = settings().u32_or("driverversion", 0x00050000);
@@ -52,7 +54,8 @@ int Board::query(uint32_t code, uint32_t, uint32_t &result) {
     }
 }
 
-int Board::versions(oxlink_versions &record) {
+int Board::versions(oxlink_versions &record)
+{
     if (record.deviceid != 0 || record.moduleid != 0)
         return KU_ERROR_PARAMETER;
     record.devicecount = 1;
@@ -71,12 +74,14 @@ int Board::firmware_check(oxlink_firmware_check &) { return KU_ERROR_NOTSUPPORTE
 
 int Board::answer(uint32_t, std::span<std::byte>, int status) { return status; }
 
-int Board::debug_text(oxlink_debugdump &record) {
+int Board::debug_text(oxlink_debugdump &record)
+{
     record.size = 0;
     return KU_OK;
 }
 
-int Board::trace_line(std::string_view line) {
+int Board::trace_line(std::string_view line)
+{
     std::string path = context_.dir + "/trace.log";
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> log(std::fopen(path.c_str(), "a"), std::fclose);
     if (!log)
@@ -89,7 +94,8 @@ int Board::trace_line(std::string_view line) {
 
 int Board::jtag(oxlink_jtag &) { return KU_ERROR_NOTSUPPORTED; }
 
-int Board::request(uint32_t code, std::span<std::byte> record) {
+int Board::request(uint32_t code, std::span<std::byte> record)
+{
     if (video_ != nullptr && video::Video::answers(code))
         return video_->request(code, record, *this);
     return KU_ERROR_NOTSUPPORTED;
@@ -97,18 +103,21 @@ int Board::request(uint32_t code, std::span<std::byte> record) {
 
 void Board::carry_video(std::unique_ptr<video::Video> video) { video_ = std::move(video); }
 
-void Board::end_process_after(uint64_t requests, int exit_status) {
+void Board::end_process_after(uint64_t requests, int exit_status)
+{
     power_loss_countdown_ = requests;
     power_loss_status_ = exit_status;
 }
 
 void Board::lose_power() { _exit(power_loss_status_); }
 
-void Board::advance_clock() {
+void Board::advance_clock()
+{
     uint64_t step = request_ns_;
     if (realtime_) {
         auto real = std::chrono::steady_clock::now().time_since_epoch();
-        uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count());
+        uint64_t now =
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count());
         if (last_real_ns_ != 0 && now - last_real_ns_ > step)
             step = now - last_real_ns_;
         last_real_ns_ = now;

@@ -58,7 +58,7 @@ struct BoardContext {
 };
 
 class Board {
-  public:
+public:
     explicit Board(const BoardContext &context);
     virtual ~Board();
     Board(const Board &) = delete;
@@ -152,7 +152,8 @@ class Board {
     uint64_t now_ns() const { return clock_ns_ != nullptr ? *clock_ns_ : 0; }
     bool keeps_time() const { return clock_ns_ != nullptr; }
     bool realtime() const { return realtime_; }
-    void advance_clock_to(uint64_t at_ns) {
+    void advance_clock_to(uint64_t at_ns)
+    {
         if (clock_ns_ != nullptr && *clock_ns_ < at_ns)
             *clock_ns_ = at_ns;
     }
@@ -186,7 +187,8 @@ class Board {
 
     // Called by the core for every accepted request, before the board's
     // function; cheap on purpose.
-    void count_request() {
+    void count_request()
+    {
         ++requests_seen_;
         if (request_counter_ != nullptr)
             ++*request_counter_;
@@ -204,13 +206,14 @@ class Board {
     // waits for (driver/virtual_time.h).  With realtime, sleeps are real and
     // the clock advances by the real time between requests (at least
     // request_ns).
-    void keep_time_in(uint64_t *clock_ns, uint64_t request_ns, bool realtime) {
+    void keep_time_in(uint64_t *clock_ns, uint64_t request_ns, bool realtime)
+    {
         clock_ns_ = clock_ns;
         request_ns_ = request_ns;
         realtime_ = realtime;
     }
 
-  protected:
+protected:
     // The board carries this video side from now on (null: none).
     void carry_video(std::unique_ptr<video::Video> video);
 
@@ -218,7 +221,7 @@ class Board {
     // leave its state as a power cut would; the override must not return.
     [[noreturn]] virtual void lose_power();
 
-  private:
+private:
     void advance_clock();
 
     BoardContext context_;

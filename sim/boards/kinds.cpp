@@ -18,7 +18,8 @@ constexpr std::array board_kinds = {
 
 } // namespace
 
-const BoardKind *find_board_kind(std::string_view name) {
+const BoardKind *find_board_kind(std::string_view name)
+{
     for (const BoardKind &kind : board_kinds)
         if (kind.name == name)
             return &kind;

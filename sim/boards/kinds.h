@@ -15,7 +15,9 @@ struct BoardKind {
     BoardFactory make;
 };
 
-template <class T> std::unique_ptr<Board> make_board(const BoardContext &context) {
+template <class T>
+std::unique_ptr<Board> make_board(const BoardContext &context)
+{
     return std::make_unique<T>(context);
 }
 

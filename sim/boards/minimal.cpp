@@ -16,7 +16,8 @@ namespace {
 
 // Loads every "<prefix><number>=<number>" setting into a map.
 void load_numbered(const Settings &settings, std::string_view prefix,
-                   std::unordered_map<uint32_t, uint32_t> &into) {
+                   std::unordered_map<uint32_t, uint32_t> &into)
+{
     for (const auto &[key, value] : settings.entries()) {
         if (!std::string_view(key).starts_with(prefix))
             continue;
@@ -28,7 +29,8 @@ void load_numbered(const Settings &settings, std::string_view prefix,
 }
 
 // "a.b.c.d" as the four numbers; missing parts are 0.
-std::array<uint32_t, 4> dotted(std::string_view text) {
+std::array<uint32_t, 4> dotted(std::string_view text)
+{
     std::array<uint32_t, 4> parts{};
     for (uint32_t &part : parts) {
         size_t dot = text.find('.');
@@ -42,7 +44,8 @@ std::array<uint32_t, 4> dotted(std::string_view text) {
 
 // Longer texts are cut to the field and terminated; with unterminated set
 // (a fault), a text as long as the field fills it without a terminator.
-void copy_text(char *into, size_t size, std::string_view text, bool unterminated = false) {
+void copy_text(char *into, size_t size, std::string_view text, bool unterminated = false)
+{
     std::memset(into, 0, size);
     std::memcpy(into, text.data(), std::min(text.size(), unterminated ? size : size - 1));
 }
@@ -51,14 +54,16 @@ void copy_text(char *into, size_t size, std::string_view text, bool unterminated
 
 MinimalBoard::MinimalBoard(const BoardContext &context) : Board(context) { load(context.settings); }
 
-void MinimalBoard::reconfigure(const Settings &settings) {
+void MinimalBoard::reconfigure(const Settings &settings)
+{
     Board::reconfigure(settings);
     load(settings);
 }
 
 // Registers named in board.conf take their configured value again; the
 // others keep what was written to them.
-void MinimalBoard::load(const Settings &settings) {
+void MinimalBoard::load(const Settings &settings)
+{
     load_numbered(settings, "csr.", csr_);
     load_numbered(settings, "plx.", plx_);
     queries_.clear();
@@ -70,7 +75,8 @@ void MinimalBoard::load(const Settings &settings) {
 // The video side is made when board.conf first asks for it and dropped when
 // it no longer does; its state stays in video.img either way.  The board
 // has no clock of its own, so the video side's clock is the board's.
-void MinimalBoard::load_video(const Settings &settings) {
+void MinimalBoard::load_video(const Settings &settings)
+{
     std::string error;
     if (!video::enabled(settings)) {
         keep_time_in(nullptr, 0, false);
@@ -92,29 +98,34 @@ void MinimalBoard::load_video(const Settings &settings) {
     keep_time_in(video()->own_clock(), clock.request_ns, clock.realtime);
 }
 
-int MinimalBoard::csr_read(uint32_t offset, uint32_t &value) {
+int MinimalBoard::csr_read(uint32_t offset, uint32_t &value)
+{
     auto it = csr_.find(offset);
     value = it == csr_.end() ? 0 : it->second;
     return KU_OK;
 }
 
-int MinimalBoard::csr_write(uint32_t offset, uint32_t value) {
+int MinimalBoard::csr_write(uint32_t offset, uint32_t value)
+{
     csr_[offset] = value;
     return KU_OK;
 }
 
-int MinimalBoard::plx_read(uint32_t offset, uint32_t &value) {
+int MinimalBoard::plx_read(uint32_t offset, uint32_t &value)
+{
     auto it = plx_.find(offset);
     value = it == plx_.end() ? 0 : it->second;
     return KU_OK;
 }
 
-int MinimalBoard::plx_write(uint32_t offset, uint32_t value) {
+int MinimalBoard::plx_write(uint32_t offset, uint32_t value)
+{
     plx_[offset] = value;
     return KU_OK;
 }
 
-int MinimalBoard::query(uint32_t code, uint32_t param, uint32_t &result) {
+int MinimalBoard::query(uint32_t code, uint32_t param, uint32_t &result)
+{
     if (auto it = queries_.find(code); it != queries_.end()) {
         result = it->second;
         return KU_OK;
@@ -132,14 +143,16 @@ int MinimalBoard::query(uint32_t code, uint32_t param, uint32_t &result) {
     return Board::query(code, param, result);
 }
 
-int MinimalBoard::versions(oxlink_versions &record) {
+int MinimalBoard::versions(oxlink_versions &record)
+{
     const Settings &s = settings();
     uint32_t devices = s.u32_or("devices", 1);
     uint32_t modules = s.u32_or("modules", 1);
     if (record.deviceid >= devices || record.moduleid >= modules)
         return KU_ERROR_PARAMETER;
     // device.<d>.module.<m>.<field> wins over module.<m>.<field>.
-    std::string own = "device." + std::to_string(record.deviceid) + ".module." + std::to_string(record.moduleid) + ".";
+    std::string own =
+        "device." + std::to_string(record.deviceid) + ".module." + std::to_string(record.moduleid) + ".";
     std::string shared = "module." + std::to_string(record.moduleid) + ".";
     auto field = [&](std::string_view name) -> std::optional<std::string_view> {
         if (auto v = s.get(own + std::string(name)))
@@ -165,7 +178,8 @@ int MinimalBoard::versions(oxlink_versions &record) {
     return KU_OK;
 }
 
-int MinimalBoard::firmware_check(oxlink_firmware_check &record) {
+int MinimalBoard::firmware_check(oxlink_firmware_check &record)
+{
     const Settings &s = settings();
     auto current = dotted(s.get_or("firmware.current", ""));
     auto recommended = dotted(s.get_or("firmware.recommended", s.get_or("firmware.current", "")));
@@ -186,7 +200,8 @@ int MinimalBoard::firmware_check(oxlink_firmware_check &record) {
 
 // Each debug text is delivered once, in pieces as asked; a reopen of the
 // node starts it over.
-int MinimalBoard::debug_text(oxlink_debugdump &record) {
+int MinimalBoard::debug_text(oxlink_debugdump &record)
+{
     if (record.size > sizeof(record.buffer))
         return KU_ERROR_PARAMETER;
     std::string key = record.debugid == 0 ? "debugtext" : "debugtext." + std::to_string(record.debugid);

@@ -13,7 +13,7 @@
 namespace zorsim {
 
 class MinimalBoard : public Board {
-  public:
+public:
     explicit MinimalBoard(const BoardContext &context);
 
     void reconfigure(const Settings &settings) override;
@@ -26,7 +26,7 @@ class MinimalBoard : public Board {
     int firmware_check(oxlink_firmware_check &record) override;
     int debug_text(oxlink_debugdump &record) override;
 
-  private:
+private:
     void load(const Settings &settings);
     void load_video(const Settings &settings);
 

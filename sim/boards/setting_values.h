@@ -33,7 +33,8 @@ std::string parse_flag(std::string_view value, bool &out);
 // A value named by its index in `names`; `expected` lists them for the reason.
 template <typename E, std::size_t N>
 std::string parse_name(std::string_view value, const std::array<std::string_view, N> &names,
-                       std::string_view expected, E &out) {
+                       std::string_view expected, E &out)
+{
     for (std::size_t i = 0; i < N; i++) {
         if (value == names[i]) {
             out = static_cast<E>(i);
@@ -45,7 +46,8 @@ std::string parse_name(std::string_view value, const std::array<std::string_view
 
 // The documented keys of a table whose rows carry an `info`.
 template <typename Entry, std::size_t N>
-constexpr std::array<SettingInfo, N> infos_of(const Entry (&entries)[N]) {
+constexpr std::array<SettingInfo, N> infos_of(const Entry (&entries)[N])
+{
     std::array<SettingInfo, N> infos{};
     for (std::size_t i = 0; i < N; i++)
         infos[i] = entries[i].info;
@@ -58,7 +60,8 @@ using SettingPairs = std::vector<std::pair<std::string, std::string>>;
 // driver core's) over.  Returns an empty string or the first reason;
 // `settings` changes only when every pair was taken.
 template <typename S, typename IsBoardKey, typename Set>
-std::string apply_board_settings(const SettingPairs &pairs, S &settings, IsBoardKey is_board_key, Set set) {
+std::string apply_board_settings(const SettingPairs &pairs, S &settings, IsBoardKey is_board_key, Set set)
+{
     S result = settings;
     for (const auto &[key, value] : pairs) {
         if (!is_board_key(key))

@@ -9,36 +9,40 @@
 
 namespace zorsim {
 
-uint32_t OpenFile::next_id() {
+uint32_t OpenFile::next_id()
+{
     do {
         ++last_id_;
     } while (last_id_ == 0 || last_id_ == OXLINK_IDLE_MAGIC || find(last_id_));
     return last_id_;
 }
 
-OpenFile::Pending *OpenFile::find(uint32_t id) {
+OpenFile::Pending *OpenFile::find(uint32_t id)
+{
     for (Pending &p : pending_)
         if (p.id == id)
             return &p;
     return nullptr;
 }
 
-void OpenFile::erase(uint32_t id) {
+void OpenFile::erase(uint32_t id)
+{
     std::erase_if(pending_, [id](const Pending &p) { return p.id == id; });
     std::erase(completions_, id);
 }
 
 // The record is kept as posted; the board sees it only when the request
 // completes, so a cancelled request has no effect on the board.
-int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
+int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code)
+{
     if (pending_.size() >= max_pending)
         return KU_ERROR_DRIVER_RESOURCES;
     std::optional<Clock::time_point> complete_at;
     if (settings_.pending_ms >= 0)
         complete_at = Clock::now() + std::chrono::milliseconds(settings_.pending_ms);
     uint32_t id = next_id();
-    pending_.push_back(Pending{id, code, State::Pending, KU_ACTIVE, std::vector<std::byte>(record, record + size),
-                               complete_at, std::nullopt});
+    pending_.push_back(Pending{id, code, State::Pending, KU_ACTIVE,
+                               std::vector<std::byte>(record, record + size), complete_at, std::nullopt});
     store_u32(record, offsetof(oxlink_base, cmd_magic), id);
     // Completion is due at a time: waiters already asleep must learn of it.
     if (complete_at)
@@ -50,7 +54,8 @@ int OpenFile::post_pending(std::byte *record, uint32_t size, uint32_t code) {
 // time it completes at: the results wait in the kept record, the caller's
 // record stays as posted.
 int OpenFile::post_answered(std::byte *record, uint32_t size, uint32_t code, int status, uint64_t due_ns,
-                            const std::vector<std::byte> &as_posted) {
+                            const std::vector<std::byte> &as_posted)
+{
     if (pending_.size() >= max_pending)
         return KU_ERROR_DRIVER_RESOURCES;
     Board &board = *node_.board;
@@ -60,15 +65,16 @@ int OpenFile::post_answered(std::byte *record, uint32_t size, uint32_t code, int
         complete_at = Clock::now() + std::chrono::nanoseconds(due_ns > now ? due_ns - now : 0);
     }
     uint32_t id = next_id();
-    pending_.push_back(Pending{id, code, State::Pending, status, std::vector<std::byte>(record, record + size),
-                               complete_at, due_ns});
+    pending_.push_back(Pending{id, code, State::Pending, status,
+                               std::vector<std::byte>(record, record + size), complete_at, due_ns});
     std::memcpy(record, as_posted.data(), size);
     store_u32(record, offsetof(oxlink_base, cmd_magic), id);
     cv_.notify_all();
     return KU_ACTIVE;
 }
 
-bool OpenFile::due(const Pending &p, Clock::time_point now) const {
+bool OpenFile::due(const Pending &p, Clock::time_point now) const
+{
     if (p.state != State::Pending)
         return false;
     if (p.board_due_ns) {
@@ -83,7 +89,8 @@ bool OpenFile::due(const Pending &p, Clock::time_point now) const {
 
 // The earliest board time at which a request of id (0: any) is due, for
 // requests that complete in virtual board time.
-std::optional<uint64_t> OpenFile::next_board_due(uint32_t id) const {
+std::optional<uint64_t> OpenFile::next_board_due(uint32_t id) const
+{
     const Board &board = *node_.board;
     if (!board.keeps_time() || board.realtime())
         return std::nullopt;
@@ -95,7 +102,8 @@ std::optional<uint64_t> OpenFile::next_board_due(uint32_t id) const {
     return next;
 }
 
-void OpenFile::complete_due(Clock::time_point now) {
+void OpenFile::complete_due(Clock::time_point now)
+{
     bool any = false;
     for (Pending &p : pending_) {
         if (!due(p, now))
@@ -120,7 +128,8 @@ void OpenFile::complete_due(Clock::time_point now) {
         cv_.notify_all();
 }
 
-std::optional<OpenFile::Clock::time_point> OpenFile::next_completion() const {
+std::optional<OpenFile::Clock::time_point> OpenFile::next_completion() const
+{
     std::optional<Clock::time_point> next;
     for (const Pending &p : pending_)
         if (p.state == State::Pending && p.complete_at && (!next || *p.complete_at < *next))
@@ -129,7 +138,8 @@ std::optional<OpenFile::Clock::time_point> OpenFile::next_completion() const {
 }
 
 // Request 154: the final status of a request into cmd_reply.
-int OpenFile::final_status(std::byte *record) {
+int OpenFile::final_status(std::byte *record)
+{
     complete_due(Clock::now());
     const Pending *p = find(load_u32(record, offsetof(oxlink_base, cmd_reply)));
     if (!p)
@@ -147,7 +157,8 @@ int OpenFile::final_status(std::byte *record) {
 // Request 34: the completed record back into the posted one, never more
 // than it was posted with, at rest again (its own size, code and the idle
 // tag); the request is then gone.
-int OpenFile::fetch_results(std::byte *record) {
+int OpenFile::fetch_results(std::byte *record)
+{
     complete_due(Clock::now());
     uint32_t id = load_u32(record, offsetof(oxlink_base, cmd_reply));
     Pending *p = find(id);
@@ -158,7 +169,8 @@ int OpenFile::fetch_results(std::byte *record) {
     if (p->state != State::Completed)
         return KU_ERROR_NOTREADY;
     size_t size = p->record.size();
-    std::memcpy(record + sizeof(oxlink_base), p->record.data() + sizeof(oxlink_base), size - sizeof(oxlink_base));
+    std::memcpy(record + sizeof(oxlink_base), p->record.data() + sizeof(oxlink_base),
+                size - sizeof(oxlink_base));
     store_u32(record, offsetof(oxlink_base, cmd_size), static_cast<uint32_t>(size));
     store_u32(record, offsetof(oxlink_base, cmd_magic), OXLINK_IDLE_MAGIC);
     store_u32(record, offsetof(oxlink_base, cmd_code), p->code);
@@ -168,7 +180,8 @@ int OpenFile::fetch_results(std::byte *record) {
 
 // Request 75.  The open request is not the caller's to cancel: it ends when
 // the descriptor is closed.
-int OpenFile::cancel(std::byte *record) {
+int OpenFile::cancel(std::byte *record)
+{
     uint32_t all = load_u32(record, offsetof(oxlink_unixcancel, cancel_all));
     uint32_t id = load_u32(record, offsetof(oxlink_unixcancel, irpmagic));
     int status = KU_OK;
@@ -188,7 +201,8 @@ int OpenFile::cancel(std::byte *record) {
     return status;
 }
 
-ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset) {
+ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset)
+{
     if (!buffer) {
         errno = EFAULT;
         return -1;
@@ -207,7 +221,8 @@ ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset) {
     if (timeout >= 0)
         deadline = Clock::now() + std::chrono::milliseconds(timeout);
     // In virtual board time the timeout is board time too.
-    const uint64_t board_deadline = node_.board->now_ns() + static_cast<uint64_t>(timeout < 0 ? 0 : timeout) * 1000000;
+    const uint64_t board_deadline =
+        node_.board->now_ns() + static_cast<uint64_t>(timeout < 0 ? 0 : timeout) * 1000000;
     const uint64_t generation = cancel_generation_;
     for (;;) {
         if (shut_down_) {
@@ -267,7 +282,8 @@ ssize_t OpenFile::wait(const void *buffer, size_t count, off_t offset) {
     }
 }
 
-ssize_t OpenFile::completed_id(void *buffer, size_t count, off_t offset) {
+ssize_t OpenFile::completed_id(void *buffer, size_t count, off_t offset)
+{
     if (!buffer) {
         errno = EFAULT;
         return -1;
@@ -281,7 +297,8 @@ ssize_t OpenFile::completed_id(void *buffer, size_t count, off_t offset) {
     return sizeof(announced_);
 }
 
-void OpenFile::shut_down() {
+void OpenFile::shut_down()
+{
     shut_down_ = true;
     pending_.clear();
     completions_.clear();

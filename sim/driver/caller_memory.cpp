@@ -11,7 +11,8 @@ namespace {
 // process_vm_readv on our own process reports an unmapped address as
 // EFAULT, as copy_from_user would, rather than faulting.  It may stop
 // early at the first unreadable page; what came before is kept.
-size_t read_some(void *into, uint64_t address, size_t size) {
+size_t read_some(void *into, uint64_t address, size_t size)
+{
     size_t done = 0;
     while (done < size) {
         iovec local{static_cast<char *>(into) + done, size - done};
@@ -25,7 +26,8 @@ size_t read_some(void *into, uint64_t address, size_t size) {
 }
 
 // process_vm_writev likewise refuses a page that is not writable.
-size_t write_some(uint64_t address, const void *from, size_t size) {
+size_t write_some(uint64_t address, const void *from, size_t size)
+{
     size_t done = 0;
     while (done < size) {
         iovec local{const_cast<char *>(static_cast<const char *>(from)) + done, size - done};
@@ -42,16 +44,19 @@ bool valid_range(uint64_t address, size_t size) { return address != 0 && address
 
 } // namespace
 
-bool copy_from_caller(void *into, uint64_t address, size_t size) {
+bool copy_from_caller(void *into, uint64_t address, size_t size)
+{
     return valid_range(address, size) && read_some(into, address, size) == size;
 }
 
-bool copy_to_caller(uint64_t address, const void *from, size_t size) {
+bool copy_to_caller(uint64_t address, const void *from, size_t size)
+{
     return valid_range(address, size) && write_some(address, from, size) == size;
 }
 
 // Read page by page: a short text may end just before an unmapped page.
-std::optional<std::string> text_from_caller(uint64_t address, size_t limit, bool &unreadable) {
+std::optional<std::string> text_from_caller(uint64_t address, size_t limit, bool &unreadable)
+{
     unreadable = false;
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     std::string text;

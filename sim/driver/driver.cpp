@@ -25,7 +25,8 @@ namespace {
 
 // A fresh driver magic per open: never 0 and never the idle tag, so a
 // record at rest is never mistaken for one in flight.
-uint32_t new_magic() {
+uint32_t new_magic()
+{
     static std::atomic<uint64_t> state = [] {
         uint64_t seed = 0;
         if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed)))
@@ -45,7 +46,8 @@ uint32_t new_magic() {
 
 // The subdirectory of root whose board.conf names this device path.
 // Returns ENOENT when there is none, EIO when a matching one is unreadable.
-int find_node(const std::string &root, const DevicePath &device, std::string_view path, NodeConfig &config) {
+int find_node(const std::string &root, const DevicePath &device, std::string_view path, NodeConfig &config)
+{
     std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(root.c_str()), closedir);
     if (!dir)
         return ENOENT;
@@ -71,7 +73,8 @@ int find_node(const std::string &root, const DevicePath &device, std::string_vie
     return ENOENT;
 }
 
-OpenOutcome open_node(const char *path, int flags) {
+OpenOutcome open_node(const char *path, int flags)
+{
     const char *root = std::getenv("ZORSIM_DIR");
     if (!root || !*root)
         return {false, -1, 0};
@@ -114,7 +117,8 @@ OpenOutcome open_node(const char *path, int flags) {
 }
 
 // Map type and offset inside its area of a node mapping offset.
-bool decode_map_offset(off_t offset, int &type, off_t &inner) {
+bool decode_map_offset(off_t offset, int &type, off_t &inner)
+{
     if (offset < 0)
         return false;
     if (offset < 0x20000000) {
@@ -137,7 +141,8 @@ bool decode_map_offset(off_t offset, int &type, off_t &inner) {
 
 } // namespace
 
-OpenOutcome open_device(const char *path, int flags) {
+OpenOutcome open_device(const char *path, int flags)
+{
     if (!path)
         return {false, -1, 0};
     try {
@@ -149,7 +154,8 @@ OpenOutcome open_device(const char *path, int flags) {
     }
 }
 
-bool close_device(int fd) {
+bool close_device(int fd)
+{
     if (static_cast<unsigned>(fd) >= static_cast<unsigned>(max_fd))
         return false;
     FdSlot &slot = fd_slots()[fd];
@@ -170,7 +176,8 @@ bool close_device(int fd) {
     return true;
 }
 
-bool ioctl_device(int fd, unsigned long request, void *argument, int &result) {
+bool ioctl_device(int fd, unsigned long request, void *argument, int &result)
+{
     FileRef file(fd);
     if (!file)
         return false;
@@ -183,7 +190,8 @@ bool ioctl_device(int fd, unsigned long request, void *argument, int &result) {
     return true;
 }
 
-bool pwrite_device(int fd, const void *buffer, size_t count, off_t offset, ssize_t &result) {
+bool pwrite_device(int fd, const void *buffer, size_t count, off_t offset, ssize_t &result)
+{
     FileRef file(fd);
     if (!file)
         return false;
@@ -196,7 +204,8 @@ bool pwrite_device(int fd, const void *buffer, size_t count, off_t offset, ssize
     return true;
 }
 
-bool pread_device(int fd, void *buffer, size_t count, off_t offset, ssize_t &result) {
+bool pread_device(int fd, void *buffer, size_t count, off_t offset, ssize_t &result)
+{
     FileRef file(fd);
     if (!file)
         return false;
@@ -205,7 +214,8 @@ bool pread_device(int fd, void *buffer, size_t count, off_t offset, ssize_t &res
 }
 
 bool mmap_device(int fd, void *address, size_t length, int protection, int flags, off_t offset,
-                 MmapFunction real_mmap, void *&result) {
+                 MmapFunction real_mmap, void *&result)
+{
     FileRef file(fd);
     if (!file)
         return false;

@@ -4,11 +4,13 @@
 
 namespace zorsim {
 
-bool is_family(std::string_view name) {
+bool is_family(std::string_view name)
+{
     return std::find(families.begin(), families.end(), name) != families.end();
 }
 
-std::optional<DevicePath> parse_device_path(std::string_view path) {
+std::optional<DevicePath> parse_device_path(std::string_view path)
+{
     constexpr std::string_view dev = "/dev/";
     if (!path.starts_with(dev))
         return std::nullopt;
@@ -17,7 +19,8 @@ std::optional<DevicePath> parse_device_path(std::string_view path) {
         if (!rest.starts_with(family))
             continue;
         std::string_view digits = rest.substr(family.size());
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!digits.empty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return DevicePath{family, digits};
     }
     return std::nullopt;

@@ -24,7 +24,8 @@ inline FdSlot g_fd_slots[max_fd];
 inline FdSlot *fd_slots() { return g_fd_slots; }
 
 // Whether fd may be a simulated node; false is certain.
-inline bool maybe_simulated(int fd) {
+inline bool maybe_simulated(int fd)
+{
     return static_cast<unsigned>(fd) < static_cast<unsigned>(max_fd) &&
            g_fd_slots[fd].file.load(std::memory_order_acquire) != nullptr;
 }
@@ -34,8 +35,9 @@ inline bool maybe_simulated(int fd) {
 // (which first empties the slot, then waits for the count to drop) never
 // frees a file that a caller still uses.
 class FileRef {
-  public:
-    explicit FileRef(int fd) {
+public:
+    explicit FileRef(int fd)
+    {
         if (static_cast<unsigned>(fd) >= static_cast<unsigned>(max_fd))
             return;
         FdSlot &slot = fd_slots()[fd];
@@ -48,7 +50,8 @@ class FileRef {
         else
             slot.users.fetch_sub(1);
     }
-    ~FileRef() {
+    ~FileRef()
+    {
         if (slot_)
             slot_->users.fetch_sub(1);
     }
@@ -59,7 +62,7 @@ class FileRef {
     OpenFile *operator->() const { return file_; }
     OpenFile &operator*() const { return *file_; }
 
-  private:
+private:
     FdSlot *slot_ = nullptr;
     OpenFile *file_ = nullptr;
 };

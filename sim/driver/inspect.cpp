@@ -5,7 +5,8 @@
 
 namespace zorsim {
 
-NodeStats node_stats(const std::string &dir) {
+NodeStats node_stats(const std::string &dir)
+{
     NodeStats stats;
     with_node(dir, [&](Node &node) {
         {
@@ -19,14 +20,16 @@ NodeStats node_stats(const std::string &dir) {
     return stats;
 }
 
-void reset_node_stats(const std::string &dir) {
+void reset_node_stats(const std::string &dir)
+{
     with_node(dir, [](Node &node) {
         std::lock_guard lock(node.mu);
         node.journal.reset();
     });
 }
 
-bool with_board(const std::string &dir, const std::function<void(Board &)> &f) {
+bool with_board(const std::string &dir, const std::function<void(Board &)> &f)
+{
     bool found = false;
     with_node(dir, [&](Node &node) {
         std::lock_guard lock(node.mu);

@@ -21,19 +21,22 @@ struct Tracker {
 };
 
 // Never destroyed: munmap may come during static destruction.
-Tracker &tracker() {
+Tracker &tracker()
+{
     static Tracker *t = new Tracker;
     return *t;
 }
 
-uintptr_t page_end(uintptr_t start, size_t length) {
+uintptr_t page_end(uintptr_t start, size_t length)
+{
     uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     return (start + length + page - 1) / page * page;
 }
 
 } // namespace
 
-void track_mapping(const Node *node, void *address, size_t length) {
+void track_mapping(const Node *node, void *address, size_t length)
+{
     Tracker &t = tracker();
     std::lock_guard lock(t.mu);
     uintptr_t start = reinterpret_cast<uintptr_t>(address);
@@ -41,7 +44,8 @@ void track_mapping(const Node *node, void *address, size_t length) {
     g_tracked_ranges.store(t.ranges.size());
 }
 
-void untrack_range(void *address, size_t length) {
+void untrack_range(void *address, size_t length)
+{
     Tracker &t = tracker();
     if (!any_mapping_tracked())
         return;
@@ -63,14 +67,16 @@ void untrack_range(void *address, size_t length) {
     g_tracked_ranges.store(t.ranges.size());
 }
 
-void untrack_node(const Node *node) {
+void untrack_node(const Node *node)
+{
     Tracker &t = tracker();
     std::lock_guard lock(t.mu);
     std::erase_if(t.ranges, [node](const Range &r) { return r.node == node; });
     g_tracked_ranges.store(t.ranges.size());
 }
 
-MappedTotals mapped_totals(const Node *node) {
+MappedTotals mapped_totals(const Node *node)
+{
     Tracker &t = tracker();
     std::lock_guard lock(t.mu);
     MappedTotals totals;

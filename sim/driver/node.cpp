@@ -12,7 +12,8 @@ Node::Node(std::string directory) : dir(std::move(directory)) {}
 
 namespace {
 
-void drop_view(MemoryArea &area) {
+void drop_view(MemoryArea &area)
+{
     if (area.view != nullptr)
         munmap(area.view, area.size);
     area.view = nullptr;
@@ -20,7 +21,8 @@ void drop_view(MemoryArea &area) {
 
 } // namespace
 
-Node::~Node() {
+Node::~Node()
+{
     for (MemoryArea &area : areas) {
         drop_view(area);
         if (area.fd >= 0)
@@ -28,7 +30,8 @@ Node::~Node() {
     }
 }
 
-int Node::configure(const NodeConfig &config, std::string *error) {
+int Node::configure(const NodeConfig &config, std::string *error)
+{
     driver_settings = config.driver;
     if (board && (kind == config.kind || open_files > 0)) {
         // A board a test installed learns of the node's memory here.
@@ -49,7 +52,8 @@ int Node::configure(const NodeConfig &config, std::string *error) {
     return 0;
 }
 
-int Node::area_fd(int type, uint32_t size) {
+int Node::area_fd(int type, uint32_t size)
+{
     MemoryArea &area = areas[static_cast<size_t>(type)];
     if (area.fd >= 0 && area.size == size)
         return area.fd;
@@ -75,7 +79,8 @@ int Node::area_fd(int type, uint32_t size) {
 
 namespace zorsim {
 
-std::span<std::byte> Node::area_bytes(int type) {
+std::span<std::byte> Node::area_bytes(int type)
+{
     if (type < 0 || type >= map_types)
         return {};
     int fd = area_fd(type, area_size(driver_settings, type));

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "boards/board.h"
@@ -26,7 +26,7 @@ struct MemoryArea {
 };
 
 class Node {
-  public:
+public:
     explicit Node(std::string dir);
     ~Node();
     Node(const Node &) = delete;

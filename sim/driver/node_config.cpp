@@ -15,12 +15,14 @@ namespace {
 
 // Sizes of mapped areas must be whole pages and stay inside the window of
 // their map type (stream buffers are 64 MiB apart, VDCP areas 1 MiB).
-bool valid_area_size(uint32_t size, uint32_t window) {
+bool valid_area_size(uint32_t size, uint32_t window)
+{
     return size != 0 && size % 4096 == 0 && size <= window;
 }
 
 // "CODE:STATUS[,CODE:STATUS...]"; nothing when the text is not such a list.
-std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::string_view text) {
+std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::string_view text)
+{
     std::vector<DriverSettings::FailRequest> list;
     while (!text.empty()) {
         size_t comma = text.find(',');
@@ -42,7 +44,8 @@ std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::
 
 } // namespace
 
-std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error) {
+std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error)
+{
     auto fail = [&](const std::string &why) -> std::optional<NodeConfig> {
         if (error)
             *error = dir + "/" + board_conf_name + ": " + why;
@@ -80,7 +83,8 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
     if (auto text = settings.get("fail_request")) {
         auto list = parse_fail_request(*text);
         if (!list)
-            return fail("fail_request: '" + std::string(*text) + "' is not a list CODE:STATUS[,CODE:STATUS...]");
+            return fail("fail_request: '" + std::string(*text) +
+                        "' is not a list CODE:STATUS[,CODE:STATUS...]");
         d.fail_request = std::move(*list);
     }
     for (const DriverSettings::FailRequest &f : d.fail_request)
@@ -103,7 +107,8 @@ std::optional<NodeConfig> make_node_config(const std::string &dir, Settings sett
     return config;
 }
 
-std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *error) {
+std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *error)
+{
     std::ifstream in(dir + "/" + board_conf_name);
     if (!in) {
         if (error)

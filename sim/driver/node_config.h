@@ -23,13 +23,13 @@ struct DriverSettings {
     uint32_t driverversion = 0x00050000; // 5.0
     uint32_t trace = 0;
     // Faults.
-    bool busy = false;                    // the node open fails with busy_errno
-    int busy_errno = EBUSY;               // EACCES: a node its user may not open
-    int32_t openstatus = open_pending;    // answer of the open request
-    uint32_t sleeping = 0;                // requests answered KU_ERROR_SLEEPING first
-    uint32_t sleeping_code = 0;           // only requests of this code count (0: any)
-    uint32_t pending_code = 0;            // requests of this code stay pending (0: none)
-    int64_t pending_ms = -1;              // ... until cancelled, or complete after this many ms
+    bool busy = false;                 // the node open fails with busy_errno
+    int busy_errno = EBUSY;            // EACCES: a node its user may not open
+    int32_t openstatus = open_pending; // answer of the open request
+    uint32_t sleeping = 0;             // requests answered KU_ERROR_SLEEPING first
+    uint32_t sleeping_code = 0;        // only requests of this code count (0: any)
+    uint32_t pending_code = 0;         // requests of this code stay pending (0: none)
+    int64_t pending_ms = -1;           // ... until cancelled, or complete after this many ms
     struct FailRequest {
         uint32_t code;
         int32_t status;
@@ -44,7 +44,8 @@ struct DriverSettings {
 };
 
 // Size of map type 0 to 10 under these settings.
-inline uint32_t area_size(const DriverSettings &settings, int type) {
+inline uint32_t area_size(const DriverSettings &settings, int type)
+{
     if (type <= 1)
         return settings.videomap_size;
     if (type == 2)
@@ -55,12 +56,12 @@ inline uint32_t area_size(const DriverSettings &settings, int type) {
 }
 
 struct NodeConfig {
-    std::string dir;      // the node's directory
+    std::string dir; // the node's directory
     std::string family;
     int number = 0;
     std::string kind = "minimal";
     DriverSettings driver;
-    Settings settings;    // every key, for the board
+    Settings settings; // every key, for the board
 };
 
 inline constexpr const char *board_conf_name = "board.conf";

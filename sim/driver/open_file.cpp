@@ -13,15 +13,19 @@ OpenFile::OpenFile(Node &node, const DriverSettings &settings, uint32_t magic)
     : node_(node), settings_(settings),
       // Without an open request every request carries the idle tag.
       magic_(settings.openstatus == KU_ERROR_NOTIMPLEMENTED ? OXLINK_IDLE_MAGIC : magic),
-      magic_active_(settings.openstatus == KU_ERROR_NOTIMPLEMENTED), sleeping_left_(settings.sleeping) {}
+      magic_active_(settings.openstatus == KU_ERROR_NOTIMPLEMENTED), sleeping_left_(settings.sleeping)
+{
+}
 
-bool OpenFile::magic_accepted(uint32_t code, uint32_t magic) const {
+bool OpenFile::magic_accepted(uint32_t code, uint32_t magic) const
+{
     if (code == OXLINK_REQ_OPEN || code == OXLINK_REQ_CANCEL)
         return magic == OXLINK_IDLE_MAGIC;
     return magic_active_ && magic == magic_;
 }
 
-int OpenFile::ioctl(void *argument) {
+int OpenFile::ioctl(void *argument)
+{
     auto *record = static_cast<std::byte *>(argument);
     if (!record) {
         errno = EFAULT;
@@ -76,7 +80,8 @@ int OpenFile::ioctl(void *argument) {
     return 0;
 }
 
-int OpenFile::handle(std::byte *record, uint32_t size, uint32_t code, JournalEntry &entry) {
+int OpenFile::handle(std::byte *record, uint32_t size, uint32_t code, JournalEntry &entry)
+{
     switch (code) {
     case OXLINK_REQ_OPEN:
         return open_request(record);
@@ -103,7 +108,8 @@ int OpenFile::handle(std::byte *record, uint32_t size, uint32_t code, JournalEnt
 
 // Everything that completes without waiting; also runs a pending request
 // when it completes.
-int OpenFile::dispatch(std::byte *record, uint32_t size, uint32_t code, JournalEntry &entry) {
+int OpenFile::dispatch(std::byte *record, uint32_t size, uint32_t code, JournalEntry &entry)
+{
     Board &board = *node_.board;
     switch (code) {
     case OXLINK_REQ_DEBUG:
@@ -118,8 +124,8 @@ int OpenFile::dispatch(std::byte *record, uint32_t size, uint32_t code, JournalE
     case OXLINK_REQ_VERSIONS:
         return copy_in_out<oxlink_versions>(record, [&](oxlink_versions &r) { return board.versions(r); });
     case OXLINK_REQ_FIRMWARE_CHECK:
-        return copy_in_out<oxlink_firmware_check>(record,
-                                                  [&](oxlink_firmware_check &r) { return board.firmware_check(r); });
+        return copy_in_out<oxlink_firmware_check>(
+            record, [&](oxlink_firmware_check &r) { return board.firmware_check(r); });
     case OXLINK_REQ_DEBUGTEXT:
         return copy_in_out<oxlink_debugdump>(record, [&](oxlink_debugdump &r) {
             int status = board.debug_text(r);
@@ -144,7 +150,8 @@ int OpenFile::dispatch(std::byte *record, uint32_t size, uint32_t code, JournalE
 // jumps there; in real time the caller waits without the node's lock, so
 // other requests on the node go on, and a close of the descriptor ends the
 // wait.
-int OpenFile::wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns, int status) {
+int OpenFile::wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns, int status)
+{
     Board &board = *node_.board;
     if (!board.keeps_time())
         return status;
@@ -159,7 +166,8 @@ int OpenFile::wait_for_board(std::unique_lock<std::mutex> &lock, uint64_t at_ns,
     return shut_down_ ? KU_ERROR_CANCELED : status;
 }
 
-int OpenFile::open_request(std::byte *record) {
+int OpenFile::open_request(std::byte *record)
+{
     if (open_requested_)
         return KU_ERROR_ALREADY_OPENED;
     if (settings_.openstatus != open_pending && settings_.openstatus != KU_OK)
@@ -182,7 +190,8 @@ int OpenFile::open_request(std::byte *record) {
     return KU_ACTIVE;
 }
 
-int OpenFile::debug_request(std::byte *record, JournalEntry &entry) {
+int OpenFile::debug_request(std::byte *record, JournalEntry &entry)
+{
     uint32_t op = load_u32(record, offsetof(oxlink_debug, debug));
     uint32_t offset = load_u32(record, offsetof(oxlink_debug, offset));
     uint32_t value = load_u32(record, offsetof(oxlink_debug, value));
@@ -217,7 +226,8 @@ int OpenFile::debug_request(std::byte *record, JournalEntry &entry) {
     }
 }
 
-int OpenFile::trace_request(std::byte *record) {
+int OpenFile::trace_request(std::byte *record)
+{
     const char *text = reinterpret_cast<const char *>(record + offsetof(oxlink_debugdump, buffer));
     std::string line(text, strnlen(text, sizeof(oxlink_debugdump::buffer)));
     int status = node_.board->trace_line(line);
@@ -225,7 +235,8 @@ int OpenFile::trace_request(std::byte *record) {
     return status;
 }
 
-int OpenFile::mapping_geometry(std::byte *record) {
+int OpenFile::mapping_geometry(std::byte *record)
+{
     return copy_in_out<oxlink_mapmem>(record, [&](oxlink_mapmem &r) {
         uint32_t size;
         switch (r.command) {
@@ -254,7 +265,8 @@ int OpenFile::mapping_geometry(std::byte *record) {
     });
 }
 
-int OpenFile::streambuffer_info(std::byte *record) {
+int OpenFile::streambuffer_info(std::byte *record)
+{
     store_u32(record, offsetof(oxlink_shared_streambuffer_info, count), settings_.streambuffers);
     return KU_OK;
 }

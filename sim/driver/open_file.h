@@ -18,7 +18,7 @@
 namespace zorsim {
 
 class OpenFile {
-  public:
+public:
     // At most this many requests may be pending on one descriptor.
     static constexpr size_t max_pending = 1024;
 
@@ -44,10 +44,15 @@ class OpenFile {
     // Size of map type 0 to 10 as this open's settings give it.
     uint32_t area_size(int type) const;
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
 
-    enum class State { Open, Pending, Completed, Cancelled };
+    enum class State {
+        Open,
+        Pending,
+        Completed,
+        Cancelled
+    };
     struct Pending {
         uint32_t id;
         uint32_t code;
@@ -88,11 +93,11 @@ class OpenFile {
     Node &node_;
     const DriverSettings settings_;
     const uint32_t magic_;
-    bool magic_active_;          // requests are accepted with magic_
+    bool magic_active_; // requests are accepted with magic_
     bool open_requested_ = false;
     uint32_t sleeping_left_;
     uint32_t last_id_ = 0;
-    uint32_t announced_ = 0;     // id reported by the last wait for any completion
+    uint32_t announced_ = 0;           // id reported by the last wait for any completion
     std::deque<uint32_t> completions_; // completed ids no wait has reported yet
     std::vector<Pending> pending_;
     uint64_t cancel_generation_ = 0;

@@ -12,13 +12,15 @@
 
 namespace zorsim {
 
-inline uint32_t load_u32(const std::byte *record, size_t offset) {
+inline uint32_t load_u32(const std::byte *record, size_t offset)
+{
     uint32_t value;
     std::memcpy(&value, record + offset, sizeof(value));
     return value;
 }
 
-inline void store_u32(std::byte *record, size_t offset, uint32_t value) {
+inline void store_u32(std::byte *record, size_t offset, uint32_t value)
+{
     std::memcpy(record + offset, &value, sizeof(value));
 }
 
@@ -105,12 +107,14 @@ inline constexpr std::array<RecordSize, 256> record_size_by_code = [] {
 }();
 
 // The fixed size of a code's record, 0 when the driver has none.
-inline uint32_t record_size(uint32_t code) {
+inline uint32_t record_size(uint32_t code)
+{
     return code < record_size_by_code.size() ? record_size_by_code[code].size : 0;
 }
 
 // Whether a record of this size is acceptable for its code.
-inline bool record_size_fits(uint32_t code, uint32_t size) {
+inline bool record_size_fits(uint32_t code, uint32_t size)
+{
     if (code >= record_size_by_code.size() || record_size_by_code[code].size == 0)
         return size >= sizeof(oxlink_base) && size <= max_record_size;
     const RecordSize &known = record_size_by_code[code];
@@ -119,11 +123,14 @@ inline bool record_size_fits(uint32_t code, uint32_t size) {
 
 // Runs f on a private copy of a record of type R and copies back all but
 // the header, so a handler never sees or touches more than the record.
-template <class R, class F> int copy_in_out(std::byte *record, F &&f) {
+template <class R, class F>
+int copy_in_out(std::byte *record, F &&f)
+{
     R copy;
     std::memcpy(&copy, record, sizeof(R));
     int status = f(copy);
-    std::memcpy(record + sizeof(oxlink_base), reinterpret_cast<const std::byte *>(&copy) + sizeof(oxlink_base),
+    std::memcpy(record + sizeof(oxlink_base),
+                reinterpret_cast<const std::byte *>(&copy) + sizeof(oxlink_base),
                 sizeof(R) - sizeof(oxlink_base));
     return status;
 }

@@ -16,14 +16,16 @@ struct Registry {
 };
 
 // Never destroyed: descriptors may still be used during static destruction.
-Registry &registry() {
+Registry &registry()
+{
     static Registry *r = new Registry;
     return *r;
 }
 
 } // namespace
 
-Node &node_for(const std::string &dir) {
+Node &node_for(const std::string &dir)
+{
     Registry &r = registry();
     std::lock_guard lock(r.mu);
     std::unique_ptr<Node> &node = r.nodes[dir];
@@ -32,7 +34,8 @@ Node &node_for(const std::string &dir) {
     return *node;
 }
 
-bool with_node(const std::string &dir, const std::function<void(Node &)> &f) {
+bool with_node(const std::string &dir, const std::function<void(Node &)> &f)
+{
     Registry &r = registry();
     std::lock_guard lock(r.mu);
     auto it = r.nodes.find(dir);
@@ -42,12 +45,14 @@ bool with_node(const std::string &dir, const std::function<void(Node &)> &f) {
     return true;
 }
 
-void forget_nodes(const std::string &dir) {
+void forget_nodes(const std::string &dir)
+{
     Registry &r = registry();
     std::lock_guard lock(r.mu);
     for (auto it = r.nodes.begin(); it != r.nodes.end();) {
         const std::string &path = it->first;
-        bool inside = path == dir || (path.starts_with(dir) && path.size() > dir.size() && path[dir.size()] == '/');
+        bool inside =
+            path == dir || (path.starts_with(dir) && path.size() > dir.size() && path[dir.size()] == '/');
         bool idle;
         {
             std::lock_guard node_lock(it->second->mu);

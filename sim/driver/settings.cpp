@@ -6,7 +6,8 @@ namespace zorsim {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s)
+{
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -16,7 +17,8 @@ std::string_view trim(std::string_view s) {
 
 } // namespace
 
-std::optional<uint64_t> parse_unsigned(std::string_view text) {
+std::optional<uint64_t> parse_unsigned(std::string_view text)
+{
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
@@ -31,7 +33,8 @@ std::optional<uint64_t> parse_unsigned(std::string_view text) {
     return value;
 }
 
-std::optional<int64_t> parse_number(std::string_view text) {
+std::optional<int64_t> parse_number(std::string_view text)
+{
     text = trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -47,7 +50,8 @@ std::optional<int64_t> parse_number(std::string_view text) {
     return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
 }
 
-SettingLine split_setting_line(std::string_view line) {
+SettingLine split_setting_line(std::string_view line)
+{
     line = trim(line);
     if (line.empty() || line.front() == '#')
         return {};
@@ -57,7 +61,8 @@ SettingLine split_setting_line(std::string_view line) {
     return {SettingLine::Kind::pair, trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
 }
 
-std::optional<Settings> Settings::parse(std::string_view text, std::string *error) {
+std::optional<Settings> Settings::parse(std::string_view text, std::string *error)
+{
     Settings settings;
     int line_number = 0;
     while (!text.empty()) {
@@ -77,7 +82,8 @@ std::optional<Settings> Settings::parse(std::string_view text, std::string *erro
     return settings;
 }
 
-void Settings::set(std::string_view key, std::string_view value) {
+void Settings::set(std::string_view key, std::string_view value)
+{
     for (auto &[k, v] : entries_) {
         if (k == key) {
             v = value;
@@ -87,7 +93,8 @@ void Settings::set(std::string_view key, std::string_view value) {
     entries_.emplace_back(std::string(key), std::string(value));
 }
 
-bool Settings::erase(std::string_view key) {
+bool Settings::erase(std::string_view key)
+{
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->first == key) {
             entries_.erase(it);
@@ -99,29 +106,34 @@ bool Settings::erase(std::string_view key) {
 
 bool Settings::has(std::string_view key) const { return get(key).has_value(); }
 
-std::optional<std::string_view> Settings::get(std::string_view key) const {
+std::optional<std::string_view> Settings::get(std::string_view key) const
+{
     for (const auto &[k, v] : entries_)
         if (k == key)
             return std::string_view(v);
     return std::nullopt;
 }
 
-std::string Settings::get_or(std::string_view key, std::string_view fallback) const {
+std::string Settings::get_or(std::string_view key, std::string_view fallback) const
+{
     return std::string(get(key).value_or(fallback));
 }
 
-int64_t Settings::number_or(std::string_view key, int64_t fallback) const {
+int64_t Settings::number_or(std::string_view key, int64_t fallback) const
+{
     auto value = get(key);
     if (!value)
         return fallback;
     return parse_number(*value).value_or(fallback);
 }
 
-uint32_t Settings::u32_or(std::string_view key, uint32_t fallback) const {
+uint32_t Settings::u32_or(std::string_view key, uint32_t fallback) const
+{
     return static_cast<uint32_t>(number_or(key, fallback));
 }
 
-std::string Settings::text() const {
+std::string Settings::text() const
+{
     std::string out;
     for (const auto &[k, v] : entries_)
         out += k + "=" + v + "\n";

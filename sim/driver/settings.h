@@ -22,7 +22,11 @@ std::optional<int64_t> parse_number(std::string_view text);
 // with '#', a key=value pair with blanks around key and value trimmed, or
 // a line without '='.
 struct SettingLine {
-    enum class Kind { skip, pair, not_pair };
+    enum class Kind {
+        skip,
+        pair,
+        not_pair
+    };
     Kind kind = Kind::skip;
     std::string_view key;
     std::string_view value;
@@ -30,7 +34,7 @@ struct SettingLine {
 SettingLine split_setting_line(std::string_view line);
 
 class Settings {
-  public:
+public:
     Settings() = default;
 
     // Lines "key=value"; blank lines and lines starting with '#' are skipped,
@@ -51,7 +55,7 @@ class Settings {
     const std::vector<std::pair<std::string, std::string>> &entries() const { return entries_; }
     std::string text() const; // one "key=value" line per entry, in order
 
-  private:
+private:
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 

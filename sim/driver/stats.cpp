@@ -4,7 +4,8 @@ namespace zorsim {
 
 namespace {
 
-void keep_last(std::vector<std::string> &texts, std::string text, size_t limit) {
+void keep_last(std::vector<std::string> &texts, std::string text, size_t limit)
+{
     if (texts.size() >= limit)
         texts.erase(texts.begin());
     texts.push_back(std::move(text));
@@ -18,7 +19,8 @@ void Journal::trace_line(std::string line) { keep_last(stats_.trace_lines, std::
 
 void Journal::debug_option(std::string text) { keep_last(stats_.debug_options, std::move(text), text_limit); }
 
-NodeStats Journal::snapshot() const {
+NodeStats Journal::snapshot() const
+{
     NodeStats copy = stats_;
     size_t count = next_ < recent_limit ? next_ : recent_limit;
     copy.recent.reserve(count);
@@ -27,7 +29,8 @@ NodeStats Journal::snapshot() const {
     return copy;
 }
 
-void Journal::reset() {
+void Journal::reset()
+{
     stats_ = NodeStats();
     next_ = 0;
 }

@@ -20,10 +20,10 @@ struct JournalEntry {
 };
 
 struct NodeStats {
-    uint64_t opens = 0;    // descriptors opened on the node
+    uint64_t opens = 0; // descriptors opened on the node
     uint64_t closes = 0;
-    uint64_t requests = 0; // records that reached the driver, refused ones included
-    uint64_t refused = 0;  // refused for their size or magic
+    uint64_t requests = 0;                   // records that reached the driver, refused ones included
+    uint64_t refused = 0;                    // refused for their size or magic
     std::array<uint64_t, 256> by_code{};     // per request code; codes above 255 at 255
     std::array<uint64_t, 256> by_debug_op{}; // per debug operation of request 18
     std::vector<JournalEntry> recent;        // the last requests, oldest first (at most 4096)
@@ -39,13 +39,14 @@ struct NodeStats {
 // The node's record of requests: counters and a ring of recent entries,
 // preallocated so that recording a request allocates nothing.
 class Journal {
-  public:
+public:
     static constexpr size_t recent_limit = 4096;
     static constexpr size_t text_limit = 256;
 
     Journal();
 
-    void record(const JournalEntry &entry, bool refused) {
+    void record(const JournalEntry &entry, bool refused)
+    {
         ++stats_.requests;
         stats_.refused += refused ? 1 : 0;
         ++stats_.by_code[entry.code < 255 ? entry.code : 255];
@@ -62,7 +63,7 @@ class Journal {
     NodeStats snapshot() const;
     void reset();
 
-  private:
+private:
     NodeStats stats_; // recent is kept in ring_ instead
     std::vector<JournalEntry> ring_;
     uint64_t next_ = 0;

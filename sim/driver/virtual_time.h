@@ -21,7 +21,8 @@ inline thread_local bool sleeps_virtual = false;
 // Sleeps of the calling thread not yet handed to a board, in nanoseconds.
 inline thread_local uint64_t slept_ns = 0;
 
-inline uint64_t take_slept() {
+inline uint64_t take_slept()
+{
     uint64_t ns = slept_ns;
     slept_ns = 0;
     return ns;

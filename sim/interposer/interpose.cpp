@@ -34,7 +34,9 @@ namespace driver = zorsim::driver;
 
 // The next definition of a symbol, looked up once.  Lookups racing on first
 // use find the same address, so a plain relaxed store is enough.
-template <class F> F next_symbol(std::atomic<F> &slot, const char *name) {
+template <class F>
+F next_symbol(std::atomic<F> &slot, const char *name)
+{
     F f = slot.load(std::memory_order_relaxed);
     if (!f) {
         f = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -43,10 +45,10 @@ template <class F> F next_symbol(std::atomic<F> &slot, const char *name) {
     return f;
 }
 
-#define NEXT(name, type)                                                                                             \
-    ([]() {                                                                                                          \
-        static std::atomic<type> slot{nullptr};                                                                      \
-        return next_symbol(slot, #name);                                                                             \
+#define NEXT(name, type)                                                                                     \
+    ([]() {                                                                                                  \
+        static std::atomic<type> slot{nullptr};                                                              \
+        return next_symbol(slot, #name);                                                                     \
     }())
 
 using OpenFn = int (*)(const char *, int, ...);
@@ -65,7 +67,8 @@ using SleepFn = unsigned (*)(unsigned);
 
 // The C library declares paths non-null, yet a caller may pass null (the
 // real call then fails with EFAULT); hide the pointer from that assumption.
-const char *unchecked(const char *path) {
+const char *unchecked(const char *path)
+{
     __asm__("" : "+r"(path));
     return path;
 }
@@ -73,7 +76,8 @@ const char *unchecked(const char *path) {
 bool needs_mode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
 // Only "/dev/..." paths can be nodes, and only with ZORSIM_DIR set.
-bool may_be_node(const char *path) {
+bool may_be_node(const char *path)
+{
     constexpr char dev[] = "/dev/";
     if (!path)
         return false;
@@ -85,7 +89,8 @@ bool may_be_node(const char *path) {
 }
 
 // The simulated open, or false when the path is not simulated.
-bool simulated_open(const char *path, int flags, int &result) {
+bool simulated_open(const char *path, int flags, int &result)
+{
     path = unchecked(path);
     if (!may_be_node(path))
         return false;
@@ -104,7 +109,8 @@ bool simulated_open(const char *path, int flags, int &result) {
 // always linked in.
 ZORSIM_EXPORT int zorsim_interposer_present(void) { return 1; }
 
-ZORSIM_EXPORT int open(const char *path, int flags, ...) {
+ZORSIM_EXPORT int open(const char *path, int flags, ...)
+{
     mode_t mode = 0;
     if (needs_mode(flags)) {
         va_list args;
@@ -118,7 +124,8 @@ ZORSIM_EXPORT int open(const char *path, int flags, ...) {
     return NEXT(open, OpenFn)(path, flags, mode);
 }
 
-ZORSIM_EXPORT int open64(const char *path, int flags, ...) {
+ZORSIM_EXPORT int open64(const char *path, int flags, ...)
+{
     mode_t mode = 0;
     if (needs_mode(flags)) {
         va_list args;
@@ -133,14 +140,16 @@ ZORSIM_EXPORT int open64(const char *path, int flags, ...) {
 }
 
 // The fortified open of the C library, under its own names.
-ZORSIM_EXPORT int __open_2(const char *path, int flags) { // NOLINT(bugprone-reserved-identifier)
+ZORSIM_EXPORT int __open_2(const char *path, int flags)
+{ // NOLINT(bugprone-reserved-identifier)
     int result;
     if (simulated_open(path, flags, result))
         return result;
     return NEXT(__open_2, Open2Fn)(path, flags);
 }
 
-ZORSIM_EXPORT int __open64_2(const char *path, int flags) { // NOLINT(bugprone-reserved-identifier)
+ZORSIM_EXPORT int __open64_2(const char *path, int flags)
+{ // NOLINT(bugprone-reserved-identifier)
     int result;
     if (simulated_open(path, flags, result))
         return result;
@@ -149,7 +158,8 @@ ZORSIM_EXPORT int __open64_2(const char *path, int flags) { // NOLINT(bugprone-r
 
 // Only absolute paths name device nodes; a path relative to a directory
 // descriptor goes to the real system.
-ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...) {
+ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...)
+{
     mode_t mode = 0;
     if (needs_mode(flags)) {
         va_list args;
@@ -163,7 +173,8 @@ ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...) {
     return NEXT(openat, OpenatFn)(dirfd, path, flags, mode);
 }
 
-ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...) {
+ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...)
+{
     mode_t mode = 0;
     if (needs_mode(flags)) {
         va_list args;
@@ -177,13 +188,15 @@ ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...) {
     return NEXT(openat64, OpenatFn)(dirfd, path, flags, mode);
 }
 
-ZORSIM_EXPORT int close(int fd) {
+ZORSIM_EXPORT int close(int fd)
+{
     if (zorsim::maybe_simulated(fd))
         driver::close_device(fd);
     return NEXT(close, CloseFn)(fd);
 }
 
-ZORSIM_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
+ZORSIM_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept
+{
     va_list args;
     va_start(args, request);
     void *argument = va_arg(args, void *);
@@ -194,28 +207,32 @@ ZORSIM_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
     return NEXT(ioctl, IoctlFn)(fd, request, argument);
 }
 
-ZORSIM_EXPORT ssize_t pread(int fd, void *buffer, size_t count, off_t offset) {
+ZORSIM_EXPORT ssize_t pread(int fd, void *buffer, size_t count, off_t offset)
+{
     ssize_t result;
     if (zorsim::maybe_simulated(fd) && driver::pread_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pread, PreadFn)(fd, buffer, count, offset);
 }
 
-ZORSIM_EXPORT ssize_t pread64(int fd, void *buffer, size_t count, off_t offset) {
+ZORSIM_EXPORT ssize_t pread64(int fd, void *buffer, size_t count, off_t offset)
+{
     ssize_t result;
     if (zorsim::maybe_simulated(fd) && driver::pread_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pread64, PreadFn)(fd, buffer, count, offset);
 }
 
-ZORSIM_EXPORT ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset) {
+ZORSIM_EXPORT ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset)
+{
     ssize_t result;
     if (zorsim::maybe_simulated(fd) && driver::pwrite_device(fd, buffer, count, offset, result))
         return result;
     return NEXT(pwrite, PwriteFn)(fd, buffer, count, offset);
 }
 
-ZORSIM_EXPORT ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset) {
+ZORSIM_EXPORT ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t offset)
+{
     ssize_t result;
     if (zorsim::maybe_simulated(fd) && driver::pwrite_device(fd, buffer, count, offset, result))
         return result;
@@ -224,9 +241,11 @@ ZORSIM_EXPORT ssize_t pwrite64(int fd, const void *buffer, size_t count, off_t o
 
 namespace {
 
-void *map(MmapFn next, void *address, size_t length, int protection, int flags, int fd, off_t offset) {
+void *map(MmapFn next, void *address, size_t length, int protection, int flags, int fd, off_t offset)
+{
     void *result;
-    if (zorsim::maybe_simulated(fd) && driver::mmap_device(fd, address, length, protection, flags, offset, next, result))
+    if (zorsim::maybe_simulated(fd) &&
+        driver::mmap_device(fd, address, length, protection, flags, offset, next, result))
         return result;
     result = next(address, length, protection, flags, fd, offset);
     // A fixed mapping replaces whatever node memory was mapped there.
@@ -237,15 +256,20 @@ void *map(MmapFn next, void *address, size_t length, int protection, int flags, 
 
 } // namespace
 
-ZORSIM_EXPORT void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+ZORSIM_EXPORT void *mmap(void *address, size_t length, int protection, int flags, int fd,
+                         off_t offset) noexcept
+{
     return map(NEXT(mmap, MmapFn), address, length, protection, flags, fd, offset);
 }
 
-ZORSIM_EXPORT void *mmap64(void *address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+ZORSIM_EXPORT void *mmap64(void *address, size_t length, int protection, int flags, int fd,
+                           off_t offset) noexcept
+{
     return map(NEXT(mmap64, MmapFn), address, length, protection, flags, fd, offset);
 }
 
-ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept {
+ZORSIM_EXPORT int munmap(void *address, size_t length) noexcept
+{
     int result = NEXT(munmap, MunmapFn)(address, length);
     if (result == 0 && zorsim::any_mapping_tracked())
         driver::note_unmapped(address, length);
@@ -259,25 +283,28 @@ namespace {
 
 constexpr uint64_t ns_per_second = 1000000000;
 
-bool sleep_virtually(const struct timespec *duration) {
-    if (!zorsim::vtime::sleeps_virtual || duration == nullptr || duration->tv_sec < 0 || duration->tv_nsec < 0 ||
-        duration->tv_nsec >= static_cast<long>(ns_per_second))
+bool sleep_virtually(const struct timespec *duration)
+{
+    if (!zorsim::vtime::sleeps_virtual || duration == nullptr || duration->tv_sec < 0 ||
+        duration->tv_nsec < 0 || duration->tv_nsec >= static_cast<long>(ns_per_second))
         return false;
-    zorsim::vtime::slept_ns += static_cast<uint64_t>(duration->tv_sec) * ns_per_second +
-                               static_cast<uint64_t>(duration->tv_nsec);
+    zorsim::vtime::slept_ns +=
+        static_cast<uint64_t>(duration->tv_sec) * ns_per_second + static_cast<uint64_t>(duration->tv_nsec);
     return true;
 }
 
 } // namespace
 
-ZORSIM_EXPORT int nanosleep(const struct timespec *duration, struct timespec *remaining) {
+ZORSIM_EXPORT int nanosleep(const struct timespec *duration, struct timespec *remaining)
+{
     if (sleep_virtually(duration))
         return 0;
     return NEXT(nanosleep, NanosleepFn)(duration, remaining);
 }
 
 ZORSIM_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct timespec *duration,
-                                  struct timespec *remaining) {
+                                  struct timespec *remaining)
+{
     struct timespec left {};
     const struct timespec *wanted = duration;
     if ((flags & TIMER_ABSTIME) != 0) {
@@ -286,8 +313,9 @@ ZORSIM_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct times
         wanted = nullptr;
         if (zorsim::vtime::sleeps_virtual && duration != nullptr && duration->tv_nsec >= 0 &&
             duration->tv_nsec < static_cast<long>(ns_per_second) && clock_gettime(clock, &now) == 0) {
-            int64_t ns = (static_cast<int64_t>(duration->tv_sec) - now.tv_sec) * static_cast<int64_t>(ns_per_second) +
-                         (duration->tv_nsec - now.tv_nsec);
+            int64_t ns =
+                (static_cast<int64_t>(duration->tv_sec) - now.tv_sec) * static_cast<int64_t>(ns_per_second) +
+                (duration->tv_nsec - now.tv_nsec);
             if (ns > 0) {
                 left.tv_sec = static_cast<time_t>(ns / static_cast<int64_t>(ns_per_second));
                 left.tv_nsec = static_cast<long>(ns % static_cast<int64_t>(ns_per_second));
@@ -300,7 +328,8 @@ ZORSIM_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct times
     return NEXT(clock_nanosleep, ClockNanosleepFn)(clock, flags, duration, remaining);
 }
 
-ZORSIM_EXPORT int usleep(useconds_t microseconds) {
+ZORSIM_EXPORT int usleep(useconds_t microseconds)
+{
     struct timespec duration {};
     duration.tv_sec = static_cast<time_t>(microseconds / 1000000);
     duration.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
@@ -309,7 +338,8 @@ ZORSIM_EXPORT int usleep(useconds_t microseconds) {
     return NEXT(usleep, UsleepFn)(microseconds);
 }
 
-ZORSIM_EXPORT unsigned sleep(unsigned seconds) {
+ZORSIM_EXPORT unsigned sleep(unsigned seconds)
+{
     struct timespec duration {};
     duration.tv_sec = static_cast<time_t>(seconds);
     if (sleep_virtually(&duration))

@@ -23,9 +23,10 @@ struct IdentitySector {
 };
 
 class Fd {
-  public:
+public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
+    ~Fd()
+    {
         if (fd_ >= 0)
             close(fd_);
     }
@@ -34,11 +35,12 @@ class Fd {
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
 
-  private:
+private:
     int fd_;
 };
 
-bool write_all(int fd, const void *data, size_t size, off_t offset) {
+bool write_all(int fd, const void *data, size_t size, off_t offset)
+{
     const char *p = static_cast<const char *>(data);
     while (size > 0) {
         ssize_t n = pwrite(fd, p, size, offset);
@@ -53,7 +55,8 @@ bool write_all(int fd, const void *data, size_t size, off_t offset) {
     return true;
 }
 
-bool read_all(int fd, void *data, size_t size) {
+bool read_all(int fd, void *data, size_t size)
+{
     char *p = static_cast<char *>(data);
     off_t offset = 0;
     while (size > 0) {
@@ -73,13 +76,18 @@ std::string failure(const std::string &path) { return path + ": " + std::strerro
 
 } // namespace
 
-std::string FlashStore::image_path(uint32_t flash) const { return dir_ + "/flash" + std::to_string(flash) + ".img"; }
+std::string FlashStore::image_path(uint32_t flash) const
+{
+    return dir_ + "/flash" + std::to_string(flash) + ".img";
+}
 
-std::string FlashStore::identity_path(uint32_t flash) const {
+std::string FlashStore::identity_path(uint32_t flash) const
+{
     return dir_ + "/flash" + std::to_string(flash) + ".id";
 }
 
-FlashIdentity FlashStore::identity(uint32_t flash) const {
+FlashIdentity FlashStore::identity(uint32_t flash) const
+{
     FlashIdentity out;
     Fd fd(open(identity_path(flash).c_str(), O_RDONLY | O_CLOEXEC));
     IdentitySector sector{};
@@ -91,7 +99,8 @@ FlashIdentity FlashStore::identity(uint32_t flash) const {
     return out;
 }
 
-std::vector<uint8_t> FlashStore::image(uint32_t flash) const {
+std::vector<uint8_t> FlashStore::image(uint32_t flash) const
+{
     Fd fd(open(image_path(flash).c_str(), O_RDONLY | O_CLOEXEC));
     std::vector<uint8_t> bytes(flash_size);
     if (!fd.ok() || !read_all(fd.get(), bytes.data(), bytes.size()))
@@ -100,7 +109,8 @@ std::vector<uint8_t> FlashStore::image(uint32_t flash) const {
 }
 
 std::string FlashStore::program(uint32_t flash, std::span<const uint8_t> data, uint32_t version,
-                                std::string_view description) const {
+                                std::string_view description) const
+{
     if (!is_flash(flash))
         return "no flash " + std::to_string(flash);
     if (data.size() > flash_size)

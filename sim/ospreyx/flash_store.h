@@ -28,7 +28,7 @@ struct FlashIdentity {
 };
 
 class FlashStore {
-  public:
+public:
     explicit FlashStore(std::string dir) : dir_(std::move(dir)) {}
 
     static bool is_flash(uint32_t flash) { return flash >= first_flash && flash < first_flash + flash_count; }
@@ -48,7 +48,7 @@ class FlashStore {
     std::string image_path(uint32_t flash) const;
     std::string identity_path(uint32_t flash) const;
 
-  private:
+private:
     std::string dir_;
 };
 

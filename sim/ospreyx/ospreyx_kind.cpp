@@ -16,23 +16,27 @@ namespace {
 constexpr int no_board = KU_ERROR_DRIVER_HWCHECK;
 constexpr char flash_module[] = "flash";
 
-void copy_text(char *into, size_t size, std::string_view text) {
+void copy_text(char *into, size_t size, std::string_view text)
+{
     std::memset(into, 0, size);
     std::memcpy(into, text.data(), std::min(text.size(), size - 1));
 }
 
 } // namespace
 
-OspreyxKind::OspreyxKind(const zorsim::BoardContext &context) : Board(context), flashes_(context.dir) {
+OspreyxKind::OspreyxKind(const zorsim::BoardContext &context) : Board(context), flashes_(context.dir)
+{
     configure(context.settings);
 }
 
-void OspreyxKind::reconfigure(const zorsim::Settings &settings) {
+void OspreyxKind::reconfigure(const zorsim::Settings &settings)
+{
     Board::reconfigure(settings);
     configure(settings);
 }
 
-void OspreyxKind::configure(const zorsim::Settings &conf) {
+void OspreyxKind::configure(const zorsim::Settings &conf)
+{
     jtag_since_open_ = false;
     Settings settings;
     std::string error = apply_settings(conf.entries(), settings);
@@ -44,7 +48,8 @@ void OspreyxKind::configure(const zorsim::Settings &conf) {
     settings_ = settings;
 }
 
-int OspreyxKind::query(uint32_t code, uint32_t param, uint32_t &result) {
+int OspreyxKind::query(uint32_t code, uint32_t param, uint32_t &result)
+{
     if (!settings_)
         return no_board;
     switch (code) {
@@ -61,7 +66,8 @@ int OspreyxKind::query(uint32_t code, uint32_t param, uint32_t &result) {
 }
 
 // Device 0: the driver's own module, then one "flash" module per flash.
-int OspreyxKind::versions(oxlink_versions &record) {
+int OspreyxKind::versions(oxlink_versions &record)
+{
     if (!settings_)
         return no_board;
     if (settings_->versions_status != 0 && jtag_since_open_)
@@ -87,7 +93,8 @@ int OspreyxKind::versions(oxlink_versions &record) {
 }
 
 // One line per flash: "flash<N> <version> '<description>'", or "blank".
-std::string OspreyxKind::flash_info_text() const {
+std::string OspreyxKind::flash_info_text() const
+{
     std::string text;
     for (uint32_t flash = first_flash; flash < first_flash + flash_count; ++flash) {
         FlashIdentity id = flashes_.identity(flash);
@@ -97,7 +104,8 @@ std::string OspreyxKind::flash_info_text() const {
     return text;
 }
 
-int OspreyxKind::debug_operation(oxlink_debug &record) {
+int OspreyxKind::debug_operation(oxlink_debug &record)
+{
     if (!settings_)
         return no_board;
     if (record.debug != OXLINK_DEBUG_FLASH_INFO)
@@ -115,7 +123,8 @@ int OspreyxKind::debug_operation(oxlink_debug &record) {
     return KU_OK;
 }
 
-int OspreyxKind::jtag(oxlink_jtag &record) {
+int OspreyxKind::jtag(oxlink_jtag &record)
+{
     if (!settings_)
         return no_board;
     ++jtag_requests_;
@@ -129,7 +138,8 @@ int OspreyxKind::jtag(oxlink_jtag &record) {
 
 // Checks the record the way the driver must before it touches a flash,
 // copies the caller's buffers and programs the flash.
-int OspreyxKind::program(oxlink_jtag &record, std::string &description) {
+int OspreyxKind::program(oxlink_jtag &record, std::string &description)
+{
     if (record.base.cmd_size != sizeof(oxlink_jtag))
         return KU_ERROR_BUFFERSIZE;
     if (record.command != flash_command(settings_->devtype))

@@ -30,7 +30,7 @@ struct JtagSeen {
 };
 
 class OspreyxKind final : public zorsim::Board {
-  public:
+public:
     explicit OspreyxKind(const zorsim::BoardContext &context);
 
     void reconfigure(const zorsim::Settings &settings) override;
@@ -45,7 +45,7 @@ class OspreyxKind final : public zorsim::Board {
     const std::optional<JtagSeen> &last_jtag() const { return last_jtag_; }
     uint64_t jtag_requests() const { return jtag_requests_; }
 
-  private:
+private:
     void configure(const zorsim::Settings &conf);
     int program(oxlink_jtag &record, std::string &description);
     std::string flash_info_text() const;

@@ -27,7 +27,9 @@ struct Entry {
     Setter set;
 };
 
-template <uint32_t Flash> std::string set_no_stick(Settings &s, std::string_view v) {
+template <uint32_t Flash>
+std::string set_no_stick(Settings &s, std::string_view v)
+{
     return parse_flag(v, s.no_stick[Flash - first_flash]);
 }
 
@@ -61,7 +63,8 @@ constexpr auto key_infos = infos_of(entries);
 
 std::span<const SettingInfo> setting_infos() { return key_infos; }
 
-bool is_board_key(std::string_view key) {
+bool is_board_key(std::string_view key)
+{
     if (key.size() > 7 && key.starts_with("flash") && key[5] >= '0' && key[5] <= '9' && key[6] == '.')
         return true;
     for (const Entry &e : entries)
@@ -70,7 +73,8 @@ bool is_board_key(std::string_view key) {
     return false;
 }
 
-std::string set_setting(Settings &settings, std::string_view key, std::string_view value) {
+std::string set_setting(Settings &settings, std::string_view key, std::string_view value)
+{
     for (const Entry &e : entries) {
         if (e.info.name != key)
             continue;
@@ -84,11 +88,13 @@ std::string set_setting(Settings &settings, std::string_view key, std::string_vi
     return "unknown key '" + std::string(key) + "'";
 }
 
-std::string apply_settings(const SettingPairs &pairs, Settings &settings) {
+std::string apply_settings(const SettingPairs &pairs, Settings &settings)
+{
     return apply_board_settings(pairs, settings, is_board_key, set_setting);
 }
 
-uint32_t flash_command(uint32_t devtype) {
+uint32_t flash_command(uint32_t devtype)
+{
     for (const CommandEntry &entry : flash_commands)
         if (entry.devtype == devtype)
             return entry.command;

@@ -22,11 +22,11 @@ inline constexpr uint32_t default_device_type = 23;
 
 struct Settings {
     uint32_t devtype = default_device_type; // 22 to 27
-    uint32_t jtag_status = 0;              // fault: status of failing JTAG requests, 0 none
-    uint32_t jtag_chip = 0;                // with jtag_status: only this flash (3-5); 0 every flash
-    bool no_stick[flash_count] = {};       // fault: programming this flash changes nothing
-    uint32_t versions_status = 0;          // fault: listing status after a JTAG request, 0 none
-    uint32_t flash_info_status = 0;        // fault: status of the flash-information request, 0 none
+    uint32_t jtag_status = 0;               // fault: status of failing JTAG requests, 0 none
+    uint32_t jtag_chip = 0;                 // with jtag_status: only this flash (3-5); 0 every flash
+    bool no_stick[flash_count] = {};        // fault: programming this flash changes nothing
+    uint32_t versions_status = 0;           // fault: listing status after a JTAG request, 0 none
+    uint32_t flash_info_status = 0;         // fault: status of the flash-information request, 0 none
     bool operator==(const Settings &) const = default;
 };
 

@@ -19,7 +19,8 @@ namespace zorsim::testing {
 
 namespace fs = std::filesystem;
 
-SimDir::SimDir() {
+SimDir::SimDir()
+{
     (void)zorsim_interposer_present();
     std::string pattern = (fs::temp_directory_path() / "zorsim-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -30,7 +31,8 @@ SimDir::SimDir() {
     setenv("ZORSIM_DIR", path_.c_str(), 1);
 }
 
-SimDir::~SimDir() {
+SimDir::~SimDir()
+{
     if (previous_)
         setenv("ZORSIM_DIR", previous_->c_str(), 1);
     else
@@ -43,17 +45,21 @@ SimDir::~SimDir() {
     fs::remove_all(path_, ignored);
 }
 
-std::string SimDir::node_dir(std::string_view family, int number) const {
+std::string SimDir::node_dir(std::string_view family, int number) const
+{
     return path_ + "/" + std::string(family) + std::to_string(number);
 }
 
-std::string SimDir::device_path(std::string_view family, int number) {
+std::string SimDir::device_path(std::string_view family, int number)
+{
     return "/dev/" + std::string(family) + std::to_string(number);
 }
 
-void SimDir::add_node(std::string_view family, int number, const KeyValues &settings) {
+void SimDir::add_node(std::string_view family, int number, const KeyValues &settings)
+{
     fs::create_directories(node_dir(family, number));
-    KeyValues all = {{"family", std::string(family)}, {"number", std::to_string(number)}, {"kind", "minimal"}};
+    KeyValues all = {
+        {"family", std::string(family)}, {"number", std::to_string(number)}, {"kind", "minimal"}};
     for (const auto &[key, value] : settings) {
         bool replaced = false;
         for (auto &entry : all)
@@ -67,12 +73,14 @@ void SimDir::add_node(std::string_view family, int number, const KeyValues &sett
     write_conf(family, number, all);
 }
 
-void SimDir::remove_node(std::string_view family, int number) {
+void SimDir::remove_node(std::string_view family, int number)
+{
     forget_boards(node_dir(family, number));
     fs::remove_all(node_dir(family, number));
 }
 
-void SimDir::set(std::string_view family, int number, std::string_view key, std::string_view value) {
+void SimDir::set(std::string_view family, int number, std::string_view key, std::string_view value)
+{
     KeyValues all = read_conf(family, number);
     bool replaced = false;
     for (auto &entry : all)
@@ -85,19 +93,22 @@ void SimDir::set(std::string_view family, int number, std::string_view key, std:
     write_conf(family, number, all);
 }
 
-void SimDir::unset(std::string_view family, int number, std::string_view key) {
+void SimDir::unset(std::string_view family, int number, std::string_view key)
+{
     KeyValues all = read_conf(family, number);
     std::erase_if(all, [&](const auto &entry) { return entry.first == key; });
     write_conf(family, number, all);
 }
 
-NodeStats SimDir::stats(std::string_view family, int number) const {
+NodeStats SimDir::stats(std::string_view family, int number) const
+{
     return node_stats(node_dir(family, number));
 }
 
 void SimDir::reset_stats(std::string_view family, int number) { reset_node_stats(node_dir(family, number)); }
 
-void SimDir::install_board(std::string_view family, int number, std::unique_ptr<Board> board) {
+void SimDir::install_board(std::string_view family, int number, std::unique_ptr<Board> board)
+{
     std::string kind = "minimal";
     for (const auto &[key, value] : read_conf(family, number))
         if (key == "kind")
@@ -111,12 +122,14 @@ void SimDir::install_board(std::string_view family, int number, std::unique_ptr<
     node.kind = kind;
 }
 
-bool SimDir::with_board(std::string_view family, int number, const std::function<void(Board &)> &f) {
+bool SimDir::with_board(std::string_view family, int number, const std::function<void(Board &)> &f)
+{
     return zorsim::with_board(node_dir(family, number), f);
 }
 
 // Written aside and renamed, so an open never reads half a file.
-void SimDir::write_conf(std::string_view family, int number, const KeyValues &settings) {
+void SimDir::write_conf(std::string_view family, int number, const KeyValues &settings)
+{
     std::string file = node_dir(family, number) + "/" + board_conf_name;
     std::string temporary = file + ".new";
     {
@@ -129,10 +142,12 @@ void SimDir::write_conf(std::string_view family, int number, const KeyValues &se
     fs::rename(temporary, file);
 }
 
-KeyValues SimDir::read_conf(std::string_view family, int number) const {
+KeyValues SimDir::read_conf(std::string_view family, int number) const
+{
     std::ifstream in(node_dir(family, number) + "/" + board_conf_name);
     if (!in)
-        throw std::runtime_error("zorsim: node " + std::string(family) + std::to_string(number) + " was not added");
+        throw std::runtime_error("zorsim: node " + std::string(family) + std::to_string(number) +
+                                 " was not added");
     std::ostringstream text;
     text << in.rdbuf();
     auto settings = Settings::parse(text.str(), nullptr);

@@ -30,7 +30,7 @@ namespace zorsim::testing {
 using KeyValues = std::vector<std::pair<std::string, std::string>>;
 
 class SimDir {
-  public:
+public:
     SimDir();
     ~SimDir();
     SimDir(const SimDir &) = delete;
@@ -63,7 +63,7 @@ class SimDir {
     // Runs f on the node's board; false when the node was never opened.
     bool with_board(std::string_view family, int number, const std::function<void(Board &)> &f);
 
-  private:
+private:
     void write_conf(std::string_view family, int number, const KeyValues &settings);
     KeyValues read_conf(std::string_view family, int number) const;
 

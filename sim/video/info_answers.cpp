@@ -25,12 +25,14 @@ constexpr std::array checks = {
     Check{3000, 2970, 1},    // fan
 };
 
-void copy_name(char *into, size_t size, std::string_view text) {
+void copy_name(char *into, size_t size, std::string_view text)
+{
     std::memset(into, 0, size);
     std::memcpy(into, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-RasterHead raster_head(const Raster &r, uint32_t index) {
+RasterHead raster_head(const Raster &r, uint32_t index)
+{
     RasterHead h{};
     char id[sizeof h.id + 1];
     std::snprintf(id, sizeof id, "r%04x", r.code);
@@ -48,8 +50,10 @@ RasterHead raster_head(const Raster &r, uint32_t index) {
     h.hdly = static_cast<int32_t>(r.total_samples - r.xsize);
     for (int32_t f = 0; f < fields; ++f) {
         // The second field of an odd count of lines holds one line more.
-        int32_t active = static_cast<int32_t>(r.ysize) / fields + (f == 1 ? static_cast<int32_t>(r.ysize) % 2 : 0);
-        int32_t total = static_cast<int32_t>(r.total_lines) / fields + (f == 1 ? static_cast<int32_t>(r.total_lines) % 2 : 0);
+        int32_t active =
+            static_cast<int32_t>(r.ysize) / fields + (f == 1 ? static_cast<int32_t>(r.ysize) % 2 : 0);
+        int32_t total = static_cast<int32_t>(r.total_lines) / fields +
+                        (f == 1 ? static_cast<int32_t>(r.total_lines) % 2 : 0);
         h.vlen[f] = h.svlen[f] = active;
         h.vdly[f] = h.svdly[f] = total - active;
     }
@@ -59,7 +63,8 @@ RasterHead raster_head(const Raster &r, uint32_t index) {
     return h;
 }
 
-void fill_section(TimecodeSection &section, uint64_t tick, uint32_t timecode, uint32_t vtr_timecode) {
+void fill_section(TimecodeSection &section, uint64_t tick, uint32_t timecode, uint32_t vtr_timecode)
+{
     section.size = sizeof(TimecodeSection);
     section.tick_low = static_cast<uint32_t>(tick);
     section.tick_high = static_cast<uint32_t>(tick >> 32);
@@ -76,7 +81,8 @@ void fill_section(TimecodeSection &section, uint64_t tick, uint32_t timecode, ui
 
 } // namespace
 
-int Video::hwverify(std::span<std::byte> record, Board &) const {
+int Video::hwverify(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<HwVerifyRecord>(record.data(), [&](HwVerifyRecord &r) {
         if (r.queryindex >= checks.size())
             return static_cast<int>(KU_ERROR_PARAMETER);
@@ -88,7 +94,8 @@ int Video::hwverify(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::raster_status(std::span<std::byte> record, Board &) const {
+int Video::raster_status(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<RasterInfoRecord>(record.data(), [&](RasterInfoRecord &r) {
         r.nrasters = raster_count;
         if (r.rasterid >= raster_count)
@@ -98,7 +105,8 @@ int Video::raster_status(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::monitor_info(std::span<std::byte> record, Board &) const {
+int Video::monitor_info(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<MonitorInfoRecord>(record.data(), [&](MonitorInfoRecord &r) {
         const MonitorBlock *block = monitor_block(r.map);
         if (block == nullptr)
@@ -108,11 +116,13 @@ int Video::monitor_info(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::timecode_feedback(std::span<std::byte> record, Board &) const {
+int Video::timecode_feedback(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<TimecodeFeedbackRecord>(record.data(), [&](TimecodeFeedbackRecord &r) {
         const uint64_t now = tick();
         const uint32_t timecode = timecode_at(now);
-        const uint32_t vtr = state().master[(offsetof(MasterInfoRecord, vtr_timecode) - sizeof(oxlink_base)) / 4];
+        const uint32_t vtr =
+            state().master[(offsetof(MasterInfoRecord, vtr_timecode) - sizeof(oxlink_base)) / 4];
         // The board sends its own timecode and receives it back at its input.
         fill_section(r.output, now, timecode, vtr);
         fill_section(r.input, now, timecode, vtr);
@@ -120,7 +130,8 @@ int Video::timecode_feedback(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::realtime_clock(std::span<std::byte> record, Board &) const {
+int Video::realtime_clock(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<RealTimeClockRecord>(record.data(), [&](RealTimeClockRecord &r) {
         const int64_t ns = rtc_ns();
         std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);

@@ -7,26 +7,30 @@ namespace zorsim::video {
 namespace {
 
 // Each 128-byte block ends in the byte that makes its sum 0 modulo 256.
-constexpr void seal(MonitorBlock &block, int start) {
+constexpr void seal(MonitorBlock &block, int start)
+{
     uint8_t sum = 0;
     for (int i = start; i < start + 127; ++i)
         sum = static_cast<uint8_t>(sum + block[static_cast<size_t>(i)]);
     block[static_cast<size_t>(start + 127)] = static_cast<uint8_t>(256 - sum);
 }
 
-constexpr void put_text(MonitorBlock &block, int at, std::string_view text) {
+constexpr void put_text(MonitorBlock &block, int at, std::string_view text)
+{
     // A display descriptor's text: 13 bytes, ended by a line feed, padded with blanks.
     for (int i = 0; i < 13; ++i)
-        block[static_cast<size_t>(at + i)] =
-            i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
-            : i == static_cast<int>(text.size()) ? '\n' : ' ';
+        block[static_cast<size_t>(at + i)] = i < static_cast<int>(text.size())
+                                                 ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
+                                             : i == static_cast<int>(text.size()) ? '\n'
+                                                                                  : ' ';
 }
 
 // A 1920x1080 monitor: header, maker "ZOR", product and serial, made in
 // week 10 of 2024, EDID 1.3, the 1080p60 detailed timing (148.5 MHz), the
 // monitor's name and its range limits; the extension block holds the
 // 1080i and 720p video formats.
-constexpr MonitorBlock make_monitor(uint16_t product, uint32_t serial, std::string_view name) {
+constexpr MonitorBlock make_monitor(uint16_t product, uint32_t serial, std::string_view name)
+{
     MonitorBlock b{};
     constexpr uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     for (size_t i = 0; i < 8; ++i)
@@ -43,11 +47,11 @@ constexpr MonitorBlock make_monitor(uint16_t product, uint32_t serial, std::stri
     b[17] = 2024 - 1990; // year
     b[18] = 1;           // version 1.3
     b[19] = 3;
-    b[20] = 0x80;        // digital input
-    b[21] = 53;          // 53 x 30 cm
+    b[20] = 0x80; // digital input
+    b[21] = 53;   // 53 x 30 cm
     b[22] = 30;
-    b[23] = 120;         // gamma 2.2
-    b[24] = 0x0A;        // RGB colour, preferred timing first
+    b[23] = 120;  // gamma 2.2
+    b[24] = 0x0A; // RGB colour, preferred timing first
     // Detailed timing: 148.5 MHz, 1920 + 280 by 1080 + 45.
     constexpr uint8_t timing[18] = {0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40, 0x58,
                                     0x2C, 0x45, 0x00, 0x13, 0x2B, 0x21, 0x00, 0x00, 0x1E};
@@ -57,7 +61,8 @@ constexpr MonitorBlock make_monitor(uint16_t product, uint32_t serial, std::stri
     b[72 + 3] = 0xFC;
     put_text(b, 72 + 5, name);
     // Range limits: 24-75 Hz vertical, 15-80 kHz horizontal, 150 MHz.
-    constexpr uint8_t limits[13] = {0x18, 0x4B, 0x0F, 0x50, 0x0F, 0x00, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    constexpr uint8_t limits[13] = {0x18, 0x4B, 0x0F, 0x50, 0x0F, 0x00, 0x0A,
+                                    0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
     b[90 + 3] = 0xFD;
     for (size_t i = 0; i < 13; ++i)
         b[90 + 5 + i] = limits[i];

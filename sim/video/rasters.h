@@ -11,11 +11,11 @@
 namespace zorsim::video {
 
 struct Raster {
-    uint32_t code;          // raster code of the video mode word
-    std::string_view name;  // the mode's display name
-    uint32_t xsize, ysize;  // active samples per line, active lines per frame
-    uint32_t total_samples; // samples per line, blanking included
-    uint32_t total_lines;   // lines per frame, blanking included
+    uint32_t code;               // raster code of the video mode word
+    std::string_view name;       // the mode's display name
+    uint32_t xsize, ysize;       // active samples per line, active lines per frame
+    uint32_t total_samples;      // samples per line, blanking included
+    uint32_t total_lines;        // lines per frame, blanking included
     uint32_t rate_num, rate_den; // frames per second as a fraction
     bool interlaced;
 
@@ -24,7 +24,8 @@ struct Raster {
     // The rate is the whole rate divided by 1.001.
     constexpr bool slowed() const { return rate_den == 1001; }
     // Sampling clock in hertz.
-    constexpr uint64_t sample_clock() const {
+    constexpr uint64_t sample_clock() const
+    {
         return uint64_t{total_samples} * total_lines * rate_num / rate_den;
     }
 };
@@ -56,7 +57,8 @@ inline constexpr uint32_t default_mode = 0x28;
 inline constexpr uint32_t raster_code_mask = 0x1FFF;
 
 // The table's index of a mode word's raster, or -1 when the board has none.
-constexpr int raster_index(uint32_t mode) {
+constexpr int raster_index(uint32_t mode)
+{
     for (uint32_t i = 0; i < raster_count; ++i)
         if (rasters[i].code == (mode & raster_code_mask))
             return static_cast<int>(i);

@@ -56,10 +56,10 @@ inline constexpr uint32_t req_hw_periph = 160;
 // Request 21.
 struct VideoRecord {
     oxlink_base base;
-    uint32_t flags, mode, sync, hdelay, carrier, svhs, vdelay, xsize, ysize, nbits, overlay, inputport, genlock,
-        format, fps, interlace, streamer, field1size, field2size, iomode, dropframe, syncout, outduringrec,
-        fieldcount, segmented, syncoutdelay, rasterid, gamma, gamma_red, gamma_green, gamma_blue, matrix, pad1,
-        syncoutvdelay, syncstate, pulldownfps;
+    uint32_t flags, mode, sync, hdelay, carrier, svhs, vdelay, xsize, ysize, nbits, overlay, inputport,
+        genlock, format, fps, interlace, streamer, field1size, field2size, iomode, dropframe, syncout,
+        outduringrec, fieldcount, segmented, syncoutdelay, rasterid, gamma, gamma_red, gamma_green,
+        gamma_blue, matrix, pad1, syncoutvdelay, syncstate, pulldownfps;
 };
 static_assert(sizeof(VideoRecord) == 160);
 static_assert(offsetof(VideoRecord, fps) == 72 && offsetof(VideoRecord, iomode) == 92);
@@ -77,20 +77,22 @@ struct MasterInfoRecord {
     uint32_t pad[16];
 };
 static_assert(sizeof(MasterInfoRecord) == 204);
-static_assert(offsetof(MasterInfoRecord, vtr_tctype) == 100 && offsetof(MasterInfoRecord, vtr_infobits) == 112);
+static_assert(offsetof(MasterInfoRecord, vtr_tctype) == 100 &&
+              offsetof(MasterInfoRecord, vtr_infobits) == 112);
 static_assert(offsetof(MasterInfoRecord, vtr_devactiontick_high) == 136);
 
 // Request 42.
 struct MemoryInfoRecord {
     oxlink_base base;
     uint32_t inpoint, outpoint, nframes, position, speed, speedbase, compression, xsize, ysize, framesize,
-        memorysize_low, format, repeat, slowmotion, fastmotion, loopmode, nbits, delay, fps, interlace, posfield,
-        streamer, dmahsw, preset, dropframe, videoformat, audioformat, segmented, fieldcount, pulldown,
-        nbit10type, yuvmatrix, nbittype, abits, achannels, afrequency, memorysize_high;
+        memorysize_low, format, repeat, slowmotion, fastmotion, loopmode, nbits, delay, fps, interlace,
+        posfield, streamer, dmahsw, preset, dropframe, videoformat, audioformat, segmented, fieldcount,
+        pulldown, nbit10type, yuvmatrix, nbittype, abits, achannels, afrequency, memorysize_high;
 };
 static_assert(sizeof(MemoryInfoRecord) == 164);
 static_assert(offsetof(MemoryInfoRecord, memorysize_low) == 56 && offsetof(MemoryInfoRecord, fps) == 88);
-static_assert(offsetof(MemoryInfoRecord, achannels) == 152 && offsetof(MemoryInfoRecord, memorysize_high) == 160);
+static_assert(offsetof(MemoryInfoRecord, achannels) == 152 &&
+              offsetof(MemoryInfoRecord, memorysize_high) == 160);
 
 // Request 17.
 struct VersionRecord {

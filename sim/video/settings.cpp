@@ -45,25 +45,45 @@ struct MasterKey {
     size_t offset;
 };
 
-#define ZORSIM_MASTER(field) MasterKey{#field, offsetof(MasterInfoRecord, vtr_##field)}
+#define ZORSIM_MASTER(field)                                                                                 \
+    MasterKey { #field, offsetof(MasterInfoRecord, vtr_##field) }
 constexpr std::array master_keys = {
-    ZORSIM_MASTER(flags),        ZORSIM_MASTER(error),         ZORSIM_MASTER(timecode),
-    ZORSIM_MASTER(tolerance),    ZORSIM_MASTER(parktime),      ZORSIM_MASTER(editlag),
-    ZORSIM_MASTER(preroll),      ZORSIM_MASTER(postroll),      ZORSIM_MASTER(device),
-    ZORSIM_MASTER(inpoint),      ZORSIM_MASTER(nframes),       ZORSIM_MASTER(mode),
-    ZORSIM_MASTER(state),        ZORSIM_MASTER(edittick_low),  ZORSIM_MASTER(info),
-    ZORSIM_MASTER(preset),       ZORSIM_MASTER(autopark),      ZORSIM_MASTER(editing),
-    ZORSIM_MASTER(timetick_low), ZORSIM_MASTER(disoffset),     ZORSIM_MASTER(recoffset),
-    ZORSIM_MASTER(tctype),       ZORSIM_MASTER(devaction),     ZORSIM_MASTER(devactiontick_low),
+    ZORSIM_MASTER(flags),
+    ZORSIM_MASTER(error),
+    ZORSIM_MASTER(timecode),
+    ZORSIM_MASTER(tolerance),
+    ZORSIM_MASTER(parktime),
+    ZORSIM_MASTER(editlag),
+    ZORSIM_MASTER(preroll),
+    ZORSIM_MASTER(postroll),
+    ZORSIM_MASTER(device),
+    ZORSIM_MASTER(inpoint),
+    ZORSIM_MASTER(nframes),
+    ZORSIM_MASTER(mode),
+    ZORSIM_MASTER(state),
+    ZORSIM_MASTER(edittick_low),
+    ZORSIM_MASTER(info),
+    ZORSIM_MASTER(preset),
+    ZORSIM_MASTER(autopark),
+    ZORSIM_MASTER(editing),
+    ZORSIM_MASTER(timetick_low),
+    ZORSIM_MASTER(disoffset),
+    ZORSIM_MASTER(recoffset),
+    ZORSIM_MASTER(tctype),
+    ZORSIM_MASTER(devaction),
+    ZORSIM_MASTER(devactiontick_low),
     MasterKey{"infobits.0", offsetof(MasterInfoRecord, vtr_infobits) + 0},
     MasterKey{"infobits.1", offsetof(MasterInfoRecord, vtr_infobits) + 4},
     MasterKey{"infobits.2", offsetof(MasterInfoRecord, vtr_infobits) + 8},
     MasterKey{"infobits.3", offsetof(MasterInfoRecord, vtr_infobits) + 12},
-    ZORSIM_MASTER(edittick_high), ZORSIM_MASTER(timetick_high), ZORSIM_MASTER(devactiontick_high),
+    ZORSIM_MASTER(edittick_high),
+    ZORSIM_MASTER(timetick_high),
+    ZORSIM_MASTER(devactiontick_high),
 };
 #undef ZORSIM_MASTER
 
-std::optional<bool> switch_value(std::string_view text) {
+std::optional<bool> switch_value(std::string_view text)
+{
     if (text == "on" || text == "1")
         return true;
     if (text == "off" || text == "0")
@@ -71,7 +91,8 @@ std::optional<bool> switch_value(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<uint32_t> mode_value(std::string_view text) {
+std::optional<uint32_t> mode_value(std::string_view text)
+{
     if (auto number = parse_unsigned(text); number && *number <= 0xFFFFFFFF) {
         if (raster_index(static_cast<uint32_t>(*number)) < 0)
             return std::nullopt;
@@ -83,7 +104,8 @@ std::optional<uint32_t> mode_value(std::string_view text) {
     return std::nullopt;
 }
 
-std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint64_t frames_now) {
+std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint64_t frames_now)
+{
     if (auto v = conf.get("video"); v && !switch_value(*v))
         return "video: '" + std::string(*v) + "' is neither on nor off";
     if (auto v = conf.get("videomode")) {
@@ -146,7 +168,8 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
 
 bool enabled(const Settings &conf) { return switch_value(conf.get_or("video", "off")).value_or(false); }
 
-std::string apply_settings(const Settings &conf, VideoState &state, uint64_t now_ns, uint64_t frames_now) {
+std::string apply_settings(const Settings &conf, VideoState &state, uint64_t now_ns, uint64_t frames_now)
+{
     VideoState changed = state;
     std::string error = apply(conf, changed, now_ns, frames_now);
     if (error.empty())
@@ -154,12 +177,14 @@ std::string apply_settings(const Settings &conf, VideoState &state, uint64_t now
     return error;
 }
 
-std::string check_settings(const Settings &conf) {
+std::string check_settings(const Settings &conf)
+{
     VideoState scratch = default_state(0);
     return apply(conf, scratch, 0, 0);
 }
 
-bool is_key(std::string_view key) {
+bool is_key(std::string_view key)
+{
     constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time"};
     for (std::string_view k : others)
         if (k == key)
@@ -170,13 +195,15 @@ bool is_key(std::string_view key) {
     return key.starts_with("master.");
 }
 
-std::string check_setting(std::string_view key, std::string_view value) {
+std::string check_setting(std::string_view key, std::string_view value)
+{
     Settings one;
     one.set(key, value);
     return check_settings(one);
 }
 
-VideoState default_state(int64_t rtc_offset_ns) {
+VideoState default_state(int64_t rtc_offset_ns)
+{
     VideoState s{};
     s.magic = state_magic;
     s.layout = state_layout;
@@ -192,7 +219,8 @@ VideoState default_state(int64_t rtc_offset_ns) {
     return s;
 }
 
-ClockSettings clock_settings(const Settings &conf) {
+ClockSettings clock_settings(const Settings &conf)
+{
     ClockSettings c;
     c.request_ns = parse_unsigned(conf.get_or("request_ns", "1100")).value_or(c.request_ns);
     c.realtime = switch_value(conf.get_or("realtime", "0")).value_or(false);

@@ -20,17 +20,17 @@ inline constexpr uint32_t follow_mode = 0xFFFFFFFF;
 struct VideoState {
     uint32_t magic;
     uint32_t layout;
-    uint32_t mode;          // video mode word
+    uint32_t mode; // video mode word
     uint32_t sync, iomode, syncout;
-    uint64_t clock_ns;      // the board's clock when the board keeps none of its own
-    uint64_t tick_base;     // frames counted before base_ns, under earlier modes
-    uint64_t base_ns;       // board time at which the current mode started
-    int64_t rtc_offset_ns;  // host time minus board time, fixed when the state was made
+    uint64_t clock_ns;       // the board's clock when the board keeps none of its own
+    uint64_t tick_base;      // frames counted before base_ns, under earlier modes
+    uint64_t base_ns;        // board time at which the current mode started
+    int64_t rtc_offset_ns;   // host time minus board time, fixed when the state was made
     uint64_t timecode_start; // frames the timecodes show at tick 0
     // Frame memory and playback.
     uint32_t frames, framesize; // framesize follow_mode: the raster's 8-bit 4:2:2 frame
     uint32_t storage_format, nbits, audio_channels;
-    uint32_t memory_fps;    // follow_mode: the mode's
+    uint32_t memory_fps; // follow_mode: the mode's
     uint32_t position, inpoint, outpoint, speed, speedbase, preset;
     uint32_t devmode;
     uint32_t rtc_wrong_time;

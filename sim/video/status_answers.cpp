@@ -9,7 +9,8 @@
 
 namespace zorsim::video {
 
-int Video::video_status(std::span<std::byte> record, Board &) const {
+int Video::video_status(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<VideoRecord>(record.data(), [&](VideoRecord &r) {
         const VideoState &s = state();
         const Raster &raster = this->raster();
@@ -36,12 +37,14 @@ int Video::video_status(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::master_status(std::span<std::byte> record, Board &) const {
+int Video::master_status(std::span<std::byte> record, Board &) const
+{
     std::memcpy(record.data() + sizeof(oxlink_base), state().master, sizeof(state().master));
     return KU_OK;
 }
 
-int Video::memory_status(std::span<std::byte> record, Board &) const {
+int Video::memory_status(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<MemoryInfoRecord>(record.data(), [&](MemoryInfoRecord &r) {
         const VideoState &s = state();
         const Raster &raster = this->raster();
@@ -73,7 +76,8 @@ int Video::memory_status(std::span<std::byte> record, Board &) const {
     });
 }
 
-int Video::version_status(std::span<std::byte> record, Board &board) const {
+int Video::version_status(std::span<std::byte> record, Board &board) const
+{
     return copy_in_out<VersionRecord>(record.data(), [&](VersionRecord &r) {
         // The driver version word: major in bits 16-23, minor 8-15, patch 0-7, fix 24-31.
         const uint32_t driver = board.settings().u32_or("driverversion", 0x00050000);

@@ -10,7 +10,8 @@ constexpr uint32_t bcd(uint64_t value) { return static_cast<uint32_t>((value / 1
 
 } // namespace
 
-uint32_t frame_to_timecode(uint64_t frame, const Raster &raster) {
+uint32_t frame_to_timecode(uint64_t frame, const Raster &raster)
+{
     const bool pairs = raster.fps() > 30;
     uint32_t field = 0;
     if (pairs) {
@@ -32,11 +33,12 @@ uint32_t frame_to_timecode(uint64_t frame, const Raster &raster) {
     }
     uint64_t frames = frame % base;
     uint64_t seconds = frame / base;
-    return bcd(seconds / 3600 % 24) << 24 | bcd(seconds / 60 % 60) << 16 | bcd(seconds % 60) << 8 | bcd(frames) |
-           drop | field;
+    return bcd(seconds / 3600 % 24) << 24 | bcd(seconds / 60 % 60) << 16 | bcd(seconds % 60) << 8 |
+           bcd(frames) | drop | field;
 }
 
-bool parse_timecode_text(const char *text, uint32_t base, uint64_t &frames) {
+bool parse_timecode_text(const char *text, uint32_t base, uint64_t &frames)
+{
     unsigned h, m, s, f;
     char end;
     if (std::sscanf(text, "%2u:%2u:%2u:%2u%c", &h, &m, &s, &f, &end) != 4 || m > 59 || s > 59 || f >= base ||

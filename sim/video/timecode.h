@@ -20,7 +20,8 @@ inline constexpr uint32_t tc_field_mark = 0x8000;
 uint32_t frame_to_timecode(uint64_t frame, const Raster &raster);
 
 // Frames per second that a timecode of the raster counts (25, 30, 24).
-constexpr uint32_t timecode_base(const Raster &raster) {
+constexpr uint32_t timecode_base(const Raster &raster)
+{
     uint32_t fps = raster.fps();
     return fps > 30 ? fps / 2 : fps;
 }

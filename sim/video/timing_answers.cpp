@@ -23,7 +23,8 @@ constexpr uint64_t clock_units(uint64_t ns) { return ns / 1000; }
 
 } // namespace
 
-int Video::vsync_wait(std::span<std::byte> record, Board &board) const {
+int Video::vsync_wait(std::span<std::byte> record, Board &board) const
+{
     return copy_in_out<TickRecord>(record.data(), [&](TickRecord &r) {
         uint64_t at = now_ns();
         switch (r.command) {
@@ -58,12 +59,14 @@ int Video::vsync_wait(std::span<std::byte> record, Board &board) const {
     });
 }
 
-int Video::capture_wait(std::span<std::byte>, Board &board) const {
+int Video::capture_wait(std::span<std::byte>, Board &board) const
+{
     board.complete_at(next_boundary(now_ns(), false));
     return KU_OK;
 }
 
-int Video::current_time(std::span<std::byte> record, Board &) const {
+int Video::current_time(std::span<std::byte> record, Board &) const
+{
     return copy_in_out<ClockRecord>(record.data(), [&](ClockRecord &r) {
         const uint64_t tick = this->tick();
         const uint64_t clock = clock_units(now_ns());

@@ -16,7 +16,8 @@ namespace {
 __extension__ using u128 = unsigned __int128;
 constexpr uint64_t ns_per_second = 1000000000;
 
-int64_t host_ns() {
+int64_t host_ns()
+{
     auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
@@ -24,7 +25,8 @@ int64_t host_ns() {
 } // namespace
 
 std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf, std::string &error,
-                                   uint64_t *clock_ns) {
+                                   uint64_t *clock_ns)
+{
     std::unique_ptr<Video> video(new Video);
     if (int e = video->file_.open(dir + "/video.img", sizeof(VideoState)); e != 0) {
         error = dir + "/video.img: " + std::strerror(e);
@@ -45,13 +47,15 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
     return video;
 }
 
-std::string Video::reconfigure(const Settings &conf) {
+std::string Video::reconfigure(const Settings &conf)
+{
     return apply_settings(conf, state(), now_ns(), tick());
 }
 
 void Video::use_clock(uint64_t *clock_ns) { clock_ = clock_ns != nullptr ? clock_ns : &state().clock_ns; }
 
-uint64_t Video::tick_at(uint64_t t) const {
+uint64_t Video::tick_at(uint64_t t) const
+{
     const VideoState &s = state();
     if (t <= s.base_ns)
         return s.tick_base;
@@ -62,7 +66,8 @@ uint64_t Video::tick_at(uint64_t t) const {
 
 // The boundary n of the mode's frames (or fields) lies at
 // base + ceil(n * den * 1e9 / (num * per_frame)).
-uint64_t Video::next_boundary(uint64_t t, bool fields) const {
+uint64_t Video::next_boundary(uint64_t t, bool fields) const
+{
     const VideoState &s = state();
     const Raster &r = raster();
     const u128 per_frame = fields && r.interlaced ? 2 : 1;
@@ -73,9 +78,13 @@ uint64_t Video::next_boundary(uint64_t t, bool fields) const {
     return s.base_ns + static_cast<uint64_t>((next * period_scale + rate - 1) / rate);
 }
 
-uint32_t Video::timecode_at(uint64_t tick) const { return frame_to_timecode(tick + state().timecode_start, raster()); }
+uint32_t Video::timecode_at(uint64_t tick) const
+{
+    return frame_to_timecode(tick + state().timecode_start, raster());
+}
 
-uint32_t Video::framesize() const {
+uint32_t Video::framesize() const
+{
     const Raster &r = raster();
     if (state().framesize != follow_mode)
         return state().framesize;
@@ -83,11 +92,15 @@ uint32_t Video::framesize() const {
     return (r.xsize * r.ysize * 2 + 4095) / 4096 * 4096;
 }
 
-uint32_t Video::memory_fps() const { return state().memory_fps != follow_mode ? state().memory_fps : raster().fps(); }
+uint32_t Video::memory_fps() const
+{
+    return state().memory_fps != follow_mode ? state().memory_fps : raster().fps();
+}
 
 int64_t Video::rtc_ns() const { return state().rtc_offset_ns + static_cast<int64_t>(now_ns()); }
 
-const Video::Handler *Video::handler(uint32_t code) {
+const Video::Handler *Video::handler(uint32_t code)
+{
     static constexpr Handler handlers[] = {
         {req_tick, &Video::vsync_wait},
         {req_version, &Video::version_status},
@@ -110,7 +123,8 @@ const Video::Handler *Video::handler(uint32_t code) {
 
 bool Video::answers(uint32_t code) { return handler(code) != nullptr; }
 
-int Video::request(uint32_t code, std::span<std::byte> record, Board &board) {
+int Video::request(uint32_t code, std::span<std::byte> record, Board &board)
+{
     const Handler *h = handler(code);
     return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }

@@ -36,7 +36,7 @@ class Board;
 namespace zorsim::video {
 
 class Video {
-  public:
+public:
     // Opens (or makes) video.img in dir and applies conf, counting frames
     // on `clock_ns` (null: the clock kept in video.img); nothing and the
     // reason in `error` when the file cannot be used or a value is bad.
@@ -75,7 +75,7 @@ class Video {
     // Host time of the real-time clock now, in nanoseconds since 1970.
     int64_t rtc_ns() const;
 
-  private:
+private:
     Video() = default;
 
     // One answer per request code (the table in video.cpp).

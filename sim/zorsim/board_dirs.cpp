@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "belmar2/settings.h"
-#include "video/settings.h"
 #include "tool.h"
+#include "video/settings.h"
 
 namespace zorsim::tool {
 
@@ -13,21 +13,24 @@ namespace {
 
 // Core keys that may be given to set and create (sim/README.md).
 constexpr std::string_view core_keys[] = {
-    "serial",  "cardtype", "driverversion", "trace",         "busy",       "busy.errno",
-    "openstatus", "sleeping", "sleeping.code", "pending",    "pending.ms",
-    "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size", "videomap.size",
-    "fail_request",
+    "serial",        "cardtype",      "driverversion",     "trace",          "busy",
+    "busy.errno",    "openstatus",    "sleeping",          "sleeping.code",  "pending",
+    "pending.ms",    "streambuffers", "streambuffer.size", "statusmap.size", "vdcp.size",
+    "videomap.size", "fail_request",
 };
 
 } // namespace
 
 // The driver core's keys and the video side's, which the belmar2 kind
 // carries; the video values are checked as an open would.
-bool is_core_key(std::string_view key) {
-    return std::find(std::begin(core_keys), std::end(core_keys), key) != std::end(core_keys) || video::is_key(key);
+bool is_core_key(std::string_view key)
+{
+    return std::find(std::begin(core_keys), std::end(core_keys), key) != std::end(core_keys) ||
+           video::is_key(key);
 }
 
-std::vector<BoardDir> find_boards(const std::string &dir, std::string *error) {
+std::vector<BoardDir> find_boards(const std::string &dir, std::string *error)
+{
     std::vector<BoardDir> boards;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
@@ -55,17 +58,20 @@ std::vector<BoardDir> find_boards(const std::string &dir, std::string *error) {
         if (belmar2 && board.number >= 0)
             boards.push_back(board);
     }
-    std::sort(boards.begin(), boards.end(), [](const BoardDir &a, const BoardDir &b) { return a.number < b.number; });
+    std::sort(boards.begin(), boards.end(),
+              [](const BoardDir &a, const BoardDir &b) { return a.number < b.number; });
     if (boards.empty())
         *error = dir + ": no virtual Belmar2 boards here";
     return boards;
 }
 
-bool names_board(const BoardDir &board, std::string_view text) {
+bool names_board(const BoardDir &board, std::string_view text)
+{
     return text == std::to_string(board.number) || text == board_name(board.number);
 }
 
-bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error) {
+bool find_board(const std::string &dir, std::string_view name, BoardDir &out, std::string *error)
+{
     std::vector<BoardDir> boards = find_boards(dir, error);
     for (const BoardDir &b : boards) {
         if (names_board(b, name)) {

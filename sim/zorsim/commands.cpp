@@ -12,7 +12,8 @@ namespace zorsim::tool {
 
 void print_reports(belmar2::Belmar2Board &board);
 
-int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
+int power_cycle(const std::string &dir, const std::vector<std::string> &names)
+{
     std::string error;
     std::vector<BoardDir> boards;
     if (names.empty()) {
@@ -37,7 +38,8 @@ int power_cycle(const std::string &dir, const std::vector<std::string> &names) {
     return ok;
 }
 
-int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args) {
+int set(const std::string &dir, const std::string &name, const std::vector<std::string> &args)
+{
     BoardDir b;
     std::string error;
     if (!find_board(dir, name, b, &error))
@@ -62,7 +64,8 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
                 return fail(value.empty() ? "unknown key '" + key + "'" : error);
         } else if (!is_core_key(key)) {
             return fail("unknown key '" + key + "' (zorsim keys lists the board's keys)");
-        } else if (video::is_key(key) && !value.empty() && !(error = video::check_setting(key, value)).empty()) {
+        } else if (video::is_key(key) && !value.empty() &&
+                   !(error = video::check_setting(key, value)).empty()) {
             return fail(error);
         }
         pairs.emplace_back(key, value);
@@ -85,7 +88,8 @@ int set(const std::string &dir, const std::string &name, const std::vector<std::
     return ok;
 }
 
-int keys() {
+int keys()
+{
     std::printf("Keys of a virtual Belmar2's board.conf (zorsim set DIR BOARD KEY=VALUE;\n"
                 "KEY= puts a key back to its default):\n\n");
     for (const belmar2::SettingInfo &info : belmar2::setting_infos())
@@ -93,7 +97,8 @@ int keys() {
                     static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),
                     info.doc.data());
     std::printf("\n  <N> is a flash chip 0-7, <C> a CPLD: main, ral or sdi3g.\n");
-    std::printf("\nKeys of an ospreyx board's board.conf (zorsim create --kind ospreyx --set KEY=VALUE):\n\n");
+    std::printf(
+        "\nKeys of an ospreyx board's board.conf (zorsim create --kind ospreyx --set KEY=VALUE):\n\n");
     for (const ospreyx::SettingInfo &info : ospreyx::setting_infos())
         std::printf("  %.*s=%.*s\n      %.*s\n", static_cast<int>(info.name.size()), info.name.data(),
                     static_cast<int>(info.value.size()), info.value.data(), static_cast<int>(info.doc.size()),

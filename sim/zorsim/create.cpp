@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "belmar2/belmar2_board.h"
-#include "driver/settings.h"
 #include "belmar2/preload.h"
+#include "driver/settings.h"
 #include "images.h"
 #include "ospreyx/settings.h"
 #include "tool.h"
@@ -36,7 +36,8 @@ struct BoardOptions {
     std::optional<uint64_t> fpga_size;
 };
 
-bool parse_u64(std::string_view text, uint64_t &out) {
+bool parse_u64(std::string_view text, uint64_t &out)
+{
     std::optional<uint64_t> n = zorsim::parse_unsigned(text);
     if (n)
         out = *n;
@@ -50,7 +51,8 @@ struct Option {
     Handler handle;
 };
 
-std::string number_option(std::string_view value, std::optional<uint64_t> &into, const char *name) {
+std::string number_option(std::string_view value, std::optional<uint64_t> &into, const char *name)
+{
     uint64_t n = 0;
     if (!parse_u64(value, n))
         return zor::cli::bad_value(name, "a number", value);
@@ -58,7 +60,9 @@ std::string number_option(std::string_view value, std::optional<uint64_t> &into,
     return {};
 }
 
-template <Chip C> std::string load(BoardOptions &o, std::string_view v) {
+template <Chip C>
+std::string load(BoardOptions &o, std::string_view v)
+{
     o.loads.emplace_back(C, std::string(v));
     return {};
 }
@@ -108,7 +112,8 @@ constexpr Option option_table[] = {
     {{"--sdi3g", "X", "load the SDI3G CPLD, as --cpld"}, load<Chip::cpld_sdi3g>},
     {{"--plx", "X", "load the switch EEPROM, as --fpga"}, load<Chip::eeprom>},
     {{"--builtin", "",
-      "the built-in images into the FPGA flash, the main and SDI3G CPLDs and the EEPROM (by switch revision)"},
+      "the built-in images into the FPGA flash, the main and SDI3G CPLDs and the EEPROM (by switch "
+      "revision)"},
      [](BoardOptions &o, std::string_view) {
          for (Chip c : {Chip::fpga, Chip::cpld_main, Chip::cpld_sdi3g, Chip::eeprom})
              o.loads.emplace_back(c, "builtin");
@@ -133,7 +138,8 @@ constexpr Option option_table[] = {
 };
 
 // Checks the board.conf keys of an OspreyX-family board.
-std::string check_ospreyx_settings(const BoardOptions &o) {
+std::string check_ospreyx_settings(const BoardOptions &o)
+{
     if (!o.loads.empty() || o.fpga_size)
         return "an ospreyx board has no Belmar2 chips to load";
     ospreyx::Settings settings;
@@ -150,7 +156,8 @@ std::string check_ospreyx_settings(const BoardOptions &o) {
 }
 
 // Checks the board.conf keys; returns the board's settings.
-std::string check_settings(const BoardOptions &o, belmar2::Settings &settings) {
+std::string check_settings(const BoardOptions &o, belmar2::Settings &settings)
+{
     for (const auto &[key, value] : o.settings) {
         if (belmar2::is_board_key(key)) {
             std::string err = belmar2::set_setting(settings, key, value);
@@ -174,10 +181,12 @@ struct Plan {
     std::vector<std::pair<Chip, ChipLoad>> loads;
 };
 
-std::string make_plan(int number, const BoardOptions &all, const BoardOptions *own, Plan &plan) {
+std::string make_plan(int number, const BoardOptions &all, const BoardOptions *own, Plan &plan)
+{
     plan.number = number;
     plan.options = all;
-    plan.serial = all.serial ? *all.serial + static_cast<uint64_t>(number) : 1001 + static_cast<uint64_t>(number);
+    plan.serial =
+        all.serial ? *all.serial + static_cast<uint64_t>(number) : 1001 + static_cast<uint64_t>(number);
     if (own != nullptr) {
         if (own->kind)
             plan.options.kind = own->kind;
@@ -194,9 +203,9 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
         return "--serial: above 4294967295";
     if (plan.options.kind.value_or(std::string(belmar2_kind_name)) == ospreyx_kind_name) {
         // devtype goes into board.conf first, so a --set devtype= later wins.
-        plan.options.settings.insert(plan.options.settings.begin(),
-                                     {"devtype", std::to_string(plan.options.devtype.value_or(
-                                                     ospreyx::default_device_type))});
+        plan.options.settings.insert(
+            plan.options.settings.begin(),
+            {"devtype", std::to_string(plan.options.devtype.value_or(ospreyx::default_device_type))});
         return check_ospreyx_settings(plan.options);
     }
     if (plan.options.devtype)
@@ -217,7 +226,8 @@ std::string make_plan(int number, const BoardOptions &all, const BoardOptions *o
     return {};
 }
 
-std::string apply_load(belmar2::Belmar2Board &board, Chip chip, const ChipLoad &l) {
+std::string apply_load(belmar2::Belmar2Board &board, Chip chip, const ChipLoad &l)
+{
     using namespace belmar2;
     unsigned cpld = chip == Chip::cpld_main ? cpld_main : chip == Chip::cpld_ral ? cpld_ral : cpld_sdi3g;
     switch (chip) {
@@ -242,7 +252,8 @@ std::string apply_load(belmar2::Belmar2Board &board, Chip chip, const ChipLoad &
     }
 }
 
-std::string build(const std::string &dir, const Plan &plan) {
+std::string build(const std::string &dir, const Plan &plan)
+{
     std::string path = board_path(dir, plan.number);
     std::error_code ec;
     if (!std::filesystem::create_directory(path, ec))
@@ -250,7 +261,8 @@ std::string build(const std::string &dir, const Plan &plan) {
     const std::string kind = plan.options.kind.value_or(std::string(belmar2_kind_name));
     {
         std::ofstream conf(path + "/" + belmar2::settings_file);
-        conf << "family=belmar\nnumber=" << plan.number << "\nkind=" << kind << "\nserial=" << plan.serial << "\n";
+        conf << "family=belmar\nnumber=" << plan.number << "\nkind=" << kind << "\nserial=" << plan.serial
+             << "\n";
         for (const auto &[key, value] : plan.options.settings)
             conf << key << "=" << value << "\n";
         if (!conf.flush())
@@ -281,7 +293,8 @@ std::string build(const std::string &dir, const Plan &plan) {
 
 } // namespace
 
-std::span<const CreateOption> create_options() {
+std::span<const CreateOption> create_options()
+{
     static const std::vector<CreateOption> lines = [] {
         std::vector<CreateOption> out;
         for (const Option &o : option_table)
@@ -291,7 +304,8 @@ std::span<const CreateOption> create_options() {
     return lines;
 }
 
-int create(const std::string &dir, const std::vector<std::pair<std::string, std::string>> &options) {
+int create(const std::string &dir, const std::vector<std::pair<std::string, std::string>> &options)
+{
     uint64_t boards = 1;
     BoardOptions all;
     std::map<int, BoardOptions> own;
@@ -325,7 +339,8 @@ int create(const std::string &dir, const std::vector<std::pair<std::string, std:
     std::vector<Plan> plans(boards);
     for (int n = 0; n < static_cast<int>(boards); n++) {
         auto it = own.find(n);
-        std::string err = make_plan(n, all, it == own.end() ? nullptr : &it->second, plans[static_cast<size_t>(n)]);
+        std::string err =
+            make_plan(n, all, it == own.end() ? nullptr : &it->second, plans[static_cast<size_t>(n)]);
         if (!err.empty())
             return fail("board " + std::to_string(n) + ": " + err);
     }

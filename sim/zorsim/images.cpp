@@ -25,7 +25,8 @@ constexpr CpldDesign cpld_designs[] = {
     {Chip::cpld_sdi3g, 256, 6869, "sdi3g", "sdi3g_129.jed"},
 };
 
-const CpldDesign *cpld_design(Chip chip) {
+const CpldDesign *cpld_design(Chip chip)
+{
     for (const CpldDesign &d : cpld_designs) {
         if (d.chip == chip)
             return &d;
@@ -33,7 +34,8 @@ const CpldDesign *cpld_design(Chip chip) {
     return nullptr;
 }
 
-bool is_digits(std::string_view s) {
+bool is_digits(std::string_view s)
+{
     if (s.empty() || s.size() > 4)
         return false;
     for (char c : s) {
@@ -43,18 +45,20 @@ bool is_digits(std::string_view s) {
     return true;
 }
 
-std::string cpld_rows(const std::vector<uint8_t> &jedec, const std::string &what, std::vector<uint8_t> &out) {
+std::string cpld_rows(const std::vector<uint8_t> &jedec, const std::string &what, std::vector<uint8_t> &out)
+{
     if (!belmar2::jedec_rows(jedec, out))
         return what + ": no JEDEC fuse field";
     return {};
 }
 
-std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &options, std::vector<uint8_t> &out,
-                       std::string &what);
+std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &options,
+                       std::vector<uint8_t> &out, std::string &what);
 
 } // namespace
 
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string *error) {
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string *error)
+{
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         *error = path + ": cannot be read";
@@ -71,7 +75,8 @@ bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string
 }
 
 // Images are made once per run (the FPGA's is 28 MB) and shared.
-std::string make_load(Chip chip, std::string_view value, const ImageOptions &options, ChipLoad &out) {
+std::string make_load(Chip chip, std::string_view value, const ImageOptions &options, ChipLoad &out)
+{
     struct Made {
         std::string key;
         Image image;
@@ -84,8 +89,8 @@ std::string make_load(Chip chip, std::string_view value, const ImageOptions &opt
         out.blank = true;
         return {};
     }
-    std::string key = std::to_string(static_cast<int>(chip)) + "/" + std::to_string(options.plx_revision) + "/" +
-                      std::to_string(options.fpga_size) + "/" + std::string(value);
+    std::string key = std::to_string(static_cast<int>(chip)) + "/" + std::to_string(options.plx_revision) +
+                      "/" + std::to_string(options.fpga_size) + "/" + std::string(value);
     for (const Made &m : made) {
         if (m.key == key) {
             out.bytes = m.image;
@@ -104,8 +109,9 @@ std::string make_load(Chip chip, std::string_view value, const ImageOptions &opt
 
 namespace {
 
-std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &options, std::vector<uint8_t> &out,
-                       std::string &what) {
+std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &options,
+                       std::vector<uint8_t> &out, std::string &what)
+{
     const CpldDesign *design = cpld_design(chip);
     if (value == "builtin") {
         switch (chip) {
@@ -113,7 +119,8 @@ std::string make_bytes(Chip chip, std::string_view value, const ImageOptions &op
             out = zorfwgen::make_builtin("ic1_top_2_6_22_1.bit");
             return {};
         case Chip::eeprom:
-            out = zorfwgen::make_builtin(options.plx_revision == 0xCA ? "plx_2_2_0_1.bin" : "plx_1_4_3_1.bin");
+            out =
+                zorfwgen::make_builtin(options.plx_revision == 0xCA ? "plx_2_2_0_1.bin" : "plx_1_4_3_1.bin");
             return {};
         default:
             if (design->builtin == nullptr)

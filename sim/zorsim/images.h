@@ -10,7 +10,13 @@
 
 namespace zorsim::tool {
 
-enum class Chip { fpga, cpld_main, cpld_ral, cpld_sdi3g, eeprom };
+enum class Chip {
+    fpga,
+    cpld_main,
+    cpld_ral,
+    cpld_sdi3g,
+    eeprom
+};
 
 using Image = std::shared_ptr<const std::vector<uint8_t>>;
 

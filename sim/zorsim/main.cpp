@@ -11,22 +11,26 @@
 
 namespace zorsim::tool {
 
-int fail(const std::string &text) {
+int fail(const std::string &text)
+{
     std::fprintf(stderr, "zorsim: %s\n", text.c_str());
     return failed;
 }
 
-int usage(std::string_view command, const std::string &text) {
+int usage(std::string_view command, const std::string &text)
+{
     return zor::cli::usage_error("zorsim " + std::string(command), text, stderr);
 }
 
 namespace {
 
-int zorsim_main(int argc, char **argv) {
+int zorsim_main(int argc, char **argv)
+{
     // What follows the first -- is the program that run starts, whatever
     // options it has; the command line proper ends before it.
     std::vector<const char *> line(argv, argv + argc);
-    auto dashes = std::find_if(line.begin() + 1, line.end(), [](const char *a) { return std::string_view(a) == "--"; });
+    auto dashes =
+        std::find_if(line.begin() + 1, line.end(), [](const char *a) { return std::string_view(a) == "--"; });
     std::vector<std::string> program(dashes == line.end() ? dashes : dashes + 1, line.end());
     bool has_dashes = dashes != line.end();
     line.erase(dashes, line.end());
@@ -45,7 +49,8 @@ int zorsim_main(int argc, char **argv) {
     std::vector<std::string> boards;
     std::vector<std::string> pairs;
 
-    CLI::App *create = zorsim.add_subcommand("create", "Makes board directories, with firmware in their chips");
+    CLI::App *create =
+        zorsim.add_subcommand("create", "Makes board directories, with firmware in their chips");
     create->footer("Options before any --board apply to every board; after --board K, to board K only.");
     create->add_option("DIR", dir, dir_help)->required();
     zor::cli::add_repeated(*create, "--boards", "N", "number of boards, up to 64 (default 1)");
@@ -60,7 +65,8 @@ int zorsim_main(int argc, char **argv) {
     CLI::App *show = zorsim.add_subcommand("show", "What each board reports and what its chips hold");
     show->add_option("DIR", dir, dir_help)->required();
     show->add_option("BOARD", boards, boards_help);
-    CLI::Option *compare = zor::cli::add_repeated(*show, "--compare", "FILE", "whether the chips hold this image");
+    CLI::Option *compare =
+        zor::cli::add_repeated(*show, "--compare", "FILE", "whether the chips hold this image");
 
     CLI::App *power_cycle =
         zorsim.add_subcommand("power-cycle", "Powers boards off and on: they load what their chips hold");
@@ -72,13 +78,14 @@ int zorsim_main(int argc, char **argv) {
     set->add_option("BOARD", board, "The board by index (0) or by name (belmar0)")->required();
     set->add_option("KEY=VALUE", pairs, "zorsim keys lists the keys")->required();
 
-    CLI::App *run = zorsim.add_subcommand(
-        "run", "Runs a program with the simulated driver in place of the kernel's:\n  zorsim run DIR -- COMMAND [ARG...]");
+    CLI::App *run = zorsim.add_subcommand("run", "Runs a program with the simulated driver in place of the "
+                                                 "kernel's:\n  zorsim run DIR -- COMMAND [ARG...]");
     run->add_option("DIR", dir, dir_help)->required();
 
     zorsim.add_subcommand("keys", "Lists the keys of board.conf");
 
-    if (std::optional<int> status = zor::cli::parse(zorsim, static_cast<int>(line.size()), line.data(), stdout, stderr))
+    if (std::optional<int> status =
+            zor::cli::parse(zorsim, static_cast<int>(line.size()), line.data(), stdout, stderr))
         return *status;
     if (has_dashes && !run->parsed())
         return usage(zorsim.get_subcommands().front()->get_name(), "unexpected argument '--'");
@@ -106,7 +113,8 @@ int zorsim_main(int argc, char **argv) {
 
 // Nothing is expected to throw; what does (memory, a file system error)
 // ends the command with its reason instead of terminate's abort.
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     try {
         return zorsim::tool::zorsim_main(argc, argv);
     } catch (const std::exception &e) {

@@ -15,21 +15,24 @@ namespace {
 // The preload library: ZORSIM_PRELOAD; else, for an installed zorsim, the
 // one installed with it (the build tree may be gone); else the one built
 // with this tool.
-std::string preload_library() {
+std::string preload_library()
+{
     const char *env = std::getenv("ZORSIM_PRELOAD");
     if (env != nullptr && *env != '\0')
         return env;
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = (self.parent_path() / ZORSIM_PRELOAD_FROM_BINDIR).lexically_normal();
+        std::filesystem::path installed =
+            (self.parent_path() / ZORSIM_PRELOAD_FROM_BINDIR).lexically_normal();
         if (std::filesystem::exists(installed, ec))
             return installed.string();
     }
     return ZORSIM_PRELOAD_PATH;
 }
 
-void prepend_env(const char *name, const std::string &value, const char *separator) {
+void prepend_env(const char *name, const std::string &value, const char *separator)
+{
     const char *old = std::getenv(name);
     std::string v = old != nullptr && *old != '\0' ? value + separator + old : value;
     setenv(name, v.c_str(), 1);
@@ -37,7 +40,8 @@ void prepend_env(const char *name, const std::string &value, const char *separat
 
 } // namespace
 
-int run(const std::string &boards, const std::vector<std::string> &command) {
+int run(const std::string &boards, const std::vector<std::string> &command)
+{
     if (command.empty())
         return usage("run", "needs a directory, -- and a command");
     std::error_code ec;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "belmar2/belmar2_board.h"
-#include "boards/version_fields.h"
 #include "belmar2/inspect.h"
 #include "belmar2/preload.h"
+#include "boards/version_fields.h"
 #include "images.h"
 #include "tool.h"
 
@@ -16,7 +16,8 @@ namespace zorsim::tool {
 
 using belmar2::Belmar2Board;
 
-void print_reports(Belmar2Board &board) {
+void print_reports(Belmar2Board &board)
+{
     std::string line = "  reports:";
     for (size_t m = 0; m < belmar2::module_names.size(); m++) {
         line += "  " + std::string(belmar2::module_names[m]) + " " + version_text(board.module_version(m));
@@ -34,11 +35,12 @@ struct Compare {
     std::vector<uint8_t> rows; // when it is a JEDEC file or rows
 };
 
-void print_chips(Belmar2Board &board) {
+void print_chips(Belmar2Board &board)
+{
     belmar2::FpgaContents f = belmar2::inspect_fpga(board);
     if (f.loadable)
-        std::printf("  fpga flash:  configuration %s (sync word at image byte %llu)\n", version_text(f.version).c_str(),
-                    static_cast<unsigned long long>(f.sync_offset));
+        std::printf("  fpga flash:  configuration %s (sync word at image byte %llu)\n",
+                    version_text(f.version).c_str(), static_cast<unsigned long long>(f.sync_offset));
     else
         std::printf("  fpga flash:  nothing the FPGA can load\n");
     for (unsigned c = 0; c < belmar2::cpld_count; c++) {
@@ -63,22 +65,27 @@ void print_chips(Belmar2Board &board) {
 }
 
 // How long the last run would have taken on hardware: the board time it used.
-void print_last_run(Belmar2Board &board) {
+void print_last_run(Belmar2Board &board)
+{
     const belmar2::VolatileState &vs = *board.context().vs;
     if (vs.clock_ns <= vs.run_start_ns)
         return;
     const belmar2::Settings &s = board.settings();
-    std::printf("  last run:  %.6f s of board time (%s)\n", static_cast<double>(vs.clock_ns - vs.run_start_ns) / 1e9,
-                s.realtime ? "real time" : s.timing == belmar2::Timing::slowest ? "slowest timing" : "typical timing");
+    std::printf("  last run:  %.6f s of board time (%s)\n",
+                static_cast<double>(vs.clock_ns - vs.run_start_ns) / 1e9,
+                s.realtime                             ? "real time"
+                : s.timing == belmar2::Timing::slowest ? "slowest timing"
+                                                       : "typical timing");
 }
 
-void print_compare(Belmar2Board &board, const Compare &c) {
+void print_compare(Belmar2Board &board, const Compare &c)
+{
     std::string result;
     if (!c.rows.empty()) {
         for (unsigned k = 0; k < belmar2::cpld_count; k++) {
             bool holds = belmar2::cpld_holds(board, k, c.rows);
-            result += std::string(result.empty() ? "" : ", ") + "cpld " + std::string(belmar2::cpld_names[k]) +
-                      (holds ? " holds it" : " differs");
+            result += std::string(result.empty() ? "" : ", ") + "cpld " +
+                      std::string(belmar2::cpld_names[k]) + (holds ? " holds it" : " differs");
         }
     } else if (!c.bytes.empty() && c.bytes[0] == belmar2::plx::eeprom_signature) {
         result = belmar2::eeprom_holds(board, c.bytes) ? "the eeprom holds it" : "the eeprom differs";
@@ -90,7 +97,9 @@ void print_compare(Belmar2Board &board, const Compare &c) {
 
 } // namespace
 
-int show(const std::string &dir, const std::vector<std::string> &wanted, const std::vector<std::string> &files) {
+int show(const std::string &dir, const std::vector<std::string> &wanted,
+         const std::vector<std::string> &files)
+{
     std::vector<Compare> compares;
     for (const std::string &file : files) {
         Compare c{file, {}, {}};
@@ -107,8 +116,8 @@ int show(const std::string &dir, const std::vector<std::string> &wanted, const s
         return fail(error);
     int status = ok;
     for (const BoardDir &b : boards) {
-        if (!wanted.empty() &&
-            std::none_of(wanted.begin(), wanted.end(), [&](const std::string &w) { return names_board(b, w); }))
+        if (!wanted.empty() && std::none_of(wanted.begin(), wanted.end(),
+                                            [&](const std::string &w) { return names_board(b, w); }))
             continue;
         std::unique_ptr<Belmar2Board> board = Belmar2Board::open(b.path, &error, Belmar2Board::Mode::inspect);
         if (board == nullptr) {

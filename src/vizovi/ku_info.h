@@ -110,7 +110,8 @@ inline Numbers recommended_numbers(const oxlink_firmware_check &fw)
 
 // A text of at most Size - 1 characters built piece by piece; what does not
 // fit is cut.
-template <size_t Size> class FixedText {
+template <size_t Size>
+class FixedText {
 public:
     void clear()
     {
@@ -121,7 +122,8 @@ public:
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
-    void add(const char *format, ...)
+    void
+    add(const char *format, ...)
     {
         if (len_ + 1 >= Size)
             return;

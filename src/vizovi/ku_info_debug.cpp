@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int debugtext_piece = sizeof(oxlink_debugdump::buffer); // 512
+constexpr int debugtext_piece = sizeof(oxlink_debugdump::buffer);  // 512
 constexpr size_t debugoption_max = sizeof(oxlink_debug::data) - 1; // leaves the terminator
 
 int read_debugtext(ku_handle *ku, int debugid, char *buffer, int buffersize, int *pbuffercount)
@@ -16,7 +16,7 @@ int read_debugtext(ku_handle *ku, int debugid, char *buffer, int buffersize, int
     int total = 0;
     while (total < buffersize) {
         oxlink_debugdump rec;
-    ku_record_init(&rec);
+        ku_record_init(&rec);
         const int wanted = std::min(debugtext_piece, buffersize - total);
         rec.size = static_cast<uint32_t>(wanted);
         rec.debugid = static_cast<uint32_t>(debugid);
@@ -44,8 +44,7 @@ extern "C" int ku_debugprint(ku_handle *ku, char *buffer, int buffersize, int *p
     return read_debugtext(ku, 0, buffer, buffersize, pbuffercount);
 }
 
-extern "C" int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffersize,
-                            int *pbuffercount)
+extern "C" int ku_debugdump(ku_handle *ku, int debugid, char *buffer, int buffersize, int *pbuffercount)
 {
     return read_debugtext(ku, debugid, buffer, buffersize, pbuffercount);
 }

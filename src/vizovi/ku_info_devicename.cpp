@@ -9,7 +9,6 @@ extern "C" int ku_devicename(ku_handle *ku, char *name, int namesize)
     if (name == nullptr || namesize < 1)
         return KU_ERROR_PARAMETER;
     const ku_openstate &open = ku_internal(ku)->vizovi;
-    ku_infosvc::copy_field(name, static_cast<size_t>(namesize), open.devicename,
-                        sizeof open.devicename);
+    ku_infosvc::copy_field(name, static_cast<size_t>(namesize), open.devicename, sizeof open.devicename);
     return KU_OK;
 }

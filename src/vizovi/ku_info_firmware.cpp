@@ -35,7 +35,11 @@ struct Compare {
     bool optional;
 };
 
-enum class When : uint8_t { always, w5_zero, w5_set };
+enum class When : uint8_t {
+    always,
+    w5_zero,
+    w5_set
+};
 
 struct CardFormat {
     uint32_t cardtype;
@@ -115,11 +119,10 @@ void add_piece(Text &text, Piece piece, uint32_t w, const ku_infosvc::Numbers &v
     }
 }
 
-void format_text(Text &text, const CardFormat &f, const oxlink_firmware_check &fw,
-                 bool recommended)
+void format_text(Text &text, const CardFormat &f, const oxlink_firmware_check &fw, bool recommended)
 {
-    const ku_infosvc::Numbers v = recommended ? ku_infosvc::recommended_numbers(fw)
-                                           : ku_infosvc::current_numbers(fw);
+    const ku_infosvc::Numbers v =
+        recommended ? ku_infosvc::recommended_numbers(fw) : ku_infosvc::current_numbers(fw);
     text.clear();
     for (size_t i = 0; i < f.items.size() && f.items[i].piece != Piece::none; ++i) {
         if (i > 0)
@@ -137,8 +140,8 @@ void copy_capped(char *dst, int size, const Text &text)
 
 } // namespace
 
-extern "C" int ku_version_check_firmware(ku_handle *ku, char *current, int current_size,
-                                         char *recommended, int recommended_size)
+extern "C" int ku_version_check_firmware(ku_handle *ku, char *current, int current_size, char *recommended,
+                                         int recommended_size)
 {
     Text current_text, recommended_text;
     current_text.add("---");

@@ -4,8 +4,8 @@
 
 #include "ku_internal.h"
 
-extern "C" int ku_raster_status(ku_handle *ku, int rasterid, void *raster, int rastersize,
-                                int *nrasters, int spare)
+extern "C" int ku_raster_status(ku_handle *ku, int rasterid, void *raster, int rastersize, int *nrasters,
+                                int spare)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;

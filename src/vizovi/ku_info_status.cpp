@@ -19,16 +19,13 @@ constexpr int32_t fallback_nbit = 8;
 // ... and when the frame memory cannot be read.
 constexpr int32_t fallback_colormode = 2;
 
-
-template <size_t N> constexpr bool in(const int (&list)[N], uint32_t value)
+template <size_t N>
+constexpr bool in(const int (&list)[N], uint32_t value)
 {
     return std::find(std::begin(list), std::end(list), static_cast<int>(value)) != std::end(list);
 }
 
-constexpr int32_t s32(uint32_t v)
-{
-    return static_cast<int32_t>(v);
-}
+constexpr int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
 
 // Frames times frame size in KiB.  Computed in 64 bits: a frame store past
 // 4 GiB would wrap in 32; one past 2 TiB does not fit the field and is

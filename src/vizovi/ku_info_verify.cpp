@@ -21,15 +21,15 @@ int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_infosvc::FixedT
     const Numbers now = ku_infosvc::current_numbers(fw);
     const Numbers want = ku_infosvc::recommended_numbers(fw);
     // Firmware of majors 1 and 2 is interchangeable.
-    bool major_ok = fw.version_major == fw.recommended_major ||
-                    (fw.version_major <= 2 && fw.recommended_major <= 2);
+    bool major_ok =
+        fw.version_major == fw.recommended_major || (fw.version_major <= 2 && fw.recommended_major <= 2);
     if (!major_ok) {
         why.add("Unknown Firmware version %d.%d.%d.%d", now.major, now.minor, now.patch, now.fix);
         return KU_ERROR_FIRMWARE;
     }
     if (now.minor != want.minor || now.patch != want.patch || now.fix != want.fix) {
-        why.add("Firmware version %d.%d.%d.%d != recommended version %d.%d.%d.%d", now.major,
-                now.minor, now.patch, now.fix, want.major, want.minor, want.patch, want.fix);
+        why.add("Firmware version %d.%d.%d.%d != recommended version %d.%d.%d.%d", now.major, now.minor,
+                now.patch, now.fix, want.major, want.minor, want.patch, want.fix);
         return KU_ERROR_FIRMWARE;
     }
 
@@ -37,26 +37,24 @@ int explain(const oxlink_firmware_check &fw, uint32_t driver, ku_infosvc::FixedT
     switch (fw.cardtype) {
     case 6:
         if (w[0] != w[1]) {
-            why.add("Firmware spartan version %d != %d", static_cast<int>(w[0]),
-                    static_cast<int>(w[1]));
+            why.add("Firmware spartan version %d != %d", static_cast<int>(w[0]), static_cast<int>(w[1]));
             return KU_ERROR_FIRMWARE;
         }
         break;
     case 9:
         // A newer board word passes.
         if (w[0] < w[1]) {
-            why.add("Firmware %d.%d.%d.%d_%d.%d.%d recommended version %d.%d.%d.%d_%d.%d.%d",
-                    now.major, now.minor, now.patch, now.fix, byte(w[0], 16), byte(w[0], 8),
-                    byte(w[0], 0), want.major, now.minor, now.patch, now.fix, byte(w[1], 16),
-                    byte(w[1], 8), byte(w[1], 0));
+            why.add("Firmware %d.%d.%d.%d_%d.%d.%d recommended version %d.%d.%d.%d_%d.%d.%d", now.major,
+                    now.minor, now.patch, now.fix, byte(w[0], 16), byte(w[0], 8), byte(w[0], 0), want.major,
+                    now.minor, now.patch, now.fix, byte(w[1], 16), byte(w[1], 8), byte(w[1], 0));
             return KU_ERROR_FIRMWARE;
         }
         break;
     case 5:
         if (w[2] != w[3] || w[0] != w[1]) {
-            why.add("Firmware %d.%d.%d.%d-%d-%d != %d.%d.%d.%d-%d-%d", now.major, now.minor,
-                    now.patch, now.fix, static_cast<int>(w[2]), static_cast<int>(w[0]), want.major,
-                    now.minor, now.patch, now.fix, static_cast<int>(w[3]), static_cast<int>(w[1]));
+            why.add("Firmware %d.%d.%d.%d-%d-%d != %d.%d.%d.%d-%d-%d", now.major, now.minor, now.patch,
+                    now.fix, static_cast<int>(w[2]), static_cast<int>(w[0]), want.major, now.minor, now.patch,
+                    now.fix, static_cast<int>(w[3]), static_cast<int>(w[1]));
             return KU_ERROR_PARAMETER;
         }
         break;

@@ -29,8 +29,8 @@ int32_t dateortime(int date)
     return static_cast<int32_t>(date != 0 ? build_date : build_time);
 }
 
-extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize,
-                                 int deviceid, int moduleid, int spare)
+extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versionsize, int deviceid,
+                                 int moduleid, int spare)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
@@ -48,8 +48,7 @@ extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versio
 
     pversion->release.version = ku_infosvc::exchange_release(rec.version);
     ku_infosvc::copy_field(pversion->module, sizeof pversion->module, rec.module, sizeof rec.module);
-    ku_infosvc::copy_field(pversion->comment, sizeof pversion->comment, rec.comment,
-                        sizeof rec.comment);
+    ku_infosvc::copy_field(pversion->comment, sizeof pversion->comment, rec.comment, sizeof rec.comment);
     pversion->devicecount = static_cast<int32_t>(rec.devicecount);
     pversion->modulecount = static_cast<int32_t>(rec.modulecount + 1);
     pversion->time.time = static_cast<int32_t>(rec.time);
@@ -61,7 +60,7 @@ extern "C" int ku_version_status(ku_handle *ku, ku_version *pversion, int versio
     // The library's own entry keeps the driver's counts and flags.
     pversion->release.version = ku_library_release;
     ku_infosvc::copy_field(pversion->module, sizeof pversion->module, ku_library_module_name,
-                        std::strlen(ku_library_module_name));
+                           std::strlen(ku_library_module_name));
     pversion->comment[0] = '\0';
     pversion->time.time = dateortime(0);
     pversion->date.date = dateortime(1);
@@ -90,14 +89,11 @@ extern "C" int ku_version_check(ku_handle *ku, int major, int minor, int patch, 
 extern "C" int ox_dll_version(ku_handle *ku, char *version, char *date)
 {
     if (version != nullptr)
-        std::snprintf(version, 8, "%d.%d.%d.%d", ku_library_major, ku_library_minor,
-                      ku_library_patch, ku_library_fix);
+        std::snprintf(version, 8, "%d.%d.%d.%d", ku_library_major, ku_library_minor, ku_library_patch,
+                      ku_library_fix);
     if (date != nullptr)
         std::memcpy(date, build_date_text, sizeof build_date_text);
     return KU_OK;
 }
 
-extern "C" int ku_get_version(ku_handle *ku, char *version, int id)
-{
-    return KU_ERROR_NOTIMPLEMENTED;
-}
+extern "C" int ku_get_version(ku_handle *ku, char *version, int id) { return KU_ERROR_NOTIMPLEMENTED; }

@@ -103,7 +103,11 @@ struct ku_mapslot {
     int mappedsize;
 };
 
-enum ku_mapslot_index : int { KU_MAP_VIDEO = 0, KU_MAP_AUDIO = 1, KU_MAP_STATUS = 2 };
+enum ku_mapslot_index : int {
+    KU_MAP_VIDEO = 0,
+    KU_MAP_AUDIO = 1,
+    KU_MAP_STATUS = 2
+};
 
 struct ku_vdcpmap {
     uintptr_t addr;
@@ -169,15 +173,9 @@ static_assert(offsetof(ku_record, trace) == offsetof(ku_handle, pad), "head word
 static_assert(offsetof(ku_record, fd) == sizeof(ku_handle), "record follows the head");
 static_assert(sizeof(ku_openstate::openirp) == sizeof(oxlink_open), "open request storage");
 
-inline ku_record *ku_internal(ku_handle *ku)
-{
-    return reinterpret_cast<ku_record *>(ku);
-}
+inline ku_record *ku_internal(ku_handle *ku) { return reinterpret_cast<ku_record *>(ku); }
 
-inline ku_handle *ku_public(ku_record *h)
-{
-    return reinterpret_cast<ku_handle *>(h);
-}
+inline ku_handle *ku_public(ku_record *h) { return reinterpret_cast<ku_handle *>(h); }
 
 // Null → KU_ERROR_KUNULL, wrong tag → KU_ERROR_KUMAGIC, else KU_OK.
 inline int ku_check_handle(ku_handle *ku)
@@ -190,7 +188,8 @@ inline int ku_check_handle(ku_handle *ku)
 }
 
 // Zero-fills a record and gives it its size and the idle tag.
-template <typename Record> inline void ku_record_init(Record *r)
+template <typename Record>
+inline void ku_record_init(Record *r)
 {
     static_assert(std::is_trivially_copyable_v<Record>);
     *r = Record{};
@@ -209,8 +208,7 @@ int ox_driver_unix_close(int fd);
 int ox_driver_unix_ioctl(int fd, int code, oxlink_base *p);
 int ox_driver_unix_asyncioctl(int fd, int code, oxlink_base *p, int *pmagic);
 int ox_driver_unix_asyncpoll(int fd, int magic, int *pmagic, int timeout);
-int ox_driver_unix_asyncready(int fd, int magic, oxlink_base *p, int size, int drivermagic,
-                              int *pres);
+int ox_driver_unix_asyncready(int fd, int magic, oxlink_base *p, int size, int drivermagic, int *pres);
 int ox_driver_unix_asynccancel(int fd, int magic);
 int ox_driver_unix_mmap(int fd, int type, char **addr, int *size, int preferedsize, int bmirror);
 int ox_driver_unix_munmap(int fd, int type, char *addr, int size, int bmirror);

@@ -25,8 +25,8 @@ int map_buffers(ku_handle *ku, ku_record *h, uint32_t count)
         }
         char *addr = nullptr;
         int size = 0;
-        if (ox_driver_unix_mmap(h->fd, ku_maptype_streambuffer + static_cast<int>(i), &addr,
-                                &size, static_cast<int>(rec.size), 1) != KU_OK) {
+        if (ox_driver_unix_mmap(h->fd, ku_maptype_streambuffer + static_cast<int>(i), &addr, &size,
+                                static_cast<int>(rec.size), 1) != KU_OK) {
             st = KU_ERROR_MMAPFAILED;
             break;
         }
@@ -68,8 +68,8 @@ extern "C" int ku_shared_streambuffer_unmap(ku_handle *ku)
     ku_record *h = ku_internal(ku);
     ku_streambuffers &sb = h->mapmem.shared_streambuffer;
     int st = KU_OK;
-    const uint32_t count = sb.buffer_cnt < ku_streambuffer_mappable ? sb.buffer_cnt
-                                                                     : ku_streambuffer_mappable;
+    const uint32_t count =
+        sb.buffer_cnt < ku_streambuffer_mappable ? sb.buffer_cnt : ku_streambuffer_mappable;
     for (uint32_t i = 0; i < count; ++i) {
         ku_streambuffer_entry &e = sb.entry[i];
         st = ox_driver_unix_munmap(h->fd, ku_maptype_streambuffer + static_cast<int>(i),

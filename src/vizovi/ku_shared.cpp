@@ -4,8 +4,8 @@
 
 #include "ku_internal.h"
 
-extern "C" int ku_openex(ku_handle **pku, const char *setup, int openprogram, int opentype,
-                         int /*timeout*/, int /*spare*/)
+extern "C" int ku_openex(ku_handle **pku, const char *setup, int openprogram, int opentype, int /*timeout*/,
+                         int /*spare*/)
 {
     try {
         return internal_ku_internal_openex(pku, setup, openprogram, opentype);

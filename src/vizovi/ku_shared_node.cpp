@@ -10,7 +10,7 @@ namespace {
 
 struct node_family {
     int devtype;
-    const char *stem; // the node name is stem followed by the node number
+    const char *stem;            // the node name is stem followed by the node number
     bool only_when_none_counted; // a fallback family, searched when nothing else was found
 };
 

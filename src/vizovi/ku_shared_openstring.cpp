@@ -42,8 +42,7 @@ constexpr std::array<opentype_word, 6> opentype_words = {{
 }};
 
 // KUMO_CMD values of other transports, which this library does not speak.
-constexpr std::array<std::string_view, 5> foreign_transports = {"SHM", "TCPIP", "ETHER", "SCSI",
-                                                                "ASPI"};
+constexpr std::array<std::string_view, 5> foreign_transports = {"SHM", "TCPIP", "ETHER", "SCSI", "ASPI"};
 
 bool starts_with(const char *s, std::string_view prefix)
 {
@@ -52,15 +51,9 @@ bool starts_with(const char *s, std::string_view prefix)
 
 // The one character after a keyword separates it from its value (':' or
 // '=' in practice) and is not looked at.
-const char *after_separator(const char *s)
-{
-    return *s != '\0' ? s + 1 : s;
-}
+const char *after_separator(const char *s) { return *s != '\0' ? s + 1 : s; }
 
-int number(const char *s)
-{
-    return static_cast<int>(std::strtol(s, nullptr, 10));
-}
+int number(const char *s) { return static_cast<int>(std::strtol(s, nullptr, 10)); }
 
 const char *item_end(const char *s)
 {
@@ -153,8 +146,7 @@ int ku_parse_init(const char *setup, ku_openrequest *req)
             req->card = number(after_separator(item + 4));
         } else if (starts_with(item, "channel")) {
             // Wraps instead of overflowing: channel + 1 is what the driver gets.
-            req->channel = static_cast<int>(
-                static_cast<uint32_t>(number(after_separator(item + 7))) + 1u);
+            req->channel = static_cast<int>(static_cast<uint32_t>(number(after_separator(item + 7))) + 1u);
         } else if (starts_with(item, "type")) {
             if (int st = parse_opentype(after_separator(item + 4), req); st != KU_OK)
                 return st;

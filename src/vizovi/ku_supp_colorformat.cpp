@@ -25,7 +25,8 @@ constexpr bool round_trips_where_formats_are_own()
 {
     for (std::size_t f = 0; f < colormode_of_format.size(); ++f) {
         const int c = colormode_of_format[f];
-        if (c != unknown_format_colormode && format_of_colormode[static_cast<std::size_t>(c)] != static_cast<int>(f))
+        if (c != unknown_format_colormode &&
+            format_of_colormode[static_cast<std::size_t>(c)] != static_cast<int>(f))
             return false;
     }
     return true;

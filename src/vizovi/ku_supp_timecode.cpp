@@ -19,15 +19,9 @@ constexpr std::size_t timecode_text_size = 13;
 constexpr std::string_view separators = ":.;+";
 constexpr std::size_t groups = 4;
 
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The eight digit characters hhmmssff of a text with separators: groups
 // fill from the hours, at most two digits each, a single digit as 0d.
@@ -98,8 +92,8 @@ extern "C" int ku_tc2asc(ku_handle *, int timecode, char *str, int len)
         return KU_ERROR_PARAMETER;
     const uint32_t tc = static_cast<uint32_t>(timecode);
     std::array<char, timecode_text_size> text;
-    std::snprintf(text.data(), text.size(), "%02x:%02x:%02x%c%02x%s", (tc >> 24) & 0x3F,
-                  (tc >> 16) & 0x7F, (tc >> 8) & 0x7F, (tc & drop_frame_bit) ? '.' : ':', tc & 0x3F,
+    std::snprintf(text.data(), text.size(), "%02x:%02x:%02x%c%02x%s", (tc >> 24) & 0x3F, (tc >> 16) & 0x7F,
+                  (tc >> 8) & 0x7F, (tc & drop_frame_bit) ? '.' : ':', tc & 0x3F,
                   (tc & field_marks) ? "*" : "");
     zor::copy_text(text.data(), str, len);
     return KU_OK;

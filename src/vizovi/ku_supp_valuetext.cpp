@@ -12,26 +12,31 @@ constexpr const char *no_label = "?";
 
 // Index 6 has no colour mode label.
 constexpr zor::named colormode_labels[] = {
-    {0, "YUV422"},     {1, "RGB"},     {2, "YUV444"},         {3, "YUV422A"},  {4, "RGBA"},
-    {5, "YUV444A"},    {7, "YUV422/12"}, {8, "YUV444/12"},    {9, "RGB/12"},   {10, "YUV422/STEREO"},
-    {11, "XYZ"},       {12, "RGB/8"},  {13, "XYZ/12"},        {14, "YCC422"},  {15, "YCC"},
-    {16, "YCC/12"},    {17, "RGBA/8"}, {18, "YUV422A/12"},
+    {0, "YUV422"},  {1, "RGB"},       {2, "YUV444"},      {3, "YUV422A"}, {4, "RGBA"},
+    {5, "YUV444A"}, {7, "YUV422/12"}, {8, "YUV444/12"},   {9, "RGB/12"},  {10, "YUV422/STEREO"},
+    {11, "XYZ"},    {12, "RGB/8"},    {13, "XYZ/12"},     {14, "YCC422"}, {15, "YCC"},
+    {16, "YCC/12"}, {17, "RGBA/8"},   {18, "YUV422A/12"},
 };
 constexpr zor::named input_labels[] = {{0, "sdi"}, {1, "analog"}, {2, "sdi2"}, {3, "dvi"}, {4, "sdi3"}};
 constexpr zor::named option96_labels[] = {{0, "default"}, {1, "swapped"}, {2, "mirror"}};
 // Bits 0-3 the width, bit 4 stereo.
 constexpr zor::named option180_labels[] = {
-    {0x00, "dvi8"}, {0x01, "dvi12"}, {0x02, "dvi16"},
+    {0x00, "dvi8"},        {0x01, "dvi12"},        {0x02, "dvi16"},
     {0x10, "dvi8 stereo"}, {0x11, "dvi12 stereo"}, {0x12, "dvi16 stereo"},
 };
-constexpr zor::named output_labels[] = {{0, "sdi"}, {1, "dvi"}, {2, "hdmi"}, {3, "dp"}, {4, "default"}, {5, "off"}};
+constexpr zor::named output_labels[] = {{0, "sdi"}, {1, "dvi"},     {2, "hdmi"},
+                                        {3, "dp"},  {4, "default"}, {5, "off"}};
 constexpr zor::named option205_labels[] = {{1, "1.5GBit"}, {2, "3GBit/A"}, {3, "3GBit/B"}, {4, "SDTV"}};
 constexpr zor::named option209_labels[] = {{0, "default"}, {1, "head"}, {2, "full"}};
 constexpr zor::named option220_labels[] = {
     {0, "default"},
-    {0x10000, "3dsource"},  {0x10001, "3dsource leftright"},    {0x10002, "3dsource topbottom"},
+    {0x10000, "3dsource"},
+    {0x10001, "3dsource leftright"},
+    {0x10002, "3dsource topbottom"},
     {0x10003, "3dsource interlace"},
-    {0x20000, "3dstream"},  {0x20001, "3dstream framepacking"}, {0x20002, "3dstream leftright"},
+    {0x20000, "3dstream"},
+    {0x20001, "3dstream framepacking"},
+    {0x20002, "3dstream leftright"},
     {0x20003, "3dstream topbottom"},
 };
 // Bits 0-7 the depth, bits 8-15 the sampling.
@@ -67,7 +72,8 @@ constexpr const char *option_label(int option, int value)
 {
     for (const option_labels &o : options) {
         if (o.option == option)
-            return zor::name_of(o.labels, static_cast<int>(static_cast<uint32_t>(value) & o.key_mask), no_label);
+            return zor::name_of(o.labels, static_cast<int>(static_cast<uint32_t>(value) & o.key_mask),
+                                no_label);
     }
     return no_label;
 }
@@ -84,10 +90,9 @@ static_assert(option_tables_unique());
 
 // Queries named by a fixed label.
 constexpr zor::named query_labels[] = {
-    {1, "Vizovi"},  {2, "Driver"},  {87, "Temperature"}, {121, "1.5V"}, {122, "2.5V"},
-    {123, "3.3V"},  {124, "5.0V"},  {125, "12.0V"},      {141, "Fanspeed"}, {171, "1.2V"},
-    {172, "1.8V"},  {173, "2.3V"},  {180, "1.0V"},       {198, "0.9V"}, {199, "2.0V"},
-    {200, "Dipswitch"},
+    {1, "Vizovi"}, {2, "Driver"},  {87, "Temperature"}, {121, "1.5V"},      {122, "2.5V"}, {123, "3.3V"},
+    {124, "5.0V"}, {125, "12.0V"}, {141, "Fanspeed"},   {171, "1.2V"},      {172, "1.8V"}, {173, "2.3V"},
+    {180, "1.0V"}, {198, "0.9V"},  {199, "2.0V"},       {200, "Dipswitch"},
 };
 
 // Queries whose answer is labelled like an option value.
@@ -96,14 +101,20 @@ struct query_option {
     int option;
 };
 constexpr query_option query_options[] = {
-    {14, option_input}, {48, option_colormode}, {90, option_96}, {182, option_colormode},
+    {14, option_input},
+    {48, option_colormode},
+    {90, option_96},
+    {182, option_colormode},
 };
 
 constexpr int query_devtype = KU_QUERY_DEVTYPE;
 constexpr int query_monitor_event = 191;
 // Monitor events: the answer without its low 8 bits.
 constexpr zor::named monitor_events[] = {
-    {0, "NOP"}, {0x100, "MONITORCONNECT"}, {0x200, "MONITORDISCONNECT"}, {0x300, "INPUTDETECT"},
+    {0, "NOP"},
+    {0x100, "MONITORCONNECT"},
+    {0x200, "MONITORDISCONNECT"},
+    {0x300, "INPUTDETECT"},
 };
 
 } // namespace
@@ -126,7 +137,4 @@ extern "C" const char *ku_query_value2string(ku_handle *, int query, int value)
     return zor::name_of(query_labels, query, no_label);
 }
 
-extern "C" const char *ku_vtrerror(ku_handle *ku, int code)
-{
-    return ku_errorstring(ku, code);
-}
+extern "C" const char *ku_vtrerror(ku_handle *ku, int code) { return ku_errorstring(ku, code); }

@@ -18,13 +18,13 @@ ku_overlapped_internal *request_state(ku_record *h, ku_overlapped_internal *over
 }
 
 class MutexGuard {
-  public:
+public:
     explicit MutexGuard(pthread_mutex_t *m) : m_(m) { pthread_mutex_lock(m_); }
     MutexGuard(const MutexGuard &) = delete;
     MutexGuard &operator=(const MutexGuard &) = delete;
     ~MutexGuard() { pthread_mutex_unlock(m_); }
 
-  private:
+private:
     pthread_mutex_t *m_;
 };
 
@@ -70,15 +70,13 @@ int remaining_ms(const std::optional<timespec> &deadline, int timeout)
         return timeout;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t left = (deadline->tv_sec - now.tv_sec) * 1000 +
-                         (deadline->tv_nsec - now.tv_nsec) / 1000000;
+    const int64_t left = (deadline->tv_sec - now.tv_sec) * 1000 + (deadline->tv_nsec - now.tv_nsec) / 1000000;
     return left > 0 ? static_cast<int>(std::min<int64_t>(left, timeout)) : 0;
 }
 
 } // namespace
 
-extern "C" int ox_driver_post(ku_handle *ku, int code, void *record,
-                              ku_overlapped_internal *overlapped)
+extern "C" int ox_driver_post(ku_handle *ku, int code, void *record, ku_overlapped_internal *overlapped)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
@@ -116,8 +114,7 @@ extern "C" int ox_driver_post(ku_handle *ku, int code, void *record,
     return res;
 }
 
-extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_internal *overlapped,
-                               int res)
+extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_internal *overlapped, int res)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
@@ -142,8 +139,7 @@ extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_intern
         MutexGuard handover(&h->renderpoll.lock);
         if (went_to_driver)
             ++h->renderpoll.collections;
-        if (h->renderpoll.magic != 0 &&
-            static_cast<uint32_t>(h->renderpoll.magic) == ov->Offset) {
+        if (h->renderpoll.magic != 0 && static_cast<uint32_t>(h->renderpoll.magic) == ov->Offset) {
             pthread_cond_broadcast(&h->renderpoll.cond);
             h->renderpoll.magic = 0;
             ov->Offset = 0;

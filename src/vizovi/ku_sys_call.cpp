@@ -90,7 +90,4 @@ extern "C" int ox_driver_call(ku_handle *ku, int code, void *record)
     return res;
 }
 
-extern "C" int ox_audiodriver_call(ku_handle *, int, void *)
-{
-    return KU_ERROR_NOTIMPLEMENTED;
-}
+extern "C" int ox_audiodriver_call(ku_handle *, int, void *) { return KU_ERROR_NOTIMPLEMENTED; }

@@ -8,7 +8,16 @@
 
 namespace {
 
-enum class lock_class : uint8_t { drivercall, none, rs422port, vsyncrec, vsyncdis, capture, fifo, direct };
+enum class lock_class : uint8_t {
+    drivercall,
+    none,
+    rs422port,
+    vsyncrec,
+    vsyncdis,
+    capture,
+    fifo,
+    direct
+};
 
 // A request class: the lock taken when the u32 field at `field` holds one
 // of the two values, and the lock taken otherwise.  field < 0: no field
@@ -56,8 +65,7 @@ uint32_t field_at(const oxlink_base *p, int offset)
 
 // The jack of a fifo or direct request names its slot; the slot table has
 // ku_slot_count entries and a larger jack is refused before it is used.
-int slot_lock(ku_lockslot (&slots)[ku_slot_count], uint32_t jack, int closed,
-              pthread_mutex_t **plock)
+int slot_lock(ku_lockslot (&slots)[ku_slot_count], uint32_t jack, int closed, pthread_mutex_t **plock)
 {
     if (jack >= static_cast<uint32_t>(ku_slot_count))
         return KU_ERROR_PARAMETER;
@@ -73,9 +81,7 @@ int slot_lock(ku_lockslot (&slots)[ku_slot_count], uint32_t jack, int closed,
 int ox_driver_select_lock(ku_record *h, int code, const oxlink_base *p, pthread_mutex_t **plock)
 {
     *plock = nullptr;
-    unsigned slot = static_cast<unsigned>(code) < rule_table_size
-                        ? rule_index[static_cast<size_t>(code)]
-                        : 0;
+    unsigned slot = static_cast<unsigned>(code) < rule_table_size ? rule_index[static_cast<size_t>(code)] : 0;
     lock_class cls = lock_class::drivercall;
     if (slot != 0) {
         const lock_rule &rule = lock_rules[slot - 1];

@@ -21,13 +21,13 @@ int ask_mapmem(ku_handle *ku, uint32_t command, uint32_t size, oxlink_mapmem *re
 }
 
 class SlotLock {
-  public:
+public:
     explicit SlotLock(ku_record *h) : m_(&h->locked.mmap.lock) { pthread_mutex_lock(m_); }
     SlotLock(const SlotLock &) = delete;
     SlotLock &operator=(const SlotLock &) = delete;
     ~SlotLock() { pthread_mutex_unlock(m_); }
 
-  private:
+private:
     pthread_mutex_t *m_;
 };
 
@@ -49,8 +49,7 @@ extern "C" int ku_mapmem_init(ku_handle *ku, int bvideo, int baudio, int bstatus
         if (slot.bstatusinfo != 0)
             continue;
         oxlink_mapmem rec;
-        kept = ask_mapmem(ku, i == KU_MAP_STATUS ? mapmem_geometry_status : mapmem_geometry_av, 0,
-                          &rec);
+        kept = ask_mapmem(ku, i == KU_MAP_STATUS ? mapmem_geometry_status : mapmem_geometry_av, 0, &rec);
         slot.bstatusinfo = 1;
         slot.minaddr = static_cast<int>(rec.minaddr);
         slot.maxaddr = static_cast<int>(rec.maxaddr);
@@ -100,8 +99,7 @@ extern "C" int ku_mapmem_exit(ku_handle *ku, int bvideo, int baudio, int bstatus
     status.bmapped = 0;
     if (status.mappedaddr == nullptr)
         return KU_OK;
-    const int st = ox_driver_unix_munmap(h->fd, ku_maptype_status, status.mappedaddr,
-                                         status.mappedsize, 0);
+    const int st = ox_driver_unix_munmap(h->fd, ku_maptype_status, status.mappedaddr, status.mappedsize, 0);
     status.mappedaddr = nullptr;
     status.mappedsize = 0;
     return st;

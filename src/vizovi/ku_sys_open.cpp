@@ -12,7 +12,7 @@ namespace {
 // The class locks that live from open to close, in the order in which
 // they are created and destroyed.
 constexpr std::array<ku_lockslot ku_locktable::*, 9> open_locks = {
-    &ku_locktable::drivercall, &ku_locktable::dmaread, &ku_locktable::dmawrite,
+    &ku_locktable::drivercall, &ku_locktable::dmaread,  &ku_locktable::dmawrite,
     &ku_locktable::vsyncdis,   &ku_locktable::vsyncrec, &ku_locktable::openirp,
     &ku_locktable::capture,    &ku_locktable::mmap,     &ku_locktable::rs422port,
 };
@@ -34,7 +34,8 @@ constexpr setup_parameter default_parameters[ku_setup_parameter_count] = {{"desc
 constexpr uint32_t vtrslave_set_command = 5;
 constexpr uint32_t vtrslave_option_active = 46;
 
-template <size_t N> bool contains(const std::array<int, N> &values, int v)
+template <size_t N>
+bool contains(const std::array<int, N> &values, int v)
 {
     for (int x : values)
         if (x == v)
@@ -44,8 +45,7 @@ template <size_t N> bool contains(const std::array<int, N> &values, int v)
 
 bool program_accepted(int openprogram)
 {
-    return (openprogram & ku_openprogram_fromstring) != 0 ||
-           contains(accepted_programs, openprogram);
+    return (openprogram & ku_openprogram_fromstring) != 0 || contains(accepted_programs, openprogram);
 }
 
 bool version_check_skipped(const ku_openrequest &req)
@@ -70,8 +70,7 @@ void destroy_open_locks(ku_record *h, size_t count)
 int create_locks(ku_record *h)
 {
     size_t made = 0;
-    while (made < open_locks.size() &&
-           pthread_mutex_init(&(h->locked.*open_locks[made]).lock, nullptr) == 0)
+    while (made < open_locks.size() && pthread_mutex_init(&(h->locked.*open_locks[made]).lock, nullptr) == 0)
         ++made;
     if (made == open_locks.size()) {
         ku_renderpoll &rp = h->renderpoll;

@@ -40,13 +40,13 @@ int open_failure(int err)
 
 // File offset of each map type; the driver tells areas apart by offset.
 constexpr std::array<off_t, ku_maptype_last + 1> map_offsets = {
-    0,           0x10000000,  0x20000000,  0x40000000,  0x40100000, 0x40200000,
-    0x40300000,  0x80000000L, 0x84000000L, 0x88000000L, 0x8C000000L,
+    0,          0x10000000,  0x20000000,  0x40000000,  0x40100000,  0x40200000,
+    0x40300000, 0x80000000L, 0x84000000L, 0x88000000L, 0x8C000000L,
 };
 
 // An address range owned until released; unmapped when still owned.
 class Reservation {
-  public:
+public:
     Reservation(void *addr, size_t len) : addr_(addr), len_(len) {}
     Reservation(const Reservation &) = delete;
     Reservation &operator=(const Reservation &) = delete;
@@ -64,7 +64,7 @@ class Reservation {
         return a;
     }
 
-  private:
+private:
     void *addr_;
     size_t len_;
 };
@@ -137,8 +137,7 @@ int ox_driver_unix_asyncpoll(int fd, int magic, int *pmagic, int timeout)
     return status;
 }
 
-int ox_driver_unix_asyncready(int fd, int magic, oxlink_base *p, int /*size*/, int drivermagic,
-                              int *pres)
+int ox_driver_unix_asyncready(int fd, int magic, oxlink_base *p, int /*size*/, int drivermagic, int *pres)
 {
     const auto id = static_cast<uint32_t>(magic);
     const auto dmagic = static_cast<uint32_t>(drivermagic);
@@ -182,8 +181,7 @@ int ox_driver_unix_mmap(int fd, int type, char **addr, int *size, int preferedsi
     // Two views of the same file range back to back, so that data running
     // over the end continues at the start.  Both must be shared: a private
     // copy would split on the first write and the views would drift apart.
-    Reservation area(mmap(nullptr, 2 * len, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
-                     2 * len);
+    Reservation area(mmap(nullptr, 2 * len, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), 2 * len);
     if (!area.ok())
         return map_failed(addr, size);
     char *first = area.get();

@@ -59,8 +59,7 @@ extern "C" int ku_vtrslave_vdcpmemory_unmap(ku_handle *ku)
     if (vdcp.addr == 0)
         return KU_OK;
     const int st = ox_driver_unix_munmap(h->fd, static_cast<int>(vdcp.type),
-                                         reinterpret_cast<char *>(vdcp.addr),
-                                         static_cast<int>(vdcp.size), 0);
+                                         reinterpret_cast<char *>(vdcp.addr), static_cast<int>(vdcp.size), 0);
     vdcp = ku_vdcpmap{};
     return st;
 }

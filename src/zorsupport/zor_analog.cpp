@@ -14,11 +14,14 @@ struct analog_field {
 
 constexpr zor::named black_levels[] = {{0, "blacklevel7.5 "}, {1, "blacklevel0 "}};
 constexpr zor::named standards[] = {{1, "forcepal "}, {2, "forcentsc "}};
-constexpr zor::named directions[] = {{0, "auto "}, {1, "input "}, {2, "output "}, {3, "black "}, {4, "colorbar "}};
-constexpr zor::named connectors[] = {{0, "YC "}, {1, "YUV "}, {2, "RGB "}, {3, "YUVS "}, {4, "RGBS "}, {5, "CVBS "}};
+constexpr zor::named directions[] = {
+    {0, "auto "}, {1, "input "}, {2, "output "}, {3, "black "}, {4, "colorbar "}};
+constexpr zor::named connectors[] = {{0, "YC "},   {1, "YUV "},  {2, "RGB "},
+                                     {3, "YUVS "}, {4, "RGBS "}, {5, "CVBS "}};
 
 // In the order of the text.
-constexpr analog_field analog_fields[] = {{8, directions}, {4, standards}, {0, black_levels}, {12, connectors}};
+constexpr analog_field analog_fields[] = {
+    {8, directions}, {4, standards}, {0, black_levels}, {12, connectors}};
 
 constexpr zor::text analog_text(uint32_t mode)
 {

@@ -11,7 +11,7 @@ namespace {
 constexpr const char *unknown = "unknown";
 
 constexpr zor::named devmodes[] = {
-    {1, "Black"},  {2, "Live"},    {3, "Display"},  {4, "Record"},   {5, "VtrLoad"},
+    {1, "Black"},   {2, "Live"},    {3, "Display"},  {4, "Record"},   {5, "VtrLoad"},
     {6, "VtrSave"}, {7, "VtrEdit"}, {8, "Timeline"}, {9, "Colorbar"},
 };
 
@@ -28,13 +28,10 @@ constexpr zor::named channels[] = {
 
 constexpr zor::named memorymodes[] = {{0, "all"}, {1, "share_render"}, {2, "none"}};
 
-static_assert(zor::values_unique(devmodes) && zor::values_unique(iospeeds) &&
-              zor::values_unique(channels) && zor::values_unique(memorymodes));
+static_assert(zor::values_unique(devmodes) && zor::values_unique(iospeeds) && zor::values_unique(channels) &&
+              zor::values_unique(memorymodes));
 
-constexpr char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text is the name spelled in lower case.
 constexpr bool is_lower_case_of(std::string_view text, std::string_view name)

@@ -28,8 +28,7 @@ constexpr std::size_t longest_iomode_text = 30;
 static_assert(iomode_text(10 | 0x10000 | 0x40000 | 0x1000000 | 0x100).size == longest_iomode_text);
 static_assert(zor::longest_name(zor::iomode_formats) == 12);
 static_assert(zor::values_unique(zor::iomode_formats) && std::size(zor::iomode_formats) == 19);
-static_assert(iomode_text(7 | 0x10000 | 0x40000 | 0x1000000 | 0x100).view() ==
-              "YUV422/12/HEAD/601/CLIP/2SI");
+static_assert(iomode_text(7 | 0x10000 | 0x40000 | 0x1000000 | 0x100).view() == "YUV422/12/HEAD/601/CLIP/2SI");
 
 } // namespace
 

@@ -21,13 +21,26 @@ struct format_word {
 };
 
 constexpr format_word format_words[] = {
-    {"YUV", 0, 7, none},           {"YUV422", 0, 7, none},      {"YUV444", 2, 8, none},
-    {"RGB", 1, 9, 12},             {"RGBA", 4, 6, 17},          {"YUV422A", 3, 18, none},
-    {"XYZ", 11, 13, none},         {"YCC", 15, 16, none},       {"YUV444A", 5, none, none},
-    {"YUV422STEREO", 10, none, none}, {"YUV422_12", 7, none, none}, {"YUV422A_12", 18, none, none},
-    {"YUV444_12", 8, none, none},  {"RGB_12", 9, none, none},   {"RGB_8", 12, none, none},
-    {"RGBA_8", 17, none, none},    {"RGBA_SHIFT2", 6, none, none}, {"YCC422", 14, none, none},
-    {"XYZ_12", 13, none, none},    {"YCC_12", 16, none, none},
+    {"YUV", 0, 7, none},
+    {"YUV422", 0, 7, none},
+    {"YUV444", 2, 8, none},
+    {"RGB", 1, 9, 12},
+    {"RGBA", 4, 6, 17},
+    {"YUV422A", 3, 18, none},
+    {"XYZ", 11, 13, none},
+    {"YCC", 15, 16, none},
+    {"YUV444A", 5, none, none},
+    {"YUV422STEREO", 10, none, none},
+    {"YUV422_12", 7, none, none},
+    {"YUV422A_12", 18, none, none},
+    {"YUV444_12", 8, none, none},
+    {"RGB_12", 9, none, none},
+    {"RGB_8", 12, none, none},
+    {"RGBA_8", 17, none, none},
+    {"RGBA_SHIFT2", 6, none, none},
+    {"YCC422", 14, none, none},
+    {"XYZ_12", 13, none, none},
+    {"YCC_12", 16, none, none},
 };
 
 constexpr std::string_view default_format = "YUV422";

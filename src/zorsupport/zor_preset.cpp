@@ -16,10 +16,9 @@ struct preset_letters {
 
 // In the order they are written.  Upper-case 'D' is read and adds nothing.
 constexpr preset_letters presets[] = {
-    {0x1, "V", "Vv"},     {0x10, "T", "Tt"},    {0x2, "12", "12"},    {0x4, "34", "34"},
-    {0x40, "56", "56"},   {0x80, "78", "78"},   {0x100, "9a", "9a"},  {0x200, "bc", "bc"},
-    {0x400, "de", "de"},  {0x800, "fg", "fg"},  {0x8, "K", "Kk"},     {0x20, nullptr, "Ss"},
-    {0, nullptr, "D"},
+    {0x1, "V", "Vv"},   {0x10, "T", "Tt"},     {0x2, "12", "12"},   {0x4, "34", "34"},   {0x40, "56", "56"},
+    {0x80, "78", "78"}, {0x100, "9a", "9a"},   {0x200, "bc", "bc"}, {0x400, "de", "de"}, {0x800, "fg", "fg"},
+    {0x8, "K", "Kk"},   {0x20, nullptr, "Ss"}, {0, nullptr, "D"},
 };
 
 constexpr std::optional<int> letter_bit(char c)

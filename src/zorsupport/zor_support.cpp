@@ -7,13 +7,11 @@
 namespace {
 
 constexpr std::array<const char *, 34> devtype_names = {
-    "Unknown",       "Kumo-1",      "Kumo-2",      "LarkVideo",    "LarkVideo-RGB",
-    "FinchVideo",    "Oxlink",      "QuayStation", "CinderVideo",  "LarkVision",
-    "LarkServer",    "QuayBoard",   "HDHarborPRO", "HDSlate",      "SDHarborPRO",
-    "SDSlate",       "HDXLane",     "SDXLane",     "Solvane",      "Perseid",
-    "Osprey",        "Belmar",      "Tessaly",     "OspreyX",      "OspreyRAW",
-    "Tessaly LT",    "Tessaly HDMI", "LumiPlay",   "Belmar2",      "Vantor",
-    "Unknown card",  "Osprey3",     "Vantor LT",   "MRQ-C2000",
+    "Unknown",     "Kumo-1",      "Kumo-2",       "LarkVideo",  "LarkVideo-RGB", "FinchVideo",   "Oxlink",
+    "QuayStation", "CinderVideo", "LarkVision",   "LarkServer", "QuayBoard",     "HDHarborPRO",  "HDSlate",
+    "SDHarborPRO", "SDSlate",     "HDXLane",      "SDXLane",    "Solvane",       "Perseid",      "Osprey",
+    "Belmar",      "Tessaly",     "OspreyX",      "OspreyRAW",  "Tessaly LT",    "Tessaly HDMI", "LumiPlay",
+    "Belmar2",     "Vantor",      "Unknown card", "Osprey3",    "Vantor LT",     "MRQ-C2000",
 };
 
 constexpr const char *unknown_card = "Unknown card";

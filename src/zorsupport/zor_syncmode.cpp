@@ -18,7 +18,11 @@ constexpr uint32_t polarity_mask = 0xF;
 constexpr int hvttl = 9;
 
 // What a source does with the prefix and the postfix of its text.
-enum class postfix_rule { refused, ignored, polarity };
+enum class postfix_rule {
+    refused,
+    ignored,
+    polarity
+};
 
 struct source {
     int value;
@@ -27,16 +31,16 @@ struct source {
 };
 
 constexpr source sources[] = {
-    {0, "internal", postfix_rule::refused},        {1, "external", postfix_rule::ignored},
-    {2, "genlock analog", postfix_rule::refused},  {3, "genlock digital", postfix_rule::refused},
-    {4, "slave", postfix_rule::refused},           {5, "auto", postfix_rule::refused},
-    {7, "bilevel", postfix_rule::ignored},         {8, "trilevel", postfix_rule::ignored},
-    {hvttl, "hvttl", postfix_rule::polarity},      {10, "ltc", postfix_rule::ignored},
+    {0, "internal", postfix_rule::refused},       {1, "external", postfix_rule::ignored},
+    {2, "genlock analog", postfix_rule::refused}, {3, "genlock digital", postfix_rule::refused},
+    {4, "slave", postfix_rule::refused},          {5, "auto", postfix_rule::refused},
+    {7, "bilevel", postfix_rule::ignored},        {8, "trilevel", postfix_rule::ignored},
+    {hvttl, "hvttl", postfix_rule::polarity},     {10, "ltc", postfix_rule::ignored},
 };
 
 constexpr zor::named source_words[] = {
-    {0, "int"},   {0, "internal"}, {1, "ext"},    {1, "external"}, {1, "device"},
-    {2, "analog"}, {3, "digital"}, {4, "slave"}, {5, "auto"},     {7, "bilevel"},
+    {0, "int"},      {0, "internal"},  {1, "ext"},   {1, "external"}, {1, "device"},
+    {2, "analog"},   {3, "digital"},   {4, "slave"}, {5, "auto"},     {7, "bilevel"},
     {8, "trilevel"}, {hvttl, "hvttl"}, {10, "ltc"},
 };
 
@@ -152,6 +156,5 @@ extern "C" const char *ku_support_syncmode2guistring(int mode)
 {
     constexpr zor::named gui_names[] = {{0, "Freerun"}, {1, "Video In"}, {2, "Ref In"},
                                         {3, "Ref In"},  {7, "Ref In"},   {8, "Ref In"}};
-    return zor::name_of(gui_names, static_cast<int>(static_cast<uint32_t>(mode) & source_mask),
-                        "unknown");
+    return zor::name_of(gui_names, static_cast<int>(static_cast<uint32_t>(mode) & source_mask), "unknown");
 }

@@ -17,8 +17,8 @@ constexpr int level_shift = 16;
 constexpr uint32_t level_mask = 0xFF;
 
 constexpr zor::named types[] = {
-    {0, "off"},        {1, "bilevel"},    {2, "trilevel"},   {3, "hvttl hfvf"}, {4, "userdef"},
-    {6, "default"},    {7, "hvttl hrvf"}, {8, "hvttl hfvr"}, {9, "hvttl hrvr"}, {10, "automatic"},
+    {0, "off"},     {1, "bilevel"},    {2, "trilevel"},   {3, "hvttl hfvf"}, {4, "userdef"},
+    {6, "default"}, {7, "hvttl hrvf"}, {8, "hvttl hfvr"}, {9, "hvttl hrvr"}, {10, "automatic"},
 };
 
 // Words that set the type; "hvttl" takes its polarity from the next word.

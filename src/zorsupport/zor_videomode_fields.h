@@ -12,7 +12,11 @@
 
 namespace zor {
 
-enum class word_use : uint8_t { token_and_name, token, name };
+enum class word_use : uint8_t {
+    token_and_name,
+    token,
+    name
+};
 
 struct field_word {
     const char *text;

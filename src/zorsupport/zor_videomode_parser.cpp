@@ -40,10 +40,10 @@ constexpr rate ntscff_rates[] = {{"29I", 0x05}};
 constexpr rate eureka_rates[] = {{"25I", 0x20}};
 constexpr rate smpte240_rates[] = {{"29I", 0x24}, {"30I", 0x21}};
 constexpr rate smpte274_rates[] = {
-    {"23I", 0x35},  {"23P", 0x2C},  {"23sF", 0x2A}, {"24I", 0x36}, {"24P", 0x2B}, {"24sF", 0x29},
-    {"25I", 0x28},  {"25P", 0x2D},  {"25sF", 0x1D}, {"29I", 0x25}, {"29P", 0x2E}, {"29sF", 0x1E},
-    {"30I", 0x22},  {"30P", 0x2F},  {"30sF", 0x1F}, {"47P", 0x37}, {"48P", 0x38}, {"50P", 0x6D},
-    {"59P", 0x39},  {"60P", 0x3A},  {"71P", 0x3B},  {"72P", 0x3C},
+    {"23I", 0x35}, {"23P", 0x2C}, {"23sF", 0x2A}, {"24I", 0x36}, {"24P", 0x2B}, {"24sF", 0x29},
+    {"25I", 0x28}, {"25P", 0x2D}, {"25sF", 0x1D}, {"29I", 0x25}, {"29P", 0x2E}, {"29sF", 0x1E},
+    {"30I", 0x22}, {"30P", 0x2F}, {"30sF", 0x1F}, {"47P", 0x37}, {"48P", 0x38}, {"50P", 0x6D},
+    {"59P", 0x39}, {"60P", 0x3A}, {"71P", 0x3B},  {"72P", 0x3C},
 };
 constexpr rate smpte274_2560_rates[] = {{"23P", 0x103D}, {"24P", 0x3D}};
 constexpr rate smpte293_rates[] = {{"59P", 0x0B}};
@@ -54,17 +54,17 @@ constexpr rate smpte296_rates[] = {
 };
 constexpr rate vesa640_rates[] = {{"59P", 0x1057}, {"60P", 0x57}, {"71P", 0x105C}, {"72P", 0x5C}};
 constexpr rate vesa800_rates[] = {{"59P", 0x1058}, {"60P", 0x58}, {"71P", 0x105D}, {"72P", 0x5D}};
-constexpr rate vesa1024_rates[] = {{"29I", 0x1054}, {"30I", 0x54}, {"59P", 0x1059},
+constexpr rate vesa1024_rates[] = {{"29I", 0x1054}, {"30I", 0x54},   {"59P", 0x1059},
                                    {"60P", 0x59},   {"71P", 0x105E}, {"72P", 0x5E}};
 constexpr rate vesasdi1024_rates[] = {{"60P", 0x0E}};
-constexpr rate vesa1280_rates[] = {{"29I", 0x1055}, {"30I", 0x55}, {"59P", 0x105A},
+constexpr rate vesa1280_rates[] = {{"29I", 0x1055}, {"30I", 0x55},   {"59P", 0x105A},
                                    {"60P", 0x5A},   {"71P", 0x105F}, {"72P", 0x5F}};
 constexpr rate vesa1600_rates[] = {{"59P", 0x105B}, {"60P", 0x5B}, {"71P", 0x1060}, {"72P", 0x60}};
 constexpr rate film2k_1536_rates[] = {{"24P", 0x45}, {"24sF", 0x46}, {"48P", 0x47}};
 constexpr rate film2k_1080_rates[] = {
-    {"23P", 0x106A}, {"23sF", 0x1069}, {"24P", 0x6A}, {"24sF", 0x69}, {"25P", 0x8D},
-    {"25sF", 0x99},  {"29P", 0x109C},  {"29sF", 0x10C0}, {"30P", 0x9C}, {"30sF", 0xC0},
-    {"47P", 0x1097}, {"48P", 0x97},    {"50P", 0x9D},   {"59P", 0x109E}, {"60P", 0x9E},
+    {"23P", 0x106A}, {"23sF", 0x1069}, {"24P", 0x6A},    {"24sF", 0x69},  {"25P", 0x8D},
+    {"25sF", 0x99},  {"29P", 0x109C},  {"29sF", 0x10C0}, {"30P", 0x9C},   {"30sF", 0xC0},
+    {"47P", 0x1097}, {"48P", 0x97},    {"50P", 0x9D},    {"59P", 0x109E}, {"60P", 0x9E},
 };
 constexpr rate film2k_1556_rates[] = {
     {"14sF", 0x52}, {"15sF", 0x53},   {"19sF", 0x106B}, {"20sF", 0x6B}, {"24P", 0x48},
@@ -81,7 +81,7 @@ constexpr rate quadsdi_3840_rates[] = {
     {"47P", 0x10FB}, {"48P", 0xFB}, {"50P", 0xD9}, {"59P", 0x10DA}, {"60P", 0xDA},
 };
 constexpr rate quadsdi_4096_rates[] = {
-    {"23P", 0x108C}, {"23sF", 0x10B6}, {"24P", 0x8C}, {"24sF", 0xB6}, {"25P", 0xB2}, {"29P", 0x10C4},
+    {"23P", 0x108C}, {"23sF", 0x10B6}, {"24P", 0x8C}, {"24sF", 0xB6}, {"25P", 0xB2},   {"29P", 0x10C4},
     {"30P", 0xC4},   {"47P", 0x10FC},  {"48P", 0xFC}, {"50P", 0xDB},  {"59P", 0x10DC}, {"60P", 0xDC},
 };
 
@@ -155,10 +155,7 @@ constexpr const raster_word *find_raster(std::string_view word)
     return nullptr;
 }
 
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The raster part: its code and how many tokens it used, or nothing.
 struct raster_part {

@@ -8,10 +8,22 @@ namespace {
 
 // value = bit number.
 constexpr zor::named vtr_status_words[] = {
-    {24, "Offline "}, {15, "Standby "},     {13, "Stop "},        {12, "Eject "},
-    {11, "Rewind "},  {10, "Forward "},     {9, "Record "},       {8, "Play "},
-    {4, "Jog "},      {3, "Var "},          {5, "Shuttle "},      {21, "CassetteOut "},
-    {20, "RefVideoMissing "}, {19, "TapeTrouble "}, {18, "HardError "}, {16, "Local "},
+    {24, "Offline "},
+    {15, "Standby "},
+    {13, "Stop "},
+    {12, "Eject "},
+    {11, "Rewind "},
+    {10, "Forward "},
+    {9, "Record "},
+    {8, "Play "},
+    {4, "Jog "},
+    {3, "Var "},
+    {5, "Shuttle "},
+    {21, "CassetteOut "},
+    {20, "RefVideoMissing "},
+    {19, "TapeTrouble "},
+    {18, "HardError "},
+    {16, "Local "},
 };
 static_assert(zor::values_unique(vtr_status_words));
 

@@ -97,7 +97,8 @@ TEST(Belmar2Chips, LookupByModuleFindsTheFirstChipReportedUnderIt)
 // date its bitstream header carries.
 TEST(Belmar2Chips, ContainerDescriptionAddsTheBitstreamDateForTheFpgaOnly)
 {
-    const unsigned char header[] = "\x00\x09xxxx7vx690t;UserID=0xFFFFFFFF\x00" "2016/09/05\x00";
+    const unsigned char header[] = "\x00\x09xxxx7vx690t;UserID=0xFFFFFFFF\x00"
+                                   "2016/09/05\x00";
     const size_t size = sizeof header - 1;
     char text[64];
     for (const chip &c : chips) {

@@ -46,31 +46,21 @@ struct Vector {
     uint32_t crc;
 };
 
-void PrintTo(const Vector &v, std::ostream *os)
-{
-    *os << v.data.size() << " bytes";
-}
+void PrintTo(const Vector &v, std::ostream *os) { *os << v.data.size() << " bytes"; }
 
 } // namespace
 
 class Crc32Vector : public testing::TestWithParam<Vector> {};
 
-TEST_P(Crc32Vector, MatchesTheKnownValue)
-{
-    EXPECT_EQ(crc_of(GetParam().data), GetParam().crc);
-}
+TEST_P(Crc32Vector, MatchesTheKnownValue) { EXPECT_EQ(crc_of(GetParam().data), GetParam().crc); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Known, Crc32Vector,
-    testing::Values(Vector{"", 0u}, Vector{"123456789", 0x89A1897Fu},
-                    Vector{std::string_view("\x01", 1), 0x04C11DB7u},
-                    Vector{std::string_view("\x00\x00\x00\x00", 4), 0u},
-                    Vector{std::string_view("\x80", 1), 0x690CE0EEu}));
+INSTANTIATE_TEST_SUITE_P(Known, Crc32Vector,
+                         testing::Values(Vector{"", 0u}, Vector{"123456789", 0x89A1897Fu},
+                                         Vector{std::string_view("\x01", 1), 0x04C11DB7u},
+                                         Vector{std::string_view("\x00\x00\x00\x00", 4), 0u},
+                                         Vector{std::string_view("\x80", 1), 0x690CE0EEu}));
 
-TEST(Crc32, OfNoDataIsZeroWhateverThePointer)
-{
-    EXPECT_EQ(crc32(nullptr, 0), 0u);
-}
+TEST(Crc32, OfNoDataIsZeroWhateverThePointer) { EXPECT_EQ(crc32(nullptr, 0), 0u); }
 
 TEST(Crc32, VanishesWhenTheDataIsFollowedByItsOwnChecksum)
 {
@@ -102,8 +92,7 @@ TEST(Crc32, AgreesWithTheBitwiseDefinitionOnEveryLengthAndAlignment)
 
 TEST(Crc32, AgreesWithTheBitwiseDefinitionOnLargeBuffers)
 {
-    for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 15, (size_t{1} << 20) + 63,
-                        size_t{3'000'017}}) {
+    for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 15, (size_t{1} << 20) + 63, size_t{3'000'017}}) {
         auto data = random_bytes(size, static_cast<unsigned>(size));
         EXPECT_EQ(crc32(data.data(), size), reference_crc(data.data(), size)) << size;
     }

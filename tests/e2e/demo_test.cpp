@@ -19,8 +19,8 @@ TEST(Demo, UpdatesAVirtualBoardInThreeRunsAndCleansUp)
     Sandbox box(false);
     const fs::path tmp = fs::path(box.path()) / "tmp";
     fs::create_directory(tmp);
-    zor::test::Finished done = box.run("sh " ZOR_SOURCE_DIR "/tools/demo.sh " ZOR_BINARY_DIR,
-                                       {"TMPDIR=" + tmp.string()});
+    zor::test::Finished done =
+        box.run("sh " ZOR_SOURCE_DIR "/tools/demo.sh " ZOR_BINARY_DIR, {"TMPDIR=" + tmp.string()});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.err, "");
     const std::string actual = to_visible(done.out);

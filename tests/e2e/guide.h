@@ -31,10 +31,10 @@ struct GuideCommand {
 };
 
 struct GuideBlock {
-    std::string session;       // empty for the shell setup
-    std::string machine;       // zorsim create arguments; empty: none
+    std::string session; // empty for the shell setup
+    std::string machine; // zorsim create arguments; empty: none
     std::vector<GuideCommand> commands;
-    size_t line = 0;           // line of the marker
+    size_t line = 0; // line of the marker
 };
 
 struct Guide {

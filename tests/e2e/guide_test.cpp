@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "../support/test_names.h"
 #include "guide.h"
 #include "session.h"
 #include "transcript.h"
-#include "../support/test_names.h"
 
 namespace zor::e2e {
 namespace {
@@ -83,13 +83,13 @@ TEST(GuideReader, FindsBlocksMarkersAndTheirProblems)
     EXPECT_EQ(g.sessions(), (std::vector<std::string>{"one", "two"}));
 
     const char *bad[] = {
-        "```sh\nmake\n```\n",                                 // no marker
-        "<!-- run: x -->\n\ntext\n```sh\n$ true\n```\n",      // marker away from its block
-        "<!-- run: x -->\n```sh\noutput\n$ true\n```\n",      // output before a command
-        "<!-- run: x -->\n```sh\n```\n",                      // nothing to run
-        "<!-- not run: -->\n```sh\nmake\n```\n",              // no reason
-        "<!-- run: x -->\n```sh\n$ true\n",                   // not closed
-        "Run it:\n\n    $ zorbootstrap\n",                    // indented command
+        "```sh\nmake\n```\n",                            // no marker
+        "<!-- run: x -->\n\ntext\n```sh\n$ true\n```\n", // marker away from its block
+        "<!-- run: x -->\n```sh\noutput\n$ true\n```\n", // output before a command
+        "<!-- run: x -->\n```sh\n```\n",                 // nothing to run
+        "<!-- not run: -->\n```sh\nmake\n```\n",         // no reason
+        "<!-- run: x -->\n```sh\n$ true\n",              // not closed
+        "Run it:\n\n    $ zorbootstrap\n",               // indented command
     };
     for (const char *b : bad)
         EXPECT_FALSE(parse_guide(b).problems.empty()) << b;
@@ -137,8 +137,8 @@ TEST_P(GuideSession, RunsAsTheGuideShows)
         for (const GuideCommand &c : block.commands) {
             zor::test::Finished done = box.run(setup + c.command, env, true);
             std::vector<std::string> shown = text_lines(render_terminal(done.out));
-            bool ok = !done.timed_out && done.signal == 0 && done.status == 0 &&
-                      shown_lines_match(c.shown, shown);
+            bool ok =
+                !done.timed_out && done.signal == 0 && done.status == 0 && shown_lines_match(c.shown, shown);
             if (!ok) {
                 ADD_FAILURE() << "README.md:" << c.line << ": $ " << c.command << "\nended with ["
                               << status_text(done) << "]" << (done.timed_out ? " (timed out)" : "")
@@ -152,7 +152,9 @@ TEST_P(GuideSession, RunsAsTheGuideShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readme, GuideSession, testing::ValuesIn(session_names()),
-                         [](const testing::TestParamInfo<std::string> &param) { return zor::test_names::test_name(param.param); });
+                         [](const testing::TestParamInfo<std::string> &param) {
+                             return zor::test_names::test_name(param.param);
+                         });
 
 } // namespace
 } // namespace zor::e2e

@@ -11,8 +11,7 @@ constexpr uint32_t debug_request = 18;
 
 constexpr uint32_t cpld_main = 0x150000, cpld_sdi3g = 0xCF000;
 constexpr uint32_t cfgcr = 0x1C0, cfgtxdr = 0x1C4;
-constexpr uint32_t isc_erase = 0x0E, prog_incr = 0x70, read_incr = 0x73, program_done = 0x5E,
-                   isc_noop = 0xFF;
+constexpr uint32_t isc_erase = 0x0E, prog_incr = 0x70, read_incr = 0x73, program_done = 0x5E, isc_noop = 0xFF;
 
 constexpr uint32_t flash_registers = 0x160000, flash_registers_end = 0x169000;
 constexpr uint32_t flash_window = 0x16C000, flash_window_end = 0x16D000;
@@ -63,8 +62,8 @@ struct FrameTracker {
 };
 
 // n points spread evenly over [first, last], both ends included when n > 1.
-void spread(std::vector<CutPoint> &cuts, const char *chip, const char *phase, uint64_t first,
-            uint64_t last, int n)
+void spread(std::vector<CutPoint> &cuts, const char *chip, const char *phase, uint64_t first, uint64_t last,
+            int n)
 {
     if (last < first)
         last = first;
@@ -154,15 +153,24 @@ std::string RunPhases::problem() const
         uint64_t at;
     };
     const Step order[] = {
-        {"main CPLD erase", main.erase},         {"main CPLD first row", main.first_row},
-        {"main CPLD verify", main.first_read},   {"main CPLD DONE", main.done},
-        {"main CPLD end", main.end},             {"flash setup", flash_setup},
-        {"first flash erase", first_erase},      {"last flash erase", last_erase},
-        {"last page program", last_program},     {"last flash read", flash_end},
-        {"first EEPROM write", eeprom_first_write}, {"last EEPROM write", eeprom_last_write},
-        {"first EEPROM read", eeprom_first_read}, {"last EEPROM read", eeprom_last_read},
-        {"SDI3G CPLD erase", sdi3g.erase},       {"SDI3G CPLD first row", sdi3g.first_row},
-        {"SDI3G CPLD verify", sdi3g.first_read}, {"SDI3G CPLD DONE", sdi3g.done},
+        {"main CPLD erase", main.erase},
+        {"main CPLD first row", main.first_row},
+        {"main CPLD verify", main.first_read},
+        {"main CPLD DONE", main.done},
+        {"main CPLD end", main.end},
+        {"flash setup", flash_setup},
+        {"first flash erase", first_erase},
+        {"last flash erase", last_erase},
+        {"last page program", last_program},
+        {"last flash read", flash_end},
+        {"first EEPROM write", eeprom_first_write},
+        {"last EEPROM write", eeprom_last_write},
+        {"first EEPROM read", eeprom_first_read},
+        {"last EEPROM read", eeprom_last_read},
+        {"SDI3G CPLD erase", sdi3g.erase},
+        {"SDI3G CPLD first row", sdi3g.first_row},
+        {"SDI3G CPLD verify", sdi3g.first_read},
+        {"SDI3G CPLD DONE", sdi3g.done},
         {"SDI3G CPLD end", sdi3g.end},
     };
     uint64_t before = 0;

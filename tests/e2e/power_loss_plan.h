@@ -48,8 +48,8 @@ struct RunPhases {
         uint64_t end = 0;        // the closing ISC_NOOP frame closes
     };
     Cpld main, sdi3g;
-    uint64_t flash_setup = 0;  // first access to a flash command register
-    uint64_t first_erase = 0;  // first 4SE
+    uint64_t flash_setup = 0; // first access to a flash command register
+    uint64_t first_erase = 0; // first 4SE
     uint64_t last_erase = 0;
     uint64_t last_program = 0; // last page program (4QPP to all chips)
     uint64_t flash_end = 0;    // last read of the data window

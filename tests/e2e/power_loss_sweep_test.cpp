@@ -145,7 +145,8 @@ const Expected builtin_images = {
 // Runs the updater on the boards in `dir` until it no longer asks for a
 // further run (at most twice), each run followed by a power cycle, then
 // checks what the chips hold and report.
-Recovery recover(const Sandbox &box, const std::string &dir, const std::string &command, const Expected &expected)
+Recovery recover(const Sandbox &box, const std::string &dir, const std::string &command,
+                 const Expected &expected)
 {
     Recovery r;
     std::string outputs;
@@ -201,11 +202,11 @@ protected:
         write_file(dir / "plx.bin", zorfwgen::make_plx(plx));
         write_file(dir / "main.rows", cpld_rows(zorfwgen::version_word(2, 8, 8, 0), 16, 1));
         write_file(dir / "sdi3g.rows", cpld_rows(zorfwgen::version_word(1, 2, 9, 0), 16, 2));
-        zor::test::Finished made = box.run(
-            "zorfw pack update.bin --board 28 --chip 0 --version 2.8.8.0 main.rows "
-            "--chip 1 --version 2.6.23.1 new.bit --chip 2 --version 1.4.3.2 plx.bin "
-            "--chip 9 --version 1.2.9.0 sdi3g.rows >/dev/null && "
-            "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null");
+        zor::test::Finished made =
+            box.run("zorfw pack update.bin --board 28 --chip 0 --version 2.8.8.0 main.rows "
+                    "--chip 1 --version 2.6.23.1 new.bit --chip 2 --version 1.4.3.2 plx.bin "
+                    "--chip 9 --version 1.2.9.0 sdi3g.rows >/dev/null && "
+                    "zorsim create pristine --fpga old.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null");
         ASSERT_EQ(made.status, 0) << made.out << made.err;
     }
 
@@ -273,9 +274,10 @@ TEST_F(PowerLossSweep, EveryCutIsRepairedByTheRunTheGuideAdvises)
         SCOPED_TRACE("power cut after request " + std::to_string(cut.after) + " (" + key + ")");
 
         // (exec: the shell's status is the killed run's.)
-        zor::test::Finished cut_run = box.run("rm -rf boards plain && cp -r --sparse=always pristine boards && "
-                                              "zorsim set boards 0 power_loss_after=" + std::to_string(cut.after) +
-                                              " && exec zorsim run boards -- " + update);
+        zor::test::Finished cut_run =
+            box.run("rm -rf boards plain && cp -r --sparse=always pristine boards && "
+                    "zorsim set boards 0 power_loss_after=" +
+                    std::to_string(cut.after) + " && exec zorsim run boards -- " + update);
         ASSERT_EQ(cut_run.err, "");
         EXPECT_EQ(cut_run.signal, 9) << "the run was not cut: " << cut_run.out;
 
@@ -316,11 +318,12 @@ TEST_F(PowerLossSweep, EveryCutIsRepairedByTheRunTheGuideAdvises)
 TEST(PowerLossBuiltin, CutsAtRandomPointsAreRepairedByAPlainRun)
 {
     Sandbox box;
-    ASSERT_EQ(box.run("zorsim create pristine --fpga 2.6.21.1 --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null && "
-                      "cp -r --sparse=always pristine counted && "
-                      "zorsim run counted -- zorbootstrap -a >/dev/null")
-                  .status,
-              0);
+    ASSERT_EQ(
+        box.run("zorsim create pristine --fpga 2.6.21.1 --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null && "
+                "cp -r --sparse=always pristine counted && "
+                "zorsim run counted -- zorbootstrap -a >/dev/null")
+            .status,
+        0);
     const std::string counted = box.run("zorsim show counted").out;
     const std::string requests = line_of(counted, "since power-up:");
     const uint64_t total = std::stoull(requests.substr(requests.find(':') + 1));
@@ -329,9 +332,10 @@ TEST(PowerLossBuiltin, CutsAtRandomPointsAreRepairedByAPlainRun)
     for (int i = 0; i < 3; ++i) {
         const uint64_t after = 1 + random() % (total - 1);
         SCOPED_TRACE("power cut after request " + std::to_string(after) + " of " + std::to_string(total));
-        zor::test::Finished cut_run = box.run("rm -rf boards && cp -r --sparse=always pristine boards && "
-                                              "zorsim set boards 0 power_loss_after=" + std::to_string(after) +
-                                              " && exec zorsim run boards -- zorbootstrap -a");
+        zor::test::Finished cut_run =
+            box.run("rm -rf boards && cp -r --sparse=always pristine boards && "
+                    "zorsim set boards 0 power_loss_after=" +
+                    std::to_string(after) + " && exec zorsim run boards -- zorbootstrap -a");
         EXPECT_EQ(cut_run.signal, 9) << "the run was not cut: " << cut_run.out;
         ASSERT_EQ(box.run("zorsim power-cycle boards >/dev/null").status, 0);
         const Recovery plain = recover(box, "boards", "zorbootstrap -a", builtin_images);

@@ -171,8 +171,8 @@ std::string run_step(const Sandbox &box, const Step &step, Step &actual)
     else if (std::string diff = line_diff(step.expected, actual.expected); !diff.empty())
         problems += "standard output differs (visible form):\n" + diff;
     if (actual.status != step.status)
-        problems += "ended with [" + (actual.status.empty() ? "exit 0" : actual.status) +
-                    "], expected [" + (step.status.empty() ? "exit 0" : step.status) + "]\n";
+        problems += "ended with [" + (actual.status.empty() ? "exit 0" : actual.status) + "], expected [" +
+                    (step.status.empty() ? "exit 0" : step.status) + "]\n";
     if (!done.err.empty())
         problems += "standard error:\n" + done.err;
     return problems.empty() ? "" : where + problems;

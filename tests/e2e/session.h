@@ -60,9 +60,9 @@ private:
 struct Step {
     std::vector<std::string> comments; // "#" lines before the command
     std::string command;
-    std::string expected;              // visible form
-    std::string status = "";           // "" for exit status 0, else "exit N" or "signal N"
-    size_t line = 0;                   // line of the command in the file
+    std::string expected;    // visible form
+    std::string status = ""; // "" for exit status 0, else "exit N" or "signal N"
+    size_t line = 0;         // line of the command in the file
 };
 
 struct Session {

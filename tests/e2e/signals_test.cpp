@@ -25,13 +25,16 @@ const std::string transcript = std::string(E2E_TRANSCRIPTS_DIR) + "/signals_duri
 // blocks and erases and programs block 0.  The main CPLD, the SDI3G CPLD and
 // the EEPROM hold older images.
 // older.bit: the built-in image with version 2.6.21.1 (written by the test).
-const char *const make_boards = "zorsim create boards --fpga older.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null";
+const char *const make_boards =
+    "zorsim create boards --fpga older.bit --cpld 287 --sdi3g 128 --plx 1.4.2.1 >/dev/null";
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 // The chips' headers as the programmers print them.
-constexpr const char *headers[][2] = {
-    {"  machxo2 ", "main CPLD"}, {"  virtex7 ", "FPGA flash"}, {"  plx     ", "EEPROM"}, {"  sdi3g     ", "SDI3G CPLD"}};
+constexpr const char *headers[][2] = {{"  machxo2 ", "main CPLD"},
+                                      {"  virtex7 ", "FPGA flash"},
+                                      {"  plx     ", "EEPROM"},
+                                      {"  sdi3g     ", "SDI3G CPLD"}};
 
 // The phase the updater shows at the end of `out`: the last chip header and
 // the last progress bar after it.  A CPLD identifies, enables and erases
@@ -56,10 +59,12 @@ std::string phase_of(const std::string &out)
         return std::string(chip) + ": verify";
     const size_t bar = rest.rfind("] ");
     if (bar == std::string::npos)
-        return std::string(chip) + (std::string(chip) == "FPGA flash" ? ": setup" : ": identify, enable, erase");
+        return std::string(chip) +
+               (std::string(chip) == "FPGA flash" ? ": setup" : ": identify, enable, erase");
     if (std::string(chip) == "FPGA flash") {
         const int percent = std::atoi(rest.c_str() + bar + 2);
-        return percent <= 6 ? "FPGA flash: block 0 read, erase, program, verify" : "FPGA flash: other blocks read";
+        return percent <= 6 ? "FPGA flash: block 0 read, erase, program, verify"
+                            : "FPGA flash: other blocks read";
     }
     return std::string(chip) + ": program";
 }
@@ -67,10 +72,18 @@ std::string phase_of(const std::string &out)
 // Every phase a signal must meet; each lasts long enough on the board below
 // for signals a few milliseconds apart.
 const char *const phases[] = {
-    "the question", "main CPLD: identify, enable, erase", "main CPLD: program", "main CPLD: verify",
-    "FPGA flash: setup", "FPGA flash: block 0 read, erase, program, verify", "FPGA flash: other blocks read",
-    "EEPROM: program", "EEPROM: verify",
-    "SDI3G CPLD: identify, enable, erase", "SDI3G CPLD: program", "SDI3G CPLD: verify",
+    "the question",
+    "main CPLD: identify, enable, erase",
+    "main CPLD: program",
+    "main CPLD: verify",
+    "FPGA flash: setup",
+    "FPGA flash: block 0 read, erase, program, verify",
+    "FPGA flash: other blocks read",
+    "EEPROM: program",
+    "EEPROM: verify",
+    "SDI3G CPLD: identify, enable, erase",
+    "SDI3G CPLD: program",
+    "SDI3G CPLD: verify",
 };
 
 TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdate)
@@ -112,7 +125,8 @@ TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdat
     };
 
     // At the question neither is an answer: the answer typed afterwards is.
-    ASSERT_TRUE(updater->wait_for_output("or any other key and 'Enter' to abort:")) << updater->output_so_far();
+    ASSERT_TRUE(updater->wait_for_output("or any other key and 'Enter' to abort:"))
+        << updater->output_so_far();
     for (int k = 0; k < 10; ++k) {
         send();
         updater->read_some(3);
@@ -172,7 +186,8 @@ TEST(Signals, InterruptAndTerminateAtTheQuestionAndInEveryPhaseDoNotStopTheUpdat
         "--compare firmware/sdi3g_129.jed --compare firmware/plx_1_4_3_1.bin");
     EXPECT_TRUE(has(shown.out, "firmware/ic1_top_2_6_22_1.bit: the fpga flash holds it")) << shown.out;
     EXPECT_TRUE(has(shown.out, "firmware/ironwood_288.jed: cpld main holds it")) << shown.out;
-    EXPECT_TRUE(has(shown.out, "firmware/sdi3g_129.jed: cpld main differs, cpld ral differs, cpld sdi3g holds it"))
+    EXPECT_TRUE(
+        has(shown.out, "firmware/sdi3g_129.jed: cpld main differs, cpld ral differs, cpld sdi3g holds it"))
         << shown.out;
     EXPECT_TRUE(has(shown.out, "firmware/plx_1_4_3_1.bin: the eeprom holds it")) << shown.out;
 }

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "session.h"
 #include "../support/test_names.h"
+#include "session.h"
 
 namespace zor::e2e {
 namespace {
@@ -60,7 +60,9 @@ TEST_P(Story, GoesAsItsSessionFileSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, Story, testing::ValuesIn(story_names()),
-                         [](const testing::TestParamInfo<std::string> &param) { return zor::test_names::test_name(param.param); });
+                         [](const testing::TestParamInfo<std::string> &param) {
+                             return zor::test_names::test_name(param.param);
+                         });
 
 } // namespace
 } // namespace zor::e2e

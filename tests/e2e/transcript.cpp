@@ -35,11 +35,14 @@ std::vector<std::string_view> split_lines(std::string_view text)
     return lines;
 }
 
-enum class Op { same, removed, added };
+enum class Op {
+    same,
+    removed,
+    added
+};
 
 // The edit script of a longest common subsequence of the lines.
-std::vector<Op> edit_script(const std::vector<std::string_view> &a,
-                            const std::vector<std::string_view> &b)
+std::vector<Op> edit_script(const std::vector<std::string_view> &a, const std::vector<std::string_view> &b)
 {
     const size_t n = a.size(), m = b.size();
     std::vector<uint32_t> lcs((n + 1) * (m + 1), 0);
@@ -228,8 +231,8 @@ std::string line_diff(std::string_view expected, std::string_view actual, size_t
     bool in_hunk = false;
     for (size_t k = 0; k < ops.size(); ++k) {
         if (shown[k] && !in_hunk) {
-            out += "@@ expected line " + std::to_string(ia + 1) + ", actual line " +
-                   std::to_string(ib + 1) + " @@\n";
+            out += "@@ expected line " + std::to_string(ia + 1) + ", actual line " + std::to_string(ib + 1) +
+                   " @@\n";
         }
         in_hunk = shown[k];
         if (shown[k]) {

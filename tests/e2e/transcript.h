@@ -38,8 +38,7 @@ std::string render_terminal(std::string_view raw);
 // Lines that differ between two texts, as "-expected" and "+actual" with
 // three lines of context and the line numbers of the expected text; empty
 // when the texts are equal.  Long differences are cut after max_lines.
-std::string line_diff(std::string_view expected, std::string_view actual,
-                      size_t max_lines = 120);
+std::string line_diff(std::string_view expected, std::string_view actual, size_t max_lines = 120);
 
 } // namespace zor::e2e
 

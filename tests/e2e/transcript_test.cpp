@@ -103,8 +103,8 @@ TEST(SessionFile, ReadsCommandsOutputsStatusesAndCommentsAndWritesThemBack)
     EXPECT_EQ(s.trailing_comments, std::vector<std::string>{"# the end"});
     EXPECT_EQ(format_session(s), text);
 
-    for (const char *bad : {"output first\n$ true\n", "$ true\n[exit 1]\nmore output\n",
-                            "# only a comment\n", "$ true\n[exit 1]\n[exit 2]\n"}) {
+    for (const char *bad : {"output first\n$ true\n", "$ true\n[exit 1]\nmore output\n", "# only a comment\n",
+                            "$ true\n[exit 1]\n[exit 2]\n"}) {
         EXPECT_FALSE(parse_session(bad, s, error)) << bad;
     }
 }
@@ -125,8 +125,11 @@ TEST(SessionStep, ReportsOutputStatusAndStandardErrorThatDiffer)
     EXPECT_EQ(actual.expected, "a\\\n\\rb\\\n");
     EXPECT_EQ(actual.status, "");
 
-    step = Step{{}, "ls firmware/plx_2_2_0_1.bin && zorsim 2>/dev/null; echo $?",
-                "firmware/plx_2_2_0_1.bin\n2\n", "", 3};
+    step = Step{{},
+                "ls firmware/plx_2_2_0_1.bin && zorsim 2>/dev/null; echo $?",
+                "firmware/plx_2_2_0_1.bin\n2\n",
+                "",
+                3};
     EXPECT_EQ(run_step(box, step, actual), "") << "the firmware link and the tools are there";
 }
 

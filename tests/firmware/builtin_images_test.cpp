@@ -2,10 +2,10 @@
 
 #include <variant>
 
+#include "../support/test_names.h"
 #include "builtin_images.h"
 #include "fwgen.h"
 #include "image_checks.h"
-#include "../support/test_names.h"
 
 namespace {
 
@@ -28,26 +28,18 @@ const BuiltinCase builtin_cases[] = {
      JedExpect{0x00020808, 332, 6929}},
     {"sdi3g_129.jed", fw_sdi3g_129_jed_start, fw_sdi3g_129_jed_end, 1467843,
      JedExpect{0x00010209, 256, 6869}},
-    {"plx_1_4_3_1.bin", fw_plx_1_4_3_1_bin_start, fw_plx_1_4_3_1_bin_end, 1288,
-     PlxExpect{0x01010403, 214}},
-    {"plx_2_2_0_1.bin", fw_plx_2_2_0_1_bin_start, fw_plx_2_2_0_1_bin_end, 70,
-     PlxExpect{0x01020200, 11}},
+    {"plx_1_4_3_1.bin", fw_plx_1_4_3_1_bin_start, fw_plx_1_4_3_1_bin_end, 1288, PlxExpect{0x01010403, 214}},
+    {"plx_2_2_0_1.bin", fw_plx_2_2_0_1_bin_start, fw_plx_2_2_0_1_bin_end, 70, PlxExpect{0x01020200, 11}},
 };
 
 void PrintTo(const BuiltinCase &c, std::ostream *os) { *os << c.file; }
 
 class BuiltinImage : public testing::TestWithParam<BuiltinCase> {
 protected:
-    Bytes embedded() const
-    {
-        return {GetParam().start, fw_image_size(GetParam().start, GetParam().end)};
-    }
+    Bytes embedded() const { return {GetParam().start, fw_image_size(GetParam().start, GetParam().end)}; }
 };
 
-TEST_P(BuiltinImage, IsEmbeddedWithItsExactSize)
-{
-    EXPECT_EQ(embedded().size(), GetParam().size);
-}
+TEST_P(BuiltinImage, IsEmbeddedWithItsExactSize) { EXPECT_EQ(embedded().size(), GetParam().size); }
 
 TEST_P(BuiltinImage, EqualsWhatTheGeneratorMakesInProcess)
 {

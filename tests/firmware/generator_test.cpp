@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/read_file.h"
 #include "fwgen.h"
 #include "image_checks.h"
-#include "../support/read_file.h"
 
 namespace {
 
@@ -94,10 +94,8 @@ TEST(GeneratedPlx, HasTheVersionEntryAmongPlausibleOnesAtAnyCount)
 TEST(Generator, RefusesDescriptionsItCannotBuild)
 {
     const zorfwgen::BitstreamDesc bad_bits[] = {
-        {0x01020616, 28734920, "2016/09/05", "14:05:31"},
-        {0x01020616, 1002, "2016/09/05", "14:05:31"},
-        {0x01020616, 4098, "2016-09-05", "14:05:31"},
-        {0x01020616, 4098, "2016/9/05", "14:05:31"},
+        {0x01020616, 28734920, "2016/09/05", "14:05:31"}, {0x01020616, 1002, "2016/09/05", "14:05:31"},
+        {0x01020616, 4098, "2016-09-05", "14:05:31"},     {0x01020616, 4098, "2016/9/05", "14:05:31"},
         {0x01020616, 4098, "2016/09/05", "14.05.31"},
     };
     for (const auto &s : bad_bits) {
@@ -105,9 +103,9 @@ TEST(Generator, RefusesDescriptionsItCannotBuild)
         EXPECT_TRUE(zorfwgen::make_bitstream(s).empty());
     }
     const zorfwgen::JedecDesc bad_jeds[] = {
-        {"", 332, 10, 0, "d"},    {"12345", 332, 10, 0, "d"}, {"2a8", 332, 10, 0, "d"},
-        {"288", 324, 10, 0, "d"}, {"288", 332, 0, 0, "d"},    {"288", 332, 80000, 0, "d"},
-        {"288", 332, 10, 100, "d"}, {"288", 332, 10, 0, ""},  {"288", 332, 10, 0, "a*b"},
+        {"", 332, 10, 0, "d"},      {"12345", 332, 10, 0, "d"}, {"2a8", 332, 10, 0, "d"},
+        {"288", 324, 10, 0, "d"},   {"288", 332, 0, 0, "d"},    {"288", 332, 80000, 0, "d"},
+        {"288", 332, 10, 100, "d"}, {"288", 332, 10, 0, ""},    {"288", 332, 10, 0, "a*b"},
     };
     for (const auto &s : bad_jeds) {
         EXPECT_NE(zorfwgen::invalid_reason(s), "") << s.version << " " << s.package << " " << s.rows;
@@ -127,9 +125,11 @@ TEST(Generator, ReadsVersionsInBothNotations)
         uint32_t word;
     };
     const Case dotted[] = {
-        {"2.6.22.1", true, 0x01020616}, {"1.4.3.1", true, 0x01010403}, {"2.5.0.6", true, 0x06020500},
-        {"255.255.255.255", true, 0xFFFFFFFF}, {"256.0.0.0", false, 0}, {"1.2.3", false, 0},
-        {"1.2.3.4.5", false, 0}, {"1..3.4", false, 0}, {"1.2.3.4 ", false, 0}, {"", false, 0},
+        {"2.6.22.1", true, 0x01020616}, {"1.4.3.1", true, 0x01010403},
+        {"2.5.0.6", true, 0x06020500},  {"255.255.255.255", true, 0xFFFFFFFF},
+        {"256.0.0.0", false, 0},        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},        {"1..3.4", false, 0},
+        {"1.2.3.4 ", false, 0},         {"", false, 0},
     };
     for (const Case &c : dotted) {
         uint32_t word = 0;
@@ -147,8 +147,8 @@ TEST(Generator, ReadsVersionsInBothNotations)
 class Zorfwgen : public testing::Test {
 protected:
     // ctest runs the tests of this fixture in parallel processes.
-    std::string out = testing::TempDir() + "zorfwgen_" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string out =
+        testing::TempDir() + "zorfwgen_" + testing::UnitTest::GetInstance()->current_test_info()->name();
 
     void TearDown() override { std::remove(out.c_str()); }
 
@@ -156,10 +156,7 @@ protected:
     {
         return std::system((std::string(ZORFWGEN) + " " + args + " 2>/dev/null").c_str());
     }
-    std::vector<uint8_t> written() const
-    {
-        return zor::testing::read_file<uint8_t>(out);
-    }
+    std::vector<uint8_t> written() const { return zor::testing::read_file<uint8_t>(out); }
 };
 
 TEST_F(Zorfwgen, WritesTheImageTheLibraryMakes)

@@ -46,7 +46,8 @@ void expect_jedec(Bytes image, const JedExpect &want)
 
     std::vector<uint8_t> fuses = packed_fuses(j);
     ASSERT_EQ(fuses.size(), 16 * want.rows);
-    uint32_t version = uint32_t{fuses[0]} << 24 | uint32_t{fuses[1]} << 16 | uint32_t{fuses[2]} << 8 | fuses[3];
+    uint32_t version =
+        uint32_t{fuses[0]} << 24 | uint32_t{fuses[1]} << 16 | uint32_t{fuses[2]} << 8 | fuses[3];
     EXPECT_EQ(version, want.version);
     size_t ones = 0;
     for (uint8_t b : fuses)

@@ -16,7 +16,9 @@ bool hex4(std::string_view s, unsigned &value)
         return false;
     value = 0;
     for (char c : s) {
-        unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0') : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10) : 16;
+        unsigned d = c >= '0' && c <= '9'   ? unsigned(c - '0')
+                     : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
+                                            : 16;
         if (d == 16)
             return false;
         value = value * 16 + d;

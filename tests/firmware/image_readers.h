@@ -43,9 +43,9 @@ PacketWalk walk_packets(Bytes image);
 struct Jedec {
     std::string error; // empty when the file parsed
     bool crlf_only = false;
-    std::vector<std::string> notes;      // text of the NOTE lines
-    std::vector<std::string> fuse_rows;  // lines of the field at L0000000
-    size_t ufm_address = 0;              // L address of the second field
+    std::vector<std::string> notes;     // text of the NOTE lines
+    std::vector<std::string> fuse_rows; // lines of the field at L0000000
+    size_t ufm_address = 0;             // L address of the second field
     std::vector<std::string> ufm_rows;
     unsigned qf = 0, qp = 0;
     unsigned declared_c = 0, computed_c = 0;

@@ -111,8 +111,9 @@ void debug_text(ku_handle *ku, FuzzedDataProvider &input)
 
 void register_read(ku_handle *ku, FuzzedDataProvider &input)
 {
-    static constexpr uint32_t ops[] = {OXLINK_DEBUG_CSR_READ, OXLINK_DEBUG_PLX_READ, OXLINK_DEBUG_CSR_WRITE,
-                                       OXLINK_DEBUG_FLASH_INFO, OXLINK_DEBUG_OPTION_CLEAR, 1};
+    static constexpr uint32_t ops[] = {OXLINK_DEBUG_CSR_READ,     OXLINK_DEBUG_PLX_READ,
+                                       OXLINK_DEBUG_CSR_WRITE,    OXLINK_DEBUG_FLASH_INFO,
+                                       OXLINK_DEBUG_OPTION_CLEAR, 1};
     uint32_t op = input.PickValueInArray(ops);
     uint32_t result = 0;
     ox_debug_call(ku, op, input.ConsumeIntegral<uint32_t>(), input.ConsumeIntegral<uint32_t>(), &result);
@@ -163,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int step = 0; step < 8 && input.remaining_bytes() > 0; ++step) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
         case 0: {
-            static constexpr int codes[] = {KU_QUERY_DEVTYPE, KU_QUERY_SERIALNUMBER, KU_QUERY_HW_EPLDVERSION,
-                                            KU_QUERY_DRIVERVERSION, KU_QUERY_LIBRARYVERSION, 26};
+            static constexpr int codes[] = {KU_QUERY_DEVTYPE,        KU_QUERY_SERIALNUMBER,
+                                            KU_QUERY_HW_EPLDVERSION, KU_QUERY_DRIVERVERSION,
+                                            KU_QUERY_LIBRARYVERSION, 26};
             int result = 0;
             ku_query(f.ku, input.PickValueInArray(codes), input.ConsumeIntegral<int>(), &result);
             break;

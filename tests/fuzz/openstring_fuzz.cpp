@@ -22,10 +22,7 @@ struct Boards {
     zorsim::testing::SimDir sim;
 };
 
-void boards()
-{
-    static Boards made;
-}
+void boards() { static Boards made; }
 
 constexpr int programs[] = {0, 1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 14, 15, 16, -1};
 

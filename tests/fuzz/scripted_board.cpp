@@ -8,7 +8,8 @@ namespace {
 
 // The core's own bookkeeping of open, cancel and completion stays sound:
 // the handle lives across many inputs.
-bool core_protocol(uint32_t code) {
+bool core_protocol(uint32_t code)
+{
     return code == OXLINK_REQ_OPEN || code == OXLINK_REQ_CANCEL || code == OXLINK_REQ_STATUS ||
            code == OXLINK_REQ_FETCH;
 }
@@ -17,7 +18,8 @@ bool core_protocol(uint32_t code) {
 
 // Mostly KU_OK, so that the library gets to read the replies; else any
 // status a driver could put into cmd_reply, "pending" (-1) included.
-int ScriptedBoard::scripted_status() {
+int ScriptedBoard::scripted_status()
+{
     auto choice = input_->ConsumeIntegral<uint8_t>();
     if (choice < 0xC0)
         return KU_OK;
@@ -28,7 +30,8 @@ int ScriptedBoard::scripted_status() {
     return input_->ConsumeIntegral<int32_t>();
 }
 
-int ScriptedBoard::answer(uint32_t code, std::span<std::byte> record, int status) {
+int ScriptedBoard::answer(uint32_t code, std::span<std::byte> record, int status)
+{
     if (!input_ || core_protocol(code))
         return status;
     // A choice per request: keep the board's reply or replace it.

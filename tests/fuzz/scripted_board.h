@@ -12,7 +12,7 @@
 namespace zorfuzz {
 
 class ScriptedBoard : public zorsim::Board {
-  public:
+public:
     explicit ScriptedBoard(const zorsim::BoardContext &context) : Board(context) {}
 
     // The input the next answers are taken from; null: every request is
@@ -22,7 +22,7 @@ class ScriptedBoard : public zorsim::Board {
     int answer(uint32_t code, std::span<std::byte> record, int status) override;
     int trace_line(std::string_view line) override;
 
-  private:
+private:
     int scripted_status();
 
     FuzzedDataProvider *input_ = nullptr;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::size_t space = text.find(' ');
     const std::string first = text.substr(0, space);
     const std::string second = space == std::string::npos ? "" : text.substr(space + 1);
-    const int again = ku_support_string2syncmode(first.c_str(), space == std::string::npos ? nullptr : second.c_str());
+    const int again =
+        ku_support_string2syncmode(first.c_str(), space == std::string::npos ? nullptr : second.c_str());
     if (again != mode)
         std::abort();
     return 0;

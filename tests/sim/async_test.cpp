@@ -10,9 +10,10 @@ namespace zorsim::test {
 namespace {
 
 class PendingQueries : public OpenedNode {
-  protected:
+protected:
     // Queries stay pending; with ms >= 0 they complete after ms.
-    void make_queries_pending(int ms = -1) {
+    void make_queries_pending(int ms = -1)
+    {
         sim.set("belmar", 0, "pending", std::to_string(OXLINK_REQ_QUERY));
         if (ms >= 0)
             sim.set("belmar", 0, "pending.ms", std::to_string(ms));
@@ -20,7 +21,8 @@ class PendingQueries : public OpenedNode {
     }
 
     // Posts a serial-number query; returns its id.
-    uint32_t post(oxlink_query &query) {
+    uint32_t post(oxlink_query &query)
+    {
         query = request<oxlink_query>(OXLINK_REQ_QUERY);
         query.query = KU_QUERY_SERIALNUMBER;
         EXPECT_EQ(call(query), KU_ACTIVE);
@@ -29,7 +31,8 @@ class PendingQueries : public OpenedNode {
         return query.base.cmd_magic;
     }
 
-    int32_t cancel(uint32_t id) {
+    int32_t cancel(uint32_t id)
+    {
         auto record = make_record<oxlink_unixcancel>(OXLINK_REQ_CANCEL);
         record.cancel_all = id == 0 ? 1 : 0;
         record.irpmagic = id;
@@ -37,7 +40,8 @@ class PendingQueries : public OpenedNode {
     }
 
     // Completion request 154 or 34 sent in the posted record.
-    int32_t complete(void *posted, uint32_t code, uint32_t id) {
+    int32_t complete(void *posted, uint32_t code, uint32_t id)
+    {
         auto *base = static_cast<oxlink_base *>(posted);
         base->cmd_size = completion_record_size;
         base->cmd_magic = magic;
@@ -48,7 +52,8 @@ class PendingQueries : public OpenedNode {
     }
 };
 
-TEST_F(PendingQueries, WaitTimesOutWithEagainWhileStillPending) {
+TEST_F(PendingQueries, WaitTimesOutWithEagainWhileStillPending)
+{
     make_queries_pending();
     oxlink_query query;
     uint32_t id = post(query);
@@ -60,7 +65,8 @@ TEST_F(PendingQueries, WaitTimesOutWithEagainWhileStillPending) {
     EXPECT_EQ(complete(&query, OXLINK_REQ_STATUS, id), KU_ACTIVE);
 }
 
-TEST_F(PendingQueries, CancelByIdEndsTheWaitWithEcanceledAndForgetsTheRequest) {
+TEST_F(PendingQueries, CancelByIdEndsTheWaitWithEcanceledAndForgetsTheRequest)
+{
     make_queries_pending();
     oxlink_query first, second;
     uint32_t a = post(first);
@@ -79,7 +85,8 @@ TEST_F(PendingQueries, CancelByIdEndsTheWaitWithEcanceledAndForgetsTheRequest) {
     EXPECT_EQ(errno, EAGAIN);
 }
 
-TEST_F(PendingQueries, CancelOfAllEndsEveryPendingRequestButTheOpenRequest) {
+TEST_F(PendingQueries, CancelOfAllEndsEveryPendingRequestButTheOpenRequest)
+{
     make_queries_pending();
     oxlink_query q1, q2;
     uint32_t ids[] = {post(q1), post(q2)};
@@ -96,7 +103,8 @@ TEST_F(PendingQueries, CancelOfAllEndsEveryPendingRequestButTheOpenRequest) {
     EXPECT_EQ(cancel(12345), KU_ERROR_ASYNCNOTFOUND);
 }
 
-TEST_F(PendingQueries, CancelledRequestNeverReachesTheBoard) {
+TEST_F(PendingQueries, CancelledRequestNeverReachesTheBoard)
+{
     sim.set("belmar", 0, "pending", std::to_string(OXLINK_REQ_DEBUG));
     reopen();
     auto write = debug(OXLINK_DEBUG_CSR_WRITE, 0x40, 7);
@@ -109,7 +117,8 @@ TEST_F(PendingQueries, CancelledRequestNeverReachesTheBoard) {
 
 // The posted record is 28 bytes; the completion requests announce 256, but
 // the driver writes no further than the record was posted with.
-TEST_F(PendingQueries, CompletionGivesFinalStatusThenCopiesBackOnlyThePostedSize) {
+TEST_F(PendingQueries, CompletionGivesFinalStatusThenCopiesBackOnlyThePostedSize)
+{
     make_queries_pending(0);
     std::vector<std::byte> buffer(completion_record_size + 16, std::byte{0x5A});
     auto *query = reinterpret_cast<oxlink_query *>(buffer.data());
@@ -134,7 +143,8 @@ TEST_F(PendingQueries, CompletionGivesFinalStatusThenCopiesBackOnlyThePostedSize
     EXPECT_EQ(complete(query, OXLINK_REQ_STATUS, id), KU_ERROR_ASYNCNOTFOUND);
 }
 
-TEST_F(PendingQueries, CompletionRequestsRefuseUnknownAndUnfinishedIds) {
+TEST_F(PendingQueries, CompletionRequestsRefuseUnknownAndUnfinishedIds)
+{
     make_queries_pending();
     oxlink_query query;
     uint32_t id = post(query);
@@ -148,7 +158,8 @@ TEST_F(PendingQueries, CompletionRequestsRefuseUnknownAndUnfinishedIds) {
     EXPECT_EQ(complete(&copy, OXLINK_REQ_STATUS, id), KU_ERROR_CANCELED);
 }
 
-TEST_F(PendingQueries, WaitForAnyReportsEachCompletionOnceThroughPread) {
+TEST_F(PendingQueries, WaitForAnyReportsEachCompletionOnceThroughPread)
+{
     make_queries_pending(0);
     oxlink_query q1, q2;
     uint32_t first = post(q1);
@@ -166,7 +177,8 @@ TEST_F(PendingQueries, WaitForAnyReportsEachCompletionOnceThroughPread) {
     EXPECT_EQ(errno, EAGAIN);
 }
 
-TEST_F(PendingQueries, DelayedRequestCompletesOnlyAfterItsTime) {
+TEST_F(PendingQueries, DelayedRequestCompletesOnlyAfterItsTime)
+{
     make_queries_pending(200);
     oxlink_query query;
     uint32_t id = post(query);
@@ -177,7 +189,8 @@ TEST_F(PendingQueries, DelayedRequestCompletesOnlyAfterItsTime) {
     EXPECT_EQ(complete(&query, OXLINK_REQ_STATUS, id), KU_OK);
 }
 
-TEST_F(OpenedNode, WaitAndPreadRefuseMalformedArguments) {
+TEST_F(OpenedNode, WaitAndPreadRefuseMalformedArguments)
+{
     uint32_t words[3] = {open_record.base.cmd_magic, 0, 0};
     errno = 0;
     EXPECT_EQ(pwrite(fd.get(), words, 4, 0), -1);
@@ -200,7 +213,8 @@ TEST_F(OpenedNode, WaitAndPreadRefuseMalformedArguments) {
     EXPECT_EQ(id, 0u); // no completion reported yet
 }
 
-TEST_F(OpenedNode, SleepingDriverAnswers219TheGivenNumberOfTimes) {
+TEST_F(OpenedNode, SleepingDriverAnswers219TheGivenNumberOfTimes)
+{
     sim.set("belmar", 0, "sleeping", "2");
     reopen();
     for (int32_t expected : {KU_ERROR_SLEEPING, KU_ERROR_SLEEPING, KU_OK, KU_OK}) {
@@ -210,7 +224,8 @@ TEST_F(OpenedNode, SleepingDriverAnswers219TheGivenNumberOfTimes) {
     }
 }
 
-TEST_F(OpenedNode, SleepingCanBeLimitedToOneRequestCode) {
+TEST_F(OpenedNode, SleepingCanBeLimitedToOneRequestCode)
+{
     sim.set("belmar", 0, "sleeping", "1");
     sim.set("belmar", 0, "sleeping.code", std::to_string(OXLINK_REQ_QUERY));
     reopen();

@@ -10,7 +10,8 @@
 namespace zorsim::test {
 namespace {
 
-TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters) {
+TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters)
+{
     constexpr int thread_count = 6;
     constexpr uint32_t rounds = 2000;
     std::atomic<int> failures{0};
@@ -21,8 +22,8 @@ TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters) {
             for (uint32_t i = 0; i < rounds; ++i) {
                 auto write = debug(OXLINK_DEBUG_CSR_WRITE, offset, i);
                 auto read = debug(OXLINK_DEBUG_CSR_READ, offset);
-                if (send(fd.get(), &write) != 0 || send(fd.get(), &read) != 0 || read.base.cmd_reply != KU_OK ||
-                    read.result != i)
+                if (send(fd.get(), &write) != 0 || send(fd.get(), &read) != 0 ||
+                    read.base.cmd_reply != KU_OK || read.result != i)
                     failures.fetch_add(1);
             }
         });
@@ -36,8 +37,9 @@ TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters) {
 }
 
 class BlockedWaiter : public OpenedNode {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         OpenedNode::SetUp();
         sim.set("belmar", 0, "pending", std::to_string(OXLINK_REQ_QUERY));
         reopen();
@@ -48,7 +50,8 @@ class BlockedWaiter : public OpenedNode {
 
     // Starts a thread waiting without limit; returns once it is blocked
     // (or as good as: the wait cannot end before the test acts).
-    void start_waiter(uint32_t wait_id) {
+    void start_waiter(uint32_t wait_id)
+    {
         waiter = std::thread([this, wait_id] {
             result = wait_for(fd.get(), wait_id, -1);
             error = errno;
@@ -58,7 +61,8 @@ class BlockedWaiter : public OpenedNode {
         EXPECT_FALSE(done.load());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (waiter.joinable())
             waiter.join();
     }
@@ -71,7 +75,8 @@ class BlockedWaiter : public OpenedNode {
     int error = 0;
 };
 
-TEST_F(BlockedWaiter, IsWokenByACancelFromAnotherThread) {
+TEST_F(BlockedWaiter, IsWokenByACancelFromAnotherThread)
+{
     start_waiter(id);
     auto cancel = make_record<oxlink_unixcancel>(OXLINK_REQ_CANCEL);
     cancel.irpmagic = id;
@@ -81,7 +86,8 @@ TEST_F(BlockedWaiter, IsWokenByACancelFromAnotherThread) {
     EXPECT_EQ(error, ECANCELED);
 }
 
-TEST_F(BlockedWaiter, WaitingForAnyIsWokenByACancelOfAll) {
+TEST_F(BlockedWaiter, WaitingForAnyIsWokenByACancelOfAll)
+{
     start_waiter(0);
     auto cancel = make_record<oxlink_unixcancel>(OXLINK_REQ_CANCEL);
     cancel.cancel_all = 1;
@@ -91,7 +97,8 @@ TEST_F(BlockedWaiter, WaitingForAnyIsWokenByACancelOfAll) {
     EXPECT_EQ(error, ECANCELED);
 }
 
-TEST_F(BlockedWaiter, IsWokenByClosingTheDescriptor) {
+TEST_F(BlockedWaiter, IsWokenByClosingTheDescriptor)
+{
     start_waiter(id);
     fd.reset();
     waiter.join();
@@ -99,7 +106,8 @@ TEST_F(BlockedWaiter, IsWokenByClosingTheDescriptor) {
     EXPECT_EQ(error, ECANCELED);
 }
 
-TEST_F(OpenedNode, WaiterIsWokenByALaterCompletion) {
+TEST_F(OpenedNode, WaiterIsWokenByALaterCompletion)
+{
     sim.set("belmar", 0, "pending", std::to_string(OXLINK_REQ_QUERY));
     sim.set("belmar", 0, "pending.ms", "50");
     reopen();
@@ -117,7 +125,8 @@ TEST_F(OpenedNode, WaiterIsWokenByALaterCompletion) {
     EXPECT_EQ(completed, query.base.cmd_magic);
 }
 
-TEST(ConcurrentOpens, OpenAndCloseFromManyThreadsKeepTheCountsRight) {
+TEST(ConcurrentOpens, OpenAndCloseFromManyThreadsKeepTheCountsRight)
+{
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"serial", "5"}});
     sim.add_node("alder", 0, {{"serial", "6"}});

@@ -25,13 +25,14 @@ namespace {
 using zorsim::testing::SimDir;
 
 class Interposer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { sim.add_node("belmar", 0, {{"serial", "1234"}}); }
     uint64_t opens() { return sim.stats("belmar", 0).opens; }
     SimDir sim;
 };
 
-TEST_F(Interposer, RealFilesWorkThroughEveryInterceptedCall) {
+TEST_F(Interposer, RealFilesWorkThroughEveryInterceptedCall)
+{
     std::string path = sim.path() + "/plain.bin";
     Fd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
     ASSERT_GE(file.get(), 0) << strerror(errno);
@@ -59,7 +60,8 @@ TEST_F(Interposer, RealFilesWorkThroughEveryInterceptedCall) {
     EXPECT_EQ(opens(), 0u);
 }
 
-TEST_F(Interposer, OtherDevicePathsAreTheSystems) {
+TEST_F(Interposer, OtherDevicePathsAreTheSystems)
+{
     Fd zero(::open("/dev/zero", O_RDONLY));
     ASSERT_GE(zero.get(), 0);
     char byte = 1;
@@ -73,14 +75,12 @@ TEST_F(Interposer, OtherDevicePathsAreTheSystems) {
     EXPECT_EQ(opens(), 0u);
 }
 
-TEST_F(Interposer, EveryOpenEntryPointReachesTheDriver) {
+TEST_F(Interposer, EveryOpenEntryPointReachesTheDriver)
+{
     std::vector<int> fds = {
-        ::open("/dev/belmar0", O_RDWR),
-        open64("/dev/belmar0", O_RDWR),
-        openat(AT_FDCWD, "/dev/belmar0", O_RDWR),
-        openat64(-1, "/dev/belmar0", O_RDWR | O_CLOEXEC),
-        __open_2("/dev/belmar0", O_RDWR),
-        __open64_2("/dev/belmar0", O_RDWR),
+        ::open("/dev/belmar0", O_RDWR),           open64("/dev/belmar0", O_RDWR),
+        openat(AT_FDCWD, "/dev/belmar0", O_RDWR), openat64(-1, "/dev/belmar0", O_RDWR | O_CLOEXEC),
+        __open_2("/dev/belmar0", O_RDWR),         __open64_2("/dev/belmar0", O_RDWR),
     };
     for (int fd : fds)
         EXPECT_GE(fd, 0);
@@ -91,7 +91,8 @@ TEST_F(Interposer, EveryOpenEntryPointReachesTheDriver) {
     EXPECT_EQ(sim.stats("belmar", 0).closes, fds.size());
 }
 
-TEST_F(Interposer, PathsRelativeToADirectoryAreNotSimulated) {
+TEST_F(Interposer, PathsRelativeToADirectoryAreNotSimulated)
+{
     Fd dev(::open("/dev", O_RDONLY | O_DIRECTORY));
     ASSERT_GE(dev.get(), 0);
     errno = 0;
@@ -100,7 +101,8 @@ TEST_F(Interposer, PathsRelativeToADirectoryAreNotSimulated) {
     EXPECT_EQ(opens(), 0u);
 }
 
-TEST_F(Interposer, LargeFileEntryPointsReachTheDriver) {
+TEST_F(Interposer, LargeFileEntryPointsReachTheDriver)
+{
     Fd fd(open_node("/dev/belmar0"));
     auto open = make_record<oxlink_open>(OXLINK_REQ_OPEN);
     ASSERT_EQ(send(fd.get(), &open), 0);
@@ -117,7 +119,8 @@ TEST_F(Interposer, LargeFileEntryPointsReachTheDriver) {
     munmap(map, 4096);
 }
 
-TEST_F(Interposer, WithoutZorsimDirNothingIsSimulated) {
+TEST_F(Interposer, WithoutZorsimDirNothingIsSimulated)
+{
     std::string dir = sim.path();
     for (const char *value : {static_cast<const char *>(nullptr), ""}) {
         if (value)
@@ -135,7 +138,8 @@ TEST_F(Interposer, WithoutZorsimDirNothingIsSimulated) {
 }
 
 // Runs the probe program with the given extra environment; its output.
-std::string run_probe(const std::vector<std::string> &environment, const char *path) {
+std::string run_probe(const std::vector<std::string> &environment, const char *path)
+{
     int out[2];
     if (pipe(out) != 0)
         return "pipe failed";
@@ -169,7 +173,8 @@ std::string run_probe(const std::vector<std::string> &environment, const char *p
     return output;
 }
 
-TEST_F(Interposer, PreloadLibraryPresentsNodesToAPlainProgram) {
+TEST_F(Interposer, PreloadLibraryPresentsNodesToAPlainProgram)
+{
     std::string dir = "ZORSIM_DIR=" + sim.path();
     std::string preload = std::string("LD_PRELOAD=") + ZORSIM_PRELOAD;
     EXPECT_EQ(run_probe({dir, preload}, "/dev/belmar0"), "reply -1 serial 1234\n");

@@ -14,8 +14,9 @@ constexpr off_t stream_stride = 0x4000000;
 constexpr off_t vdcp_offset = 0x40000000;
 
 class NodeMemory : public OpenedNode {
-  protected:
-    oxlink_mapmem geometry(uint32_t command, uint32_t index = 0) {
+protected:
+    oxlink_mapmem geometry(uint32_t command, uint32_t index = 0)
+    {
         auto record = request<oxlink_mapmem>(OXLINK_REQ_MAPMEM);
         record.command = command;
         record.index = index;
@@ -26,7 +27,8 @@ class NodeMemory : public OpenedNode {
 
     // Two fixed mappings of one node range back to back in a reservation,
     // shared or private, as the library maps a stream buffer.
-    char *map_mirrored(off_t offset, size_t size, int sharing) {
+    char *map_mirrored(off_t offset, size_t size, int sharing)
+    {
         void *reserved = mmap(nullptr, 2 * size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (reserved == MAP_FAILED)
             return nullptr;
@@ -43,7 +45,8 @@ class NodeMemory : public OpenedNode {
     int32_t last_status = 0;
 };
 
-TEST_F(NodeMemory, GeometryFollowsBoardConf) {
+TEST_F(NodeMemory, GeometryFollowsBoardConf)
+{
     sim.set("belmar", 0, "streambuffer.size", "0x20000");
     sim.set("belmar", 0, "statusmap.size", "0x8000");
     sim.set("belmar", 0, "vdcp.size", "0x2000");
@@ -64,7 +67,8 @@ TEST_F(NodeMemory, GeometryFollowsBoardConf) {
     EXPECT_EQ(last_status, KU_ERROR_PARAMETER);
 }
 
-TEST_F(NodeMemory, StreamBufferCountIsTwoUnlessSet) {
+TEST_F(NodeMemory, StreamBufferCountIsTwoUnlessSet)
+{
     auto info = request<oxlink_shared_streambuffer_info>(OXLINK_REQ_STREAMBUFFER_INFO);
     EXPECT_EQ(call(info), KU_OK);
     EXPECT_EQ(info.count, 2u);
@@ -83,7 +87,8 @@ TEST_F(NodeMemory, StreamBufferCountIsTwoUnlessSet) {
     EXPECT_EQ(last_status, KU_OK);
 }
 
-TEST_F(NodeMemory, SharedMirroredPairAliases) {
+TEST_F(NodeMemory, SharedMirroredPairAliases)
+{
     size_t size = geometry(16, 0).size;
     char *base = map_mirrored(stream_offset, size, MAP_SHARED);
     ASSERT_NE(base, nullptr) << strerror(errno);
@@ -99,7 +104,8 @@ TEST_F(NodeMemory, SharedMirroredPairAliases) {
     EXPECT_EQ(stats().mapped_bytes, 0u);
 }
 
-TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes) {
+TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes)
+{
     size_t size = geometry(16, 0).size;
     char *base = map_mirrored(stream_offset, size, MAP_PRIVATE);
     ASSERT_NE(base, nullptr) << strerror(errno);
@@ -108,9 +114,11 @@ TEST_F(NodeMemory, PrivateMirroredPairCopiesOnWriteAsTheKernelDoes) {
     ASSERT_EQ(munmap(base, 2 * size), 0);
 }
 
-TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen) {
+TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen)
+{
     const size_t size = 4096;
-    auto *status = static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), status_offset));
+    auto *status =
+        static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), status_offset));
     auto *stream1 = static_cast<char *>(
         mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), stream_offset + stream_stride));
     ASSERT_NE(status, MAP_FAILED);
@@ -121,7 +129,8 @@ TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen) {
     auto *again = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), status_offset));
     ASSERT_NE(again, MAP_FAILED);
     EXPECT_EQ(again[0], 'S');
-    auto *stream0 = static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), stream_offset));
+    auto *stream0 =
+        static_cast<char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, other.get(), stream_offset));
     ASSERT_NE(stream0, MAP_FAILED);
     EXPECT_EQ(stream0[0], 0);
     // Mappings outlive the descriptor, as with any driver.
@@ -132,14 +141,16 @@ TEST_F(NodeMemory, EachMapTypeHasItsOwnMemorySharedByEveryOpen) {
     EXPECT_EQ(stats().mappings, 0u);
 }
 
-TEST_F(NodeMemory, RefusesMappingsOutsideAnArea) {
+TEST_F(NodeMemory, RefusesMappingsOutsideAnArea)
+{
     off_t vdcp = geometry(14).size;
     struct Case {
         off_t offset;
         size_t length;
     };
-    for (Case c : {Case{vdcp_offset, static_cast<size_t>(vdcp) + 4096}, Case{vdcp_offset + 0x100000 * 3 + vdcp, 4096},
-                   Case{vdcp_offset + 0x100000 * 4, 4096}, Case{0x70000000, 4096}, Case{stream_offset + 4 * stream_stride, 4096},
+    for (Case c : {Case{vdcp_offset, static_cast<size_t>(vdcp) + 4096},
+                   Case{vdcp_offset + 0x100000 * 3 + vdcp, 4096}, Case{vdcp_offset + 0x100000 * 4, 4096},
+                   Case{0x70000000, 4096}, Case{stream_offset + 4 * stream_stride, 4096},
                    Case{status_offset + 1, 4096}, Case{status_offset, 0}}) {
         errno = 0;
         EXPECT_EQ(mmap(nullptr, c.length, PROT_READ, MAP_SHARED, fd.get(), c.offset), MAP_FAILED)
@@ -147,12 +158,14 @@ TEST_F(NodeMemory, RefusesMappingsOutsideAnArea) {
         EXPECT_EQ(errno, EINVAL);
     }
     // The last page of the fourth VDCP area is inside.
-    void *last = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd.get(), vdcp_offset + 0x100000 * 3 + vdcp - 4096);
+    void *last =
+        mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd.get(), vdcp_offset + 0x100000 * 3 + vdcp - 4096);
     EXPECT_NE(last, MAP_FAILED);
     munmap(last, 4096);
 }
 
-TEST_F(NodeMemory, TracksWhatStaysMappedThroughPartialUnmapsAndFixedReplacement) {
+TEST_F(NodeMemory, TracksWhatStaysMappedThroughPartialUnmapsAndFixedReplacement)
+{
     const size_t page = 4096;
     auto *p = static_cast<char *>(mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd.get(), status_offset));
     ASSERT_NE(p, MAP_FAILED);
@@ -161,7 +174,8 @@ TEST_F(NodeMemory, TracksWhatStaysMappedThroughPartialUnmapsAndFixedReplacement)
     EXPECT_EQ(stats().mapped_bytes, 3 * page);
     EXPECT_EQ(stats().mappings, 2u);
     // An anonymous fixed mapping over the last page replaces node memory.
-    ASSERT_NE(mmap(p + 3 * page, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0), MAP_FAILED);
+    ASSERT_NE(mmap(p + 3 * page, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0),
+              MAP_FAILED);
     EXPECT_EQ(stats().mapped_bytes, 2 * page);
     munmap(p, 4 * page);
     EXPECT_EQ(stats().mapped_bytes, 0u);

@@ -11,7 +11,8 @@
 namespace zorsim::test {
 namespace {
 
-TEST_F(OpenedNode, RegistersKeepWhatIsWrittenPerSpace) {
+TEST_F(OpenedNode, RegistersKeepWhatIsWrittenPerSpace)
+{
     struct Case {
         uint32_t write_op, read_op, offset, value;
     };
@@ -40,7 +41,8 @@ TEST_F(OpenedNode, RegistersKeepWhatIsWrittenPerSpace) {
     EXPECT_EQ(last.offset, 0x260u);
 }
 
-TEST_F(OpenedNode, RegistersFromBoardConfAndWritesSurviveReopen) {
+TEST_F(OpenedNode, RegistersFromBoardConfAndWritesSurviveReopen)
+{
     sim.set("belmar", 0, "csr.0xC0038", "0xF");
     sim.set("belmar", 0, "plx.0x264", "77");
     reopen();
@@ -58,7 +60,8 @@ TEST_F(OpenedNode, RegistersFromBoardConfAndWritesSurviveReopen) {
     EXPECT_EQ(written.result, 1u);
 }
 
-TEST_F(OpenedNode, QueriesComeFromBoardConf) {
+TEST_F(OpenedNode, QueriesComeFromBoardConf)
+{
     sim.set("belmar", 0, "devtype", "28");
     sim.set("belmar", 0, "query.81", "0x12");
     sim.set("belmar", 0, "driverversion", "0x00050000");
@@ -78,7 +81,8 @@ TEST_F(OpenedNode, QueriesComeFromBoardConf) {
     }
 }
 
-TEST_F(OpenedNode, VersionListingComesFromBoardConf) {
+TEST_F(OpenedNode, VersionListingComesFromBoardConf)
+{
     sim.set("belmar", 0, "devices", "2");
     sim.set("belmar", 0, "modules", "2");
     sim.set("belmar", 0, "module.1.name", "flash");
@@ -109,7 +113,8 @@ TEST_F(OpenedNode, VersionListingComesFromBoardConf) {
     listing(0, 2, KU_ERROR_PARAMETER);
 }
 
-TEST_F(OpenedNode, LongTextsAreCutToTheirFields) {
+TEST_F(OpenedNode, LongTextsAreCutToTheirFields)
+{
     sim.set("belmar", 0, "module.0.name", std::string(40, 'n'));
     sim.set("belmar", 0, "module.0.comment", std::string(100, 'c'));
     reopen();
@@ -119,7 +124,8 @@ TEST_F(OpenedNode, LongTextsAreCutToTheirFields) {
     EXPECT_EQ(strnlen(record.comment, sizeof(record.comment)), sizeof(record.comment) - 1);
 }
 
-TEST_F(OpenedNode, FirmwareCheckComesFromBoardConf) {
+TEST_F(OpenedNode, FirmwareCheckComesFromBoardConf)
+{
     sim.set("belmar", 0, "firmware.current", "2.6.22.1");
     sim.set("belmar", 0, "firmware.recommended", "2.6.23.0");
     sim.set("belmar", 0, "firmware.cardtype", "9");
@@ -137,7 +143,8 @@ TEST_F(OpenedNode, FirmwareCheckComesFromBoardConf) {
     EXPECT_EQ(record.board[1], 0x010203u);
 }
 
-TEST_F(OpenedNode, DebugTextIsDeliveredOnceInPiecesAsAsked) {
+TEST_F(OpenedNode, DebugTextIsDeliveredOnceInPiecesAsAsked)
+{
     std::string text(700, 'x');
     text[0] = 'A';
     text[699] = 'Z';
@@ -156,7 +163,8 @@ TEST_F(OpenedNode, DebugTextIsDeliveredOnceInPiecesAsAsked) {
     EXPECT_EQ(call(too_much), KU_ERROR_PARAMETER);
 }
 
-TEST_F(OpenedNode, KeepsTraceLinesAndDebugOptionTexts) {
+TEST_F(OpenedNode, KeepsTraceLinesAndDebugOptionTexts)
+{
     auto trace = request<oxlink_debugdump>(OXLINK_REQ_TRACE);
     std::memcpy(trace.buffer, "hello board", 11);
     EXPECT_EQ(call(trace), KU_OK);
@@ -183,7 +191,8 @@ TEST_F(OpenedNode, KeepsTraceLinesAndDebugOptionTexts) {
     EXPECT_EQ(s.debug_op(OXLINK_DEBUG_OPTION_CLEAR), 1u);
 }
 
-TEST_F(OpenedNode, RequestsTheBoardLacksAreAnsweredNotSupported) {
+TEST_F(OpenedNode, RequestsTheBoardLacksAreAnsweredNotSupported)
+{
     auto jtag = request<oxlink_jtag>(OXLINK_REQ_JTAG);
     EXPECT_EQ(call(jtag), KU_ERROR_NOTSUPPORTED);
     auto flash = debug(OXLINK_DEBUG_FLASH_INFO, 0);
@@ -195,9 +204,10 @@ TEST_F(OpenedNode, RequestsTheBoardLacksAreAnsweredNotSupported) {
 
 // A board kind whose requests prove the routing: one virtual call each.
 class CountingBoard : public Board {
-  public:
+public:
     using Board::Board;
-    int request(uint32_t code, std::span<std::byte> record) override {
+    int request(uint32_t code, std::span<std::byte> record) override
+    {
         last_code = code;
         last_size = record.size();
         record.back() = std::byte{0x7E};
@@ -207,7 +217,8 @@ class CountingBoard : public Board {
     size_t last_size = 0;
 };
 
-TEST(BoardInterface, GenericRequestGetsExactlyTheRecord) {
+TEST(BoardInterface, GenericRequestGetsExactlyTheRecord)
+{
     BoardContext context{"/nowhere", "belmar", 0, {}};
     CountingBoard board(context);
     std::vector<std::byte> record(40);
@@ -216,7 +227,8 @@ TEST(BoardInterface, GenericRequestGetsExactlyTheRecord) {
     EXPECT_EQ(record.back(), std::byte{0x7E});
 }
 
-TEST(BoardInterface, PowerLossEndsTheProcessAtTheNthRequest) {
+TEST(BoardInterface, PowerLossEndsTheProcessAtTheNthRequest)
+{
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0);
     pid_t child = fork();
@@ -242,7 +254,8 @@ TEST(BoardInterface, PowerLossEndsTheProcessAtTheNthRequest) {
     EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
-TEST(BoardKinds, FindsMinimalAndNothingElseByDefault) {
+TEST(BoardKinds, FindsMinimalAndNothingElseByDefault)
+{
     const BoardKind *minimal = find_board_kind("minimal");
     ASSERT_NE(minimal, nullptr);
     BoardContext context{"/nowhere", "belmar", 0, {}};

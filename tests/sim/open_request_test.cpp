@@ -9,7 +9,8 @@ namespace {
 
 using zorsim::testing::SimDir;
 
-TEST_F(OpenedNode, OpenRequestStaysPendingWithItsIdAndFillsTheReply) {
+TEST_F(OpenedNode, OpenRequestStaysPendingWithItsIdAndFillsTheReply)
+{
     EXPECT_NE(open_record.base.cmd_magic, 0u);
     EXPECT_NE(open_record.base.cmd_magic, static_cast<uint32_t>(OXLINK_IDLE_MAGIC));
     EXPECT_NE(magic, 0u);
@@ -23,7 +24,8 @@ TEST_F(OpenedNode, OpenRequestStaysPendingWithItsIdAndFillsTheReply) {
     EXPECT_EQ(errno, EAGAIN);
 }
 
-TEST_F(OpenedNode, GivesEveryOpenItsOwnMagic) {
+TEST_F(OpenedNode, GivesEveryOpenItsOwnMagic)
+{
     std::set<uint32_t> magics{magic};
     for (int i = 0; i < 8; ++i) {
         reopen();
@@ -32,20 +34,23 @@ TEST_F(OpenedNode, GivesEveryOpenItsOwnMagic) {
     EXPECT_EQ(magics.size(), 9u);
 }
 
-TEST_F(OpenedNode, RequestsCarryingTheDriverMagicAreAnswered) {
+TEST_F(OpenedNode, RequestsCarryingTheDriverMagicAreAnswered)
+{
     auto query = request<oxlink_query>(OXLINK_REQ_QUERY);
     query.query = KU_QUERY_SERIALNUMBER;
     EXPECT_EQ(call(query), KU_OK);
     EXPECT_EQ(query.result, 4711u);
 }
 
-TEST_F(OpenedNode, RefusesASecondOpenRequestOnTheSameDescriptor) {
+TEST_F(OpenedNode, RefusesASecondOpenRequestOnTheSameDescriptor)
+{
     auto again = make_record<oxlink_open>(OXLINK_REQ_OPEN);
     EXPECT_EQ(call(again), KU_ERROR_ALREADY_OPENED);
     EXPECT_EQ(again.drivermagic, 0u);
 }
 
-TEST_F(OpenedNode, EchoesTheCardIndexAndChannelAsked) {
+TEST_F(OpenedNode, EchoesTheCardIndexAndChannelAsked)
+{
     Fd second(open_node("/dev/belmar0"));
     auto record = make_record<oxlink_open>(OXLINK_REQ_OPEN);
     record.cardindex = 3;
@@ -57,7 +62,8 @@ TEST_F(OpenedNode, EchoesTheCardIndexAndChannelAsked) {
     EXPECT_NE(record.drivermagic, magic);
 }
 
-TEST_F(OpenedNode, ReadsBoardConfAgainAtEachOpen) {
+TEST_F(OpenedNode, ReadsBoardConfAgainAtEachOpen)
+{
     sim.set("belmar", 0, "serial", "99");
     sim.set("belmar", 0, "driverversion", "0x00050100");
     sim.set("belmar", 0, "trace", "0x11");
@@ -67,7 +73,8 @@ TEST_F(OpenedNode, ReadsBoardConfAgainAtEachOpen) {
     EXPECT_EQ(open_record.zoroemtrace, 0x11u);
 }
 
-TEST_F(OpenedNode, OpenStatusSettingAnswersThatStatusAndGivesNoMagic) {
+TEST_F(OpenedNode, OpenStatusSettingAnswersThatStatusAndGivesNoMagic)
+{
     sim.set("belmar", 0, "openstatus", "79");
     Fd second(open_node("/dev/belmar0"));
     auto record = make_record<oxlink_open>(OXLINK_REQ_OPEN);
@@ -81,7 +88,8 @@ TEST_F(OpenedNode, OpenStatusSettingAnswersThatStatusAndGivesNoMagic) {
     EXPECT_EQ(static_cast<int32_t>(query.base.cmd_reply), KU_ERROR_INTERNALMAGIC);
 }
 
-TEST_F(OpenedNode, OpenStatusZeroCompletesTheOpenRequestAtOnce) {
+TEST_F(OpenedNode, OpenStatusZeroCompletesTheOpenRequestAtOnce)
+{
     sim.set("belmar", 0, "openstatus", "0");
     Fd second(open_node("/dev/belmar0"));
     auto record = make_record<oxlink_open>(OXLINK_REQ_OPEN);
@@ -97,7 +105,8 @@ TEST_F(OpenedNode, OpenStatusZeroCompletesTheOpenRequestAtOnce) {
 }
 
 // Status 3: the driver has no open request; requests then carry the idle tag.
-TEST_F(OpenedNode, WithoutOpenRequestAcceptsTheIdleTagAsMagic) {
+TEST_F(OpenedNode, WithoutOpenRequestAcceptsTheIdleTagAsMagic)
+{
     sim.set("belmar", 0, "openstatus", "3");
     Fd second(open_node("/dev/belmar0"));
     auto record = make_record<oxlink_open>(OXLINK_REQ_OPEN);
@@ -114,7 +123,8 @@ TEST_F(OpenedNode, WithoutOpenRequestAcceptsTheIdleTagAsMagic) {
     EXPECT_EQ(static_cast<int32_t>(other.base.cmd_reply), KU_ERROR_INTERNALMAGIC);
 }
 
-TEST(SimulatedNodes, AreFoundByFamilyAndNumberOfTheirBoardConf) {
+TEST(SimulatedNodes, AreFoundByFamilyAndNumberOfTheirBoardConf)
+{
     SimDir sim;
     sim.add_node("kstl", 3);
     sim.add_node("rowanx", 0);
@@ -131,7 +141,8 @@ TEST(SimulatedNodes, AreFoundByFamilyAndNumberOfTheirBoardConf) {
     }
 }
 
-TEST(SimulatedNodes, BusyNodeFailsWithEbusyAndCountsNoOpen) {
+TEST(SimulatedNodes, BusyNodeFailsWithEbusyAndCountsNoOpen)
+{
     SimDir sim;
     sim.add_node("belmar", 0, {{"busy", "1"}});
     errno = 0;
@@ -143,7 +154,8 @@ TEST(SimulatedNodes, BusyNodeFailsWithEbusyAndCountsNoOpen) {
     EXPECT_EQ(sim.stats("belmar", 0).opens, 1u);
 }
 
-TEST(SimulatedNodes, BadBoardConfFailsTheOpenWithEio) {
+TEST(SimulatedNodes, BadBoardConfFailsTheOpenWithEio)
+{
     SimDir sim;
     sim.add_node("belmar", 0, {{"kind", "no-such-kind"}});
     errno = 0;
@@ -155,7 +167,8 @@ TEST(SimulatedNodes, BadBoardConfFailsTheOpenWithEio) {
     EXPECT_EQ(errno, EIO);
 }
 
-TEST(SimulatedNodes, DescriptorsAreRealNumbersThatNeverCollideWithFiles) {
+TEST(SimulatedNodes, DescriptorsAreRealNumbersThatNeverCollideWithFiles)
+{
     SimDir sim;
     sim.add_node("belmar", 0);
     Fd node(open_node("/dev/belmar0"));
@@ -170,7 +183,8 @@ TEST(SimulatedNodes, DescriptorsAreRealNumbersThatNeverCollideWithFiles) {
     EXPECT_EQ(next.get(), number);
 }
 
-TEST(SimulatedNodes, ClosingEndsTheOpenStateAndCountsIt) {
+TEST(SimulatedNodes, ClosingEndsTheOpenStateAndCountsIt)
+{
     SimDir sim;
     sim.add_node("belmar", 0);
     {

@@ -11,7 +11,8 @@
 
 #include "vizovi.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: zorsim_probe <path>\n");
         return 2;

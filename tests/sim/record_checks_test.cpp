@@ -9,7 +9,8 @@
 
 namespace zorsim {
 // What a case's ctest name shows after the case name, instead of its bytes.
-void PrintTo(const RecordSize &r, std::ostream *os) {
+void PrintTo(const RecordSize &r, std::ostream *os)
+{
     *os << "code " << r.code << ", " << r.size << " bytes";
 }
 } // namespace zorsim
@@ -21,19 +22,22 @@ constexpr std::byte guard{0xA5};
 
 // A record of `size` bytes inside a larger guarded buffer.
 struct Guarded {
-    explicit Guarded(uint32_t size) : bytes(size + 64, guard) {
+    explicit Guarded(uint32_t size) : bytes(size + 64, guard)
+    {
         std::fill(bytes.begin(), bytes.begin() + size, std::byte{0});
         record_size = size;
     }
     std::byte *record() { return bytes.data(); }
-    void header(uint32_t size, uint32_t magic, uint32_t code) {
+    void header(uint32_t size, uint32_t magic, uint32_t code)
+    {
         store_u32(record(), 0, size);
         store_u32(record(), 4, magic);
         store_u32(record(), 8, code);
         store_u32(record(), 12, 0);
     }
     int32_t reply() { return static_cast<int32_t>(load_u32(record(), 12)); }
-    bool guard_intact() const {
+    bool guard_intact() const
+    {
         return std::all_of(bytes.begin() + record_size, bytes.end(), [](std::byte b) { return b == guard; });
     }
     std::vector<std::byte> bytes;
@@ -42,32 +46,37 @@ struct Guarded {
 
 class RecordChecks : public OpenedNode, public ::testing::WithParamInterface<RecordSize> {};
 
-TEST_P(RecordChecks, RefusesARecordOneByteShortWithoutTouchingMore) {
+TEST_P(RecordChecks, RefusesARecordOneByteShortWithoutTouchingMore)
+{
     RecordSize r = GetParam();
     Guarded g(r.size - 1);
-    g.header(r.size - 1, r.code == OXLINK_REQ_CANCEL || r.code == OXLINK_REQ_OPEN ? OXLINK_IDLE_MAGIC : magic, r.code);
+    g.header(r.size - 1, r.code == OXLINK_REQ_CANCEL || r.code == OXLINK_REQ_OPEN ? OXLINK_IDLE_MAGIC : magic,
+             r.code);
     ASSERT_EQ(send(fd.get(), g.record()), 0);
     EXPECT_EQ(g.reply(), KU_ERROR_BUFFERSIZE);
     EXPECT_TRUE(g.guard_intact());
 }
 
-TEST_P(RecordChecks, RefusesARecordOneByteLonger) {
+TEST_P(RecordChecks, RefusesARecordOneByteLonger)
+{
     RecordSize r = GetParam();
     Guarded g(r.size + 1);
-    g.header(r.size + 1, r.code == OXLINK_REQ_CANCEL || r.code == OXLINK_REQ_OPEN ? OXLINK_IDLE_MAGIC : magic, r.code);
+    g.header(r.size + 1, r.code == OXLINK_REQ_CANCEL || r.code == OXLINK_REQ_OPEN ? OXLINK_IDLE_MAGIC : magic,
+             r.code);
     ASSERT_EQ(send(fd.get(), g.record()), 0);
     EXPECT_EQ(g.reply(), KU_ERROR_BUFFERSIZE);
     EXPECT_TRUE(g.guard_intact());
 }
 
-TEST_P(RecordChecks, RefusesAWrongMagicAndLeavesTheBoardAlone) {
+TEST_P(RecordChecks, RefusesAWrongMagicAndLeavesTheBoardAlone)
+{
     RecordSize r = GetParam();
     uint64_t seen = 0;
     sim.with_board("belmar", 0, [&](Board &board) { seen = board.requests_seen(); });
     // The open and cancel requests want the idle tag, all others the driver magic.
     bool tag_wanted = r.code == OXLINK_REQ_CANCEL || r.code == OXLINK_REQ_OPEN;
-    std::vector<uint32_t> wrong_magics = tag_wanted ? std::vector<uint32_t>{magic, 0}
-                                                    : std::vector<uint32_t>{magic + 1, 0, OXLINK_IDLE_MAGIC};
+    std::vector<uint32_t> wrong_magics =
+        tag_wanted ? std::vector<uint32_t>{magic, 0} : std::vector<uint32_t>{magic + 1, 0, OXLINK_IDLE_MAGIC};
     for (uint32_t wrong : wrong_magics) {
         Guarded g(r.size);
         g.header(r.size, wrong, r.code);
@@ -85,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFixedSizeRecord, RecordChecks, ::testing::ValuesIn
                              return "Code" + std::to_string(param.param.code);
                          });
 
-TEST_F(OpenedNode, CountsRefusedRecordsInTheJournal) {
+TEST_F(OpenedNode, CountsRefusedRecordsInTheJournal)
+{
     auto query = request<oxlink_query>(OXLINK_REQ_QUERY);
     query.base.cmd_magic = magic ^ 1;
     EXPECT_EQ(call(query), KU_ERROR_INTERNALMAGIC);
@@ -97,7 +107,8 @@ TEST_F(OpenedNode, CountsRefusedRecordsInTheJournal) {
     EXPECT_EQ(s.recent.back().reply, KU_ERROR_INTERNALMAGIC);
 }
 
-TEST_F(OpenedNode, AcceptsRecordsOfUnknownCodesUpTo64KiB) {
+TEST_F(OpenedNode, AcceptsRecordsOfUnknownCodesUpTo64KiB)
+{
     std::vector<std::byte> big(max_record_size + 1);
     store_u32(big.data(), 0, max_record_size + 1);
     store_u32(big.data(), 4, magic);
@@ -110,7 +121,8 @@ TEST_F(OpenedNode, AcceptsRecordsOfUnknownCodesUpTo64KiB) {
     EXPECT_EQ(static_cast<int32_t>(load_u32(big.data(), 12)), KU_ERROR_NOTSUPPORTED);
 }
 
-TEST_F(OpenedNode, FailsTheIoctlItselfForUnreadableRecords) {
+TEST_F(OpenedNode, FailsTheIoctlItselfForUnreadableRecords)
+{
     errno = 0;
     EXPECT_EQ(ioctl(fd.get(), 0, nullptr), -1);
     EXPECT_EQ(errno, EFAULT);
@@ -129,7 +141,8 @@ TEST_F(OpenedNode, FailsTheIoctlItselfForUnreadableRecords) {
     EXPECT_EQ(stats().code(OXLINK_REQ_QUERY), 0u);
 }
 
-TEST_F(OpenedNode, RequestsOnAClosedDescriptorFailWithEbadf) {
+TEST_F(OpenedNode, RequestsOnAClosedDescriptorFailWithEbadf)
+{
     int number = fd.get();
     fd.reset();
     auto query = request<oxlink_query>(OXLINK_REQ_QUERY);

@@ -7,9 +7,11 @@
 namespace zorsim {
 namespace {
 
-TEST(Settings, ParsesKeyValueLinesSkippingCommentsAndBlanks) {
+TEST(Settings, ParsesKeyValueLinesSkippingCommentsAndBlanks)
+{
     std::string error;
-    auto settings = Settings::parse("# a board\n\nfamily = belmar\r\nnumber=2\nserial=0x10\nserial=17\n", &error);
+    auto settings =
+        Settings::parse("# a board\n\nfamily = belmar\r\nnumber=2\nserial=0x10\nserial=17\n", &error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->get_or("family", ""), "belmar");
     EXPECT_EQ(settings->number_or("number", -1), 2);
@@ -17,14 +19,16 @@ TEST(Settings, ParsesKeyValueLinesSkippingCommentsAndBlanks) {
     EXPECT_EQ(settings->entries().size(), 3u);
 }
 
-TEST(Settings, RefusesALineWithoutEqualsSign) {
+TEST(Settings, RefusesALineWithoutEqualsSign)
+{
     std::string error;
     EXPECT_FALSE(Settings::parse("family=belmar\nnonsense\n", &error));
     EXPECT_NE(error.find("line 2"), std::string::npos);
     EXPECT_FALSE(Settings::parse("=value\n", &error));
 }
 
-TEST(Settings, ParsesDecimalHexAndSignedNumbersOnly) {
+TEST(Settings, ParsesDecimalHexAndSignedNumbersOnly)
+{
     EXPECT_EQ(parse_number("42"), 42);
     EXPECT_EQ(parse_number("0x2BC3"), 0x2BC3);
     EXPECT_EQ(parse_number("-1"), -1);
@@ -38,7 +42,8 @@ TEST(Settings, ParsesDecimalHexAndSignedNumbersOnly) {
     EXPECT_EQ(settings.number_or("serial", 5), 5);
 }
 
-TEST(NodeConfig, TakesDriverSettingsAndDefaults) {
+TEST(NodeConfig, TakesDriverSettingsAndDefaults)
+{
     Settings settings;
     settings.set("family", "alder");
     settings.set("number", "1");
@@ -59,15 +64,16 @@ TEST(NodeConfig, TakesDriverSettingsAndDefaults) {
     EXPECT_EQ(config->driver.streambuffers, 5u);
 }
 
-TEST(NodeConfig, RefusesWhatTheDriverCannotHonour) {
+TEST(NodeConfig, RefusesWhatTheDriverCannotHonour)
+{
     struct Case {
         const char *key;
         const char *value;
     };
     constexpr Case cases[] = {
-        {"family", "usb"},           {"number", "-1"},          {"number", "x"},
-        {"pending", "15"},           {"pending", "154"},        {"streambuffer.size", "4097"},
-        {"vdcp.size", "0x200000"},   {"streambuffers", "65"},   {"statusmap.size", "0"},
+        {"family", "usb"},         {"number", "-1"},        {"number", "x"},
+        {"pending", "15"},         {"pending", "154"},      {"streambuffer.size", "4097"},
+        {"vdcp.size", "0x200000"}, {"streambuffers", "65"}, {"statusmap.size", "0"},
     };
     for (const Case &c : cases) {
         Settings settings;

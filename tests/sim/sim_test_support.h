@@ -16,7 +16,9 @@
 namespace zorsim::test {
 
 // A zero-filled record at rest: its own size and the idle tag.
-template <class R> R make_record(uint32_t code) {
+template <class R>
+R make_record(uint32_t code)
+{
     R record;
     std::memset(&record, 0, sizeof(record));
     record.base.cmd_size = sizeof(R);
@@ -29,35 +31,39 @@ template <class R> R make_record(uint32_t code) {
 inline int send(int fd, void *record) { return ioctl(fd, 0, record); }
 
 // {id, timeout} to the node; the raw pwrite result.
-inline ssize_t wait_for(int fd, uint32_t id, int32_t timeout_ms) {
+inline ssize_t wait_for(int fd, uint32_t id, int32_t timeout_ms)
+{
     uint32_t words[2] = {id, static_cast<uint32_t>(timeout_ms)};
     return pwrite(fd, words, sizeof(words), 0);
 }
 
 // A descriptor that closes itself.
 class Fd {
-  public:
+public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { reset(); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
-    void reset(int fd) {
+    void reset(int fd)
+    {
         reset();
         fd_ = fd;
     }
     int get() const { return fd_; }
-    void reset() {
+    void reset()
+    {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
     }
-    int release() {
+    int release()
+    {
         int fd = fd_;
         fd_ = -1;
         return fd;
     }
 
-  private:
+private:
     int fd_;
 };
 
@@ -65,14 +71,16 @@ inline int open_node(const std::string &path) { return ::open(path.c_str(), O_RD
 
 // A fresh board "/dev/belmar0", opened, with its open request answered.
 class OpenedNode : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         sim.add_node("belmar", 0, {{"serial", "4711"}, {"cardtype", "9"}});
         reopen();
     }
 
     // Closes and opens the node again (board.conf is read anew).
-    void reopen() {
+    void reopen()
+    {
         fd.reset();
         fd.reset(open_node("/dev/belmar0"));
         ASSERT_GE(fd.get(), 0) << strerror(errno);
@@ -84,13 +92,16 @@ class OpenedNode : public ::testing::Test {
     }
 
     // A record of type R for this open: driver magic in cmd_magic.
-    template <class R> R request(uint32_t code) {
+    template <class R>
+    R request(uint32_t code)
+    {
         R record = make_record<R>(code);
         record.base.cmd_magic = magic;
         return record;
     }
 
-    oxlink_debug debug(uint32_t op, uint32_t offset, uint32_t value = 0) {
+    oxlink_debug debug(uint32_t op, uint32_t offset, uint32_t value = 0)
+    {
         auto record = request<oxlink_debug>(OXLINK_REQ_DEBUG);
         record.debug = op;
         record.offset = offset;
@@ -99,7 +110,9 @@ class OpenedNode : public ::testing::Test {
     }
 
     // Sends and returns cmd_reply.
-    template <class R> int32_t call(R &record) {
+    template <class R>
+    int32_t call(R &record)
+    {
         EXPECT_EQ(send(fd.get(), &record), 0);
         return static_cast<int32_t>(record.base.cmd_reply);
     }

@@ -9,7 +9,7 @@
 namespace zor::test {
 
 class MemoryStream {
-  public:
+public:
     MemoryStream() : file_(open_memstream(&data_, &size_)) {}
     ~MemoryStream()
     {
@@ -27,7 +27,7 @@ class MemoryStream {
         return std::string(data_, size_);
     }
 
-  private:
+private:
     char *data_ = nullptr;
     size_t size_ = 0;
     std::FILE *file_;

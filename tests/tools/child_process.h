@@ -24,8 +24,8 @@ extern char **environ;
 namespace zor::test {
 
 struct Finished {
-    int status = -1;   // exit status, or -1 when ended by a signal
-    int signal = 0;    // the signal that ended it
+    int status = -1; // exit status, or -1 when ended by a signal
+    int signal = 0;  // the signal that ended it
     std::string out;
     std::string err;
     bool timed_out = false; // killed because it ran past its time
@@ -33,9 +33,9 @@ struct Finished {
 
 // How a child is started, beyond its arguments and environment.
 struct SpawnOptions {
-    std::string cwd;            // working directory; empty: this process's
-    bool own_group = false;     // own process group, so that a time-out ends its children too
-    bool merge_stderr = false;  // standard error into the same pipe as standard output
+    std::string cwd;           // working directory; empty: this process's
+    bool own_group = false;    // own process group, so that a time-out ends its children too
+    bool merge_stderr = false; // standard error into the same pipe as standard output
 };
 
 // A child with pipes on its standard streams.

@@ -72,18 +72,28 @@ TEST_P(EveryTool, NamesABadValueAndEndsWithStatus2)
 INSTANTIATE_TEST_SUITE_P(
     Tools, EveryTool,
     testing::Values(
-        ToolCase{"zorfw", ZORFW_BIN, {"list", "--all", "c.bin"},
+        ToolCase{"zorfw",
+                 ZORFW_BIN,
+                 {"list", "--all", "c.bin"},
                  "zorfw: unknown option '--all'\nRun 'zorfw list --help' for the usage.\n",
                  {"pack", "out.bin", "--board", "28", "--chip", "32"},
                  "zorfw: --chip: not a chip id from 0 to 31: '32'\nRun 'zorfw pack --help' for the usage.\n"},
-        ToolCase{"zorinfo", ZORINFO_BIN, {"--all"},
+        ToolCase{"zorinfo",
+                 ZORINFO_BIN,
+                 {"--all"},
                  "zorinfo: unknown option '--all'\nRun 'zorinfo --help' for the usage.\n",
-                 {"--json=yes"}, "zorinfo: --json: takes no value\nRun 'zorinfo --help' for the usage.\n"},
-        ToolCase{"zorctl", ZORCTL_BIN, {"status", "--all"},
+                 {"--json=yes"},
+                 "zorinfo: --json: takes no value\nRun 'zorinfo --help' for the usage.\n"},
+        ToolCase{"zorctl",
+                 ZORCTL_BIN,
+                 {"status", "--all"},
                  "zorctl: unknown option '--all'\nRun 'zorctl status --help' for the usage.\n",
                  {"raster", "-1"},
-                 "zorctl: ID: not a raster id from 0 to 2147483647: '-1'\nRun 'zorctl raster --help' for the usage.\n"},
-        ToolCase{"zorsim", ZORSIM_BIN, {"show", "boards", "--all"},
+                 "zorctl: ID: not a raster id from 0 to 2147483647: '-1'\nRun 'zorctl raster --help' for the "
+                 "usage.\n"},
+        ToolCase{"zorsim",
+                 ZORSIM_BIN,
+                 {"show", "boards", "--all"},
                  "zorsim: unknown option '--all'\nRun 'zorsim show --help' for the usage.\n",
                  {"create", "boards", "--devtype", "28x"},
                  "zorsim: --devtype: not a number: '28x'\nRun 'zorsim create --help' for the usage.\n"}),
@@ -105,7 +115,9 @@ TEST(ZorsimBoards, AreNamedByIndexOrByName)
         ASSERT_EQ(set.status, 0) << n.name << set.err;
         Finished show = run_tool(ZORSIM_BIN, {"show", boards, n.name});
         EXPECT_EQ(show.status, 0) << show.err;
-        EXPECT_EQ(show.out.rfind("/dev/belmar1  serial " + std::string(n.serial) + "  " + boards + "/belmar1\n", 0), 0u)
+        EXPECT_EQ(
+            show.out.rfind("/dev/belmar1  serial " + std::string(n.serial) + "  " + boards + "/belmar1\n", 0),
+            0u)
             << show.out;
         EXPECT_EQ(show.out.find("/dev/belmar0"), std::string::npos) << show.out;
         EXPECT_EQ(show.out.find("/dev/belmar2"), std::string::npos) << show.out;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_names.h"
 #include "../zorbootstrap/updater_support.h"
 #include "child_process.h"
 #include "testing/sim_dir.h"
-#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::Child;
@@ -125,8 +125,11 @@ const RunCase run_cases[] = {
     {"usage error", {"-x"}, usage, 2, false},
     {"usage error beats a failed load", {"-r", "{dir}/missing.bin", "-x"}, usage, 2, false},
     {"missing container", {"-r", "{dir}/missing.bin"}, "\n", 1, false},
-    {"dump that cannot be written", {"-w", "{dir}/missing/out.bin"},
-     std::string("Dump failed: '") + ku_geterrortext(KU_ERROR_FILEWRITE) + "'\n\n", 1, false},
+    {"dump that cannot be written",
+     {"-w", "{dir}/missing/out.bin"},
+     std::string("Dump failed: '") + ku_geterrortext(KU_ERROR_FILEWRITE) + "'\n\n",
+     1,
+     false},
     {"card id above seven", {"-c", "9"}, "\nNo board found.\n\n\n", 4, false},
     {"serial of no board", {"-s", "77"}, "\nNo board found.\n\n\n", 4, true},
     {"card id with a typo", {"-c", "0x"}, usage, 2, false},

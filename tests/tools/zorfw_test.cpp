@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "../support/stream_capture.h"
+#include "../support/test_names.h"
 #include "../zorbootstrap/updater_support.h"
 #include "builtin_images.h"
 #include "session_internal.h"
 #include "zorfw.h"
-#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::concat;
@@ -63,14 +63,13 @@ Bytes bit_image(const std::string &part, const Bytes &data)
     return out;
 }
 
-const Bytes config = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0x99, 0x55, 0x66,
-                      0x20, 0x00, 0x00, 0x00};
+const Bytes config = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xBB,
+                      0xAA, 0x99, 0x55, 0x66, 0x20, 0x00, 0x00, 0x00};
 
 Bytes eeprom(size_t entries, unsigned char signature = 0x5A, int count_off_by = 0)
 {
     size_t count = entries * 6 + static_cast<size_t>(count_off_by);
-    Bytes out = {signature, 0x00, static_cast<unsigned char>(count),
-                 static_cast<unsigned char>(count >> 8)};
+    Bytes out = {signature, 0x00, static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8)};
     out.resize(4 + entries * 6, 0x11);
     return out;
 }
@@ -90,12 +89,11 @@ void PrintTo(const VerifyCase &c, std::ostream *os) { *os << c.what; }
 std::vector<VerifyCase> verify_cases()
 {
     Bytes cpld(16 * 20, 0x42);
-    Bytes good = concat({entry_bytes(28, 0, 0x00020808, 0, cpld),
-                         entry_bytes(28, 1, 0x01020616, 0, bit_image("7vx690tffg1926", config)),
-                         entry_bytes(28, 2, 0x01010403, 0, eeprom(3)),
-                         entry_bytes(28, 7, 1, 0, cpld),
-                         entry_bytes(28, 8, 0x01020200, 0, eeprom(11)),
-                         entry_bytes(28, 9, 0x00010209, 0, cpld)});
+    Bytes good =
+        concat({entry_bytes(28, 0, 0x00020808, 0, cpld),
+                entry_bytes(28, 1, 0x01020616, 0, bit_image("7vx690tffg1926", config)),
+                entry_bytes(28, 2, 0x01010403, 0, eeprom(3)), entry_bytes(28, 7, 1, 0, cpld),
+                entry_bytes(28, 8, 0x01020200, 0, eeprom(11)), entry_bytes(28, 9, 0x00010209, 0, cpld)});
     Bytes cut = good;
     cut.pop_back();
     Bytes wrong_magic = entry_bytes(28, 0, 0, 0, cpld);
@@ -112,27 +110,43 @@ std::vector<VerifyCase> verify_cases()
         {"a header cut short", concat({good, Bytes(10, 0)}), 1, {"10 bytes left"}},
         {"an image cut short", cut, 1, {"runs past the end"}},
         {"a wrong magic", concat({good, wrong_magic}), 1, {"no entry header (magic 0xDFA7801C)"}},
-        {"a bitstream for another part", entry_bytes(28, 1, 0, 0, bit_image("7k325tffg900", config)),
-         1, {"bitstream for part 7k325tffg900, not 7vx690t"}},
-        {"a bitstream without sync word", entry_bytes(28, 1, 0, 0, bit_image("7vx690t", no_sync)), 1,
+        {"a bitstream for another part",
+         entry_bytes(28, 1, 0, 0, bit_image("7k325tffg900", config)),
+         1,
+         {"bitstream for part 7k325tffg900, not 7vx690t"}},
+        {"a bitstream without sync word",
+         entry_bytes(28, 1, 0, 0, bit_image("7vx690t", no_sync)),
+         1,
          {"no sync word"}},
         {"a bitstream without header", entry_bytes(28, 1, 0, 0, config), 1, {"not a .bit file"}},
-        {"a bitstream whose length field is off", entry_bytes(28, 1, 0, 0, long_length), 1,
+        {"a bitstream whose length field is off",
+         entry_bytes(28, 1, 0, 0, long_length),
+         1,
          {"announces 17 bytes"}},
-        {"a CPLD image of part rows", entry_bytes(28, 9, 0, 0, Bytes(100, 0)), 1,
+        {"a CPLD image of part rows",
+         entry_bytes(28, 9, 0, 0, Bytes(100, 0)),
+         1,
          {"not a whole number of 16-byte rows"}},
         {"an empty CPLD image", entry_bytes(28, 0, 0, 0, {}), 1, {"empty CPLD image"}},
-        {"an EEPROM image without signature", entry_bytes(28, 2, 0, 0, eeprom(3, 0x5B)), 1,
+        {"an EEPROM image without signature",
+         entry_bytes(28, 2, 0, 0, eeprom(3, 0x5B)),
+         1,
          {"not the signature 0x5A"}},
-        {"an EEPROM image with a wrong count", entry_bytes(28, 8, 0, 0, eeprom(3, 0x5A, 6)), 1,
+        {"an EEPROM image with a wrong count",
+         entry_bytes(28, 8, 0, 0, eeprom(3, 0x5A, 6)),
+         1,
          {"byte count 24 does not match the 18 bytes"}},
-        {"a chip the updater never programs", entry_bytes(28, 5, 0, 0, cpld), 1,
+        {"a chip the updater never programs",
+         entry_bytes(28, 5, 0, 0, cpld),
+         1,
          {"chip 5 is not programmed"}},
         {"a chip the board lacks", entry_bytes(28, 12, 0, 0, cpld), 1, {"has no chip 12"}},
         {"a chip id out of range", entry_bytes(28, 40, 0, 0, cpld), 1, {"chip id 40 is out of range"}},
         {"an SVF image", entry_bytes(28, 0, 0, 1, cpld), 1, {"SVF image"}},
         {"another board type", entry_bytes(30, 0, 0, 0, cpld), 1, {"board type 30 (Unknown card)"}},
-        {"every finding of one entry", entry_bytes(28, 2, 0, 0, eeprom(3, 0x00, 1), 7), 1,
+        {"every finding of one entry",
+         entry_bytes(28, 2, 0, 0, eeprom(3, 0x00, 1), 7),
+         1,
          {"checksum 0x00000007", "not the signature", "byte count 19"}},
     };
 }
@@ -162,9 +176,9 @@ TEST(List, ShowsEveryEntryWithItsChecksumVerdict)
     ScratchDir dir;
     std::string path = dir.file("c.bin");
     Bytes cpld(32, 1);
-    zor::test::write_bytes(path, concat({entry_bytes(28, 0, 0x00020808, 0, cpld),
-                                         entry_bytes(28, 9, 0xFF010209, 0, cpld, 5),
-                                         entry_bytes(0xFFF, 1, 0x09090909, 1, cpld)}));
+    zor::test::write_bytes(
+        path, concat({entry_bytes(28, 0, 0x00020808, 0, cpld), entry_bytes(28, 9, 0xFF010209, 0, cpld, 5),
+                      entry_bytes(0xFFF, 1, 0x09090909, 1, cpld)}));
     Result r = zorfw({"list", path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
@@ -206,8 +220,8 @@ TEST_F(BuiltinImages, ExtractAndPackGiveTheSameContainerBack)
         const char *id;
         const char *version;
     };
-    const Chip chips[] = {{"0", "2.8.8.0"}, {"1", "2.6.22.1"}, {"2", "1.4.3.1"},
-                          {"8", "2.2.0.1"}, {"9", "1.2.9.0"}};
+    const Chip chips[] = {
+        {"0", "2.8.8.0"}, {"1", "2.6.22.1"}, {"2", "1.4.3.1"}, {"8", "2.2.0.1"}, {"9", "1.2.9.0"}};
     std::vector<std::string> pack = {"pack", dir->file("packed.bin"), "--board", "28"};
     for (const Chip &chip : chips) {
         std::string out = dir->file(std::string("chip") + chip.id);
@@ -278,7 +292,9 @@ TEST(Pack, RefusesBadCommandLinesAndImplausibleImagesWithoutWritingAnything)
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "2", plx}, 2, "image type"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--type", "x", plx}, 2, "image type"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", "--bogus", plx}, 2, "unknown option"},
-        {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", plx, "--chip", "8"}, 2, "after the last file"},
+        {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", plx, "--chip", "8"},
+         2,
+         "after the last file"},
         {{"--board", "28"}, 2, "no image files"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", dir.file("bad.bin")}, 1, "0x5A"},
         {{"--board", "28", "--chip", "2", "--version", "1.4.3.1", dir.file("empty.bin")}, 1, "empty file"},

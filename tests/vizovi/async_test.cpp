@@ -8,7 +8,7 @@ namespace {
 
 // Queries stay pending in the driver; with a delay they complete by themselves.
 class PendingQueries : public OpenedBelmar2 {
-  protected:
+protected:
     zorsim::testing::KeyValues settings() const override
     {
         return {{"pending", std::to_string(OXLINK_REQ_QUERY)}, {"pending.ms", delay_ms()}};
@@ -25,7 +25,7 @@ class PendingQueries : public OpenedBelmar2 {
 };
 
 class UnansweredQueries : public PendingQueries {
-  protected:
+protected:
     std::string delay_ms() const override { return "-1"; }
 };
 
@@ -67,8 +67,7 @@ TEST_F(PendingQueries, ReadyGivesBackTheDefaultSlotOnEveryPath)
     oxlink_query bad = query_record(KU_QUERY_DRIVERVERSION);
     bad.base.cmd_magic = 0;
     ASSERT_EQ(ox_driver_post(ku_, OXLINK_REQ_QUERY, &bad, nullptr), KU_ERROR_INTERNALMAGIC);
-    EXPECT_EQ(ox_driver_ready(ku_, &bad, nullptr, KU_ERROR_INTERNALMAGIC),
-              KU_ERROR_INTERNALMAGIC);
+    EXPECT_EQ(ox_driver_ready(ku_, &bad, nullptr, KU_ERROR_INTERNALMAGIC), KU_ERROR_INTERNALMAGIC);
     EXPECT_TRUE(drivercall_free());
 
     // A pending status without a request id.

@@ -20,10 +20,7 @@ struct TextCase {
     const char *text;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os)
-{
-    *os << c.code;
-}
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.code; }
 
 // The texts that callers and operators rely on, word for word.
 constexpr TextCase fixed_texts[] = {
@@ -107,10 +104,7 @@ bool is_unnamed(int code)
 
 class FixedErrorText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(FixedErrorText, ReadsWordForWord)
-{
-    EXPECT_STREQ(ku_geterrortext(GetParam().code), GetParam().text);
-}
+TEST_P(FixedErrorText, ReadsWordForWord) { EXPECT_STREQ(ku_geterrortext(GetParam().code), GetParam().text); }
 
 TEST_P(FixedErrorText, IsTheSameThroughTheHandleCallWithoutAHandle)
 {
@@ -128,8 +122,8 @@ TEST_P(UnknownErrorCode, GetsTheNoTextAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(OutsideAndGaps, UnknownErrorCode,
-                         testing::Values(-2, -1000, INT_MIN, MAXERRCODE, 252, 254, 1000, INT_MAX,
-                                         50, 129, 141, 173, 207, 221));
+                         testing::Values(-2, -1000, INT_MIN, MAXERRCODE, 252, 254, 1000, INT_MAX, 50, 129,
+                                         141, 173, 207, 221));
 
 TEST(ErrorTexts, GiveEveryNamedCodeATextOfNameStopAndSentence)
 {
@@ -181,7 +175,8 @@ TEST(ErrorDialog, PrintsTheFormattedMessageAsItIsAndReturnsZero)
     StreamCapture out(stdout);
     EXPECT_EQ(ox_error_dialog("card %d: %s", 3, "gone"), 0);
     EXPECT_EQ(ox_error_dialog("%x|%5.1f%%\n", 255u, 12.5), 0);
-    EXPECT_EQ(out.take(), "card 3: gone" "ff| 12.5%\n");
+    EXPECT_EQ(out.take(), "card 3: gone"
+                          "ff| 12.5%\n");
 }
 
 TEST(AssertDialog, ReportsExpressionFileAndLineWithoutFinalLineFeed)

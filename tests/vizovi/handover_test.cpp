@@ -40,7 +40,7 @@ constexpr int sleeping_answers = 20;
 // Queries stay pending and complete by themselves after 1 ms; the next 20
 // register requests are answered KU_ERROR_SLEEPING.
 class Handover : public OpenedBelmar2 {
-  protected:
+protected:
     void SetUp() override
     {
         {
@@ -64,9 +64,8 @@ class Handover : public OpenedBelmar2 {
     // is woken by hand so that the test can end.
     int poll_within_5s(ku_overlapped_internal *ov, int timeout)
     {
-        auto poll = std::async(std::launch::async, [this, ov, timeout] {
-            return ox_driver_poll(ku_, nullptr, timeout, ov);
-        });
+        auto poll = std::async(std::launch::async,
+                               [this, ov, timeout] { return ox_driver_poll(ku_, nullptr, timeout, ov); });
         if (poll.wait_for(5s) != std::future_status::ready) {
             ADD_FAILURE() << "the poll hangs on a completion that was already collected";
             pthread_mutex_lock(&h_->renderpoll.lock);
@@ -91,17 +90,14 @@ TEST_F(Handover, CompletionCollectedDuringASleepingPostLeavesNoStaleHandover)
     // first pause until the gate opens.
     oxlink_debug sleeper = debug_record(OXLINK_DEBUG_CSR_READ, 0x10);
     ku_overlapped_internal sleeper_ov{};
-    std::thread post([&] {
-        EXPECT_EQ(ox_driver_post(ku_, OXLINK_REQ_DEBUG, &sleeper, &sleeper_ov), KU_OK);
-    });
+    std::thread post([&] { EXPECT_EQ(ox_driver_post(ku_, OXLINK_REQ_DEBUG, &sleeper, &sleeper_ov), KU_OK); });
     {
         std::unique_lock lock(gate_mu);
         gate_cv.wait(lock, [] { return in_pause; });
     }
 
-    auto poller = std::async(std::launch::async, [&] {
-        return ox_driver_poll(ku_, nullptr, 1000, &first_ov);
-    });
+    auto poller =
+        std::async(std::launch::async, [&] { return ox_driver_poll(ku_, nullptr, 1000, &first_ov); });
     EXPECT_EQ(ox_driver_ready(ku_, &first, &first_ov, KU_ACTIVE), KU_OK);
     EXPECT_EQ(first.result, 0x00050000u);
     {
@@ -125,7 +121,7 @@ TEST_F(Handover, CompletionCollectedDuringASleepingPostLeavesNoStaleHandover)
 }
 
 class UnansweredHandover : public Handover {
-  protected:
+protected:
     std::string pending_ms() const override { return "-1"; }
 };
 

@@ -12,7 +12,7 @@
 namespace zortest {
 
 class InfoBoard : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { close(); }
 
     // Makes the board with these board.conf settings and opens it.

@@ -12,13 +12,14 @@
 
 namespace {
 
-using zortest::InfoBoard;
 using zorsim::testing::KeyValues;
+using zortest::InfoBoard;
 
 constexpr unsigned char fill = 0x5A;
 constexpr int32_t sentinel = 0x5A5A5A5A;
 
-template <typename T> T filled()
+template <typename T>
+T filled()
 {
     T value;
     std::memset(&value, fill, sizeof value);
@@ -36,7 +37,7 @@ bool all_zero(const unsigned char *p, size_t n)
 }
 
 class BoardReads : public InfoBoard {
-  protected:
+protected:
     void open_video(KeyValues more = {})
     {
         KeyValues settings = {{"video", "on"}};
@@ -103,7 +104,8 @@ TEST_F(BoardReads, RasterOutsideTheTableGivesTheDriverStatusAndZeros)
 {
     open_video();
     int count = -1;
-    ASSERT_EQ(ku_raster_status(ku, 0, filled<std::array<unsigned char, 332>>().data(), 332, &count, 0), KU_OK);
+    ASSERT_EQ(ku_raster_status(ku, 0, filled<std::array<unsigned char, 332>>().data(), 332, &count, 0),
+              KU_OK);
     std::array<unsigned char, 400> buffer;
     buffer.fill(fill);
     int again = -1;
@@ -123,7 +125,8 @@ TEST_F(BoardReads, MonitorBlockIsCopiedUpToItsSize)
     const unsigned char edid_header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     EXPECT_EQ(std::memcmp(buffer.data(), edid_header, sizeof edid_header), 0);
     for (size_t block = 0; block < 2; ++block)
-        EXPECT_EQ(std::accumulate(buffer.begin() + 128 * block, buffer.begin() + 128 * (block + 1), 0u) % 256, 0u)
+        EXPECT_EQ(std::accumulate(buffer.begin() + 128 * block, buffer.begin() + 128 * (block + 1), 0u) % 256,
+                  0u)
             << "block " << block;
     EXPECT_TRUE(all_fill(buffer.data() + 256, 1000 - 256));
 

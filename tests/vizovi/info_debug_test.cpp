@@ -26,7 +26,7 @@ std::string pattern(size_t n)
 }
 
 class RegisterAccess : public InfoBoard {
-  protected:
+protected:
     void SetUp() override { open({{"csr.0x40", "0x12345678"}, {"plx.0x260", "0xBA"}}); }
 };
 
@@ -91,8 +91,7 @@ TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
     ku_handle *other = nullptr;
     ASSERT_EQ(ku_openex(&other, "PCI,card:1", 14, 0, 0, 0), KU_OK);
     value = 99;
-    EXPECT_EQ(ox_debug_call(other, OXLINK_DEBUG_CSR_READ, 0x40, 0, &value),
-              static_cast<uint32_t>(KU_ACTIVE));
+    EXPECT_EQ(ox_debug_call(other, OXLINK_DEBUG_CSR_READ, 0x40, 0, &value), static_cast<uint32_t>(KU_ACTIVE));
     EXPECT_EQ(value, 0u);
     ku_close(other);
 }
@@ -101,11 +100,8 @@ TEST_F(RegisterAccess, UnansweredReadGivesZeroAfterAnAnsweredOne)
 // probe did, and counts the register requests that arrived with anything
 // but zeros there.
 class DataWritingBoard : public zorsim::Board {
-  public:
-    DataWritingBoard(const zorsim::BoardContext &context, int *dirty)
-        : Board(context), dirty_(dirty)
-    {
-    }
+public:
+    DataWritingBoard(const zorsim::BoardContext &context, int *dirty) : Board(context), dirty_(dirty) {}
     int csr_read(uint32_t, uint32_t &value) override { return read(value); }
     int csr_write(uint32_t, uint32_t) override { return KU_OK; }
     int plx_read(uint32_t, uint32_t &value) override { return read(value); }
@@ -122,7 +118,7 @@ class DataWritingBoard : public zorsim::Board {
         return status;
     }
 
-  private:
+private:
     static int read(uint32_t &value)
     {
         value = 0x5A;
@@ -131,8 +127,8 @@ class DataWritingBoard : public zorsim::Board {
     int *dirty_;
 };
 
-constexpr uint32_t register_ops[] = {OXLINK_DEBUG_CSR_READ, OXLINK_DEBUG_CSR_WRITE,
-                                     OXLINK_DEBUG_PLX_READ, OXLINK_DEBUG_PLX_WRITE};
+constexpr uint32_t register_ops[] = {OXLINK_DEBUG_CSR_READ, OXLINK_DEBUG_CSR_WRITE, OXLINK_DEBUG_PLX_READ,
+                                     OXLINK_DEBUG_PLX_WRITE};
 
 // Whatever one answer left behind, every register request leaves with an
 // all-zero data area, to the same board and to another one.
@@ -241,7 +237,7 @@ TEST_F(DebugText, FailedRequestGivesACountOfZero)
 }
 
 class DebugOptions : public InfoBoard {
-  protected:
+protected:
     void SetUp() override { open(); }
 
     std::vector<std::string> kept()
@@ -284,7 +280,7 @@ TEST_F(DebugOptions, LongestOptionFitsAndOneMoreIsRefused)
 }
 
 class Trace : public InfoBoard {
-  protected:
+protected:
     void SetUp() override { open(); }
 
     std::string trace_log() const

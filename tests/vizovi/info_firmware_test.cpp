@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(CardTypes, FirmwareTexts, ::testing::ValuesIn(text_case
                          [](const auto &param_info) { return std::string(param_info.param.name); });
 
 class FirmwareCheck : public InfoBoard {
-  protected:
+protected:
     void SetUp() override { open(firmware_settings({"1.2.3.4", "1.2.3.4", 6, {7, 8}})); }
 };
 

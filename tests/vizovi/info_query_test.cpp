@@ -9,8 +9,11 @@ class QueriedBoard : public InfoBoard {};
 
 TEST_F(QueriedBoard, AnswersIdentityQueriesFromTheBoard)
 {
-    open({{"devtype", "28"}, {"serial", "4711"}, {"hwversion", "2.6.22.1"},
-          {"driverversion", "0x07050000"}, {"query.87", "45"}});
+    open({{"devtype", "28"},
+          {"serial", "4711"},
+          {"hwversion", "2.6.22.1"},
+          {"driverversion", "0x07050000"},
+          {"query.87", "45"}});
     const struct {
         int code;
         int answer;

@@ -9,8 +9,8 @@
 
 namespace {
 
-using zortest::InfoBoard;
 using zorsim::testing::KeyValues;
+using zortest::InfoBoard;
 
 constexpr int32_t sentinel = 0x5A5A5A5A;
 
@@ -78,8 +78,9 @@ ku_info full_info()
     e.ysize = 1080;
     e.sync = 1;
     e.nbit = 10;
-    e.master = {0x01020304, 0x80, 97, 0x13, 125, 50, 3, 40, 1, 2, 4, 1, 5, 0x00100000, 250, 7, 8,
-                30, 0, 0x6, {0x21, 0, 0, 0x84}};
+    e.master = {0x01020304, 0x80, 97, 0x13, 125, 50,  3,
+                40,         1,    2,  4,    1,   5,   0x00100000,
+                250,        7,    8,  30,   0,   0x6, {0x21, 0, 0, 0x84}};
     e.setup = {4096000, 4000, 1000, 1, 0, 1, 0x11, 1, 0, 0, 1, 0, 0, 1920, 1080, {0}};
     e.video = {1500, 10, 900, 0x8000, 0x10000, 1, 2, 0, 0, 0x10009, 0, 0, 0, 29970, 0x00005000, 0};
     return e;
@@ -157,7 +158,7 @@ int expected_status(unsigned failed)
 }
 
 class BoardStatus : public InfoBoard {
-  protected:
+protected:
     // The record read from a fresh video board with these settings changed.
     ku_info status_of(const KeyValues &changed)
     {
@@ -213,7 +214,7 @@ TEST_F(BoardStatus, PositionShowsAsTimecodeAtTheMemoryRate)
         const char *fps, *position;
         int32_t positiontc;
     } cases[] = {
-        {"25", "1499", 0x00005924}, {"25", "1500", 0x00010000}, {"25", "90061", 0x01000211},
+        {"25", "1499", 0x00005924}, {"25", "1500", 0x00010000},   {"25", "90061", 0x01000211},
         {"0", "1500", 0},           {"30", "107999", 0x00595929},
     };
     for (const auto &c : cases) {

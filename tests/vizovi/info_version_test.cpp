@@ -33,7 +33,7 @@ uint32_t expected_build_date(const char *text)
 }
 
 class VersionedBoard : public InfoBoard {
-  protected:
+protected:
     // Two devices of three driver modules each; device 1 has its own
     // module 2.
     void SetUp() override
@@ -121,8 +121,8 @@ TEST_F(VersionedBoard, WalkOverDevicesAndModulesListsEveryEntryOnce)
         for (int module = 0; module < modules; ++module)
             seen.push_back(std::to_string(device) + ":" + read(device, module).module);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"0:zeze-var", "0:belmar2", "0:mainfpga", "0:cpld",
-                                              "1:zeze-var", "1:belmar2", "1:mainfpga", "1:ral"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:zeze-var", "0:belmar2", "0:mainfpga", "0:cpld", "1:zeze-var",
+                                              "1:belmar2", "1:mainfpga", "1:ral"}));
     EXPECT_EQ(read(1, 3).release.version, 0x01000209u); // 0.1.9.2
     EXPECT_EQ(stats().code(OXLINK_REQ_VERSIONS), 1u + 2 * (1u + 4u) + 1u);
 }
@@ -167,8 +167,8 @@ struct CheckCase {
 
 void PrintTo(const CheckCase &c, std::ostream *os)
 {
-    *os << "driver " << c.driver_module << ", application " << c.major << "." << c.minor << "."
-        << c.patch << "." << c.fix;
+    *os << "driver " << c.driver_module << ", application " << c.major << "." << c.minor << "." << c.patch
+        << "." << c.fix;
 }
 
 class VersionCheck : public InfoBoard, public ::testing::WithParamInterface<CheckCase> {};
@@ -180,15 +180,14 @@ TEST_P(VersionCheck, AgreesOnlyWhenApplicationLibraryAndDriverAllAre5007)
     EXPECT_EQ(ku_version_check(ku, c.major, c.minor, c.patch, c.fix), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VersionCheck,
-    ::testing::Values(CheckCase{"5.0.0.7", 5, 0, 0, 7, KU_OK},
-                      CheckCase{"5.0.0.6", 5, 0, 0, 7, KU_ERROR_PARAMETER},
-                      CheckCase{"2.6.22.1", 5, 0, 0, 7, KU_ERROR_PARAMETER},
-                      CheckCase{"5.0.0.7", 5, 0, 0, 6, KU_ERROR_PARAMETER},
-                      CheckCase{"5.0.0.7", 0, 5, 7, 0, KU_ERROR_PARAMETER},
-                      CheckCase{"5.0.0.7", 5, 0, 7, 0, KU_ERROR_PARAMETER},
-                      CheckCase{"5.0.0.7", 7, 0, 0, 5, KU_ERROR_PARAMETER}));
+INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
+                         ::testing::Values(CheckCase{"5.0.0.7", 5, 0, 0, 7, KU_OK},
+                                           CheckCase{"5.0.0.6", 5, 0, 0, 7, KU_ERROR_PARAMETER},
+                                           CheckCase{"2.6.22.1", 5, 0, 0, 7, KU_ERROR_PARAMETER},
+                                           CheckCase{"5.0.0.7", 5, 0, 0, 6, KU_ERROR_PARAMETER},
+                                           CheckCase{"5.0.0.7", 0, 5, 7, 0, KU_ERROR_PARAMETER},
+                                           CheckCase{"5.0.0.7", 5, 0, 7, 0, KU_ERROR_PARAMETER},
+                                           CheckCase{"5.0.0.7", 7, 0, 0, 5, KU_ERROR_PARAMETER}));
 
 TEST_F(InfoBoard, VersionCheckReportsAFailedListing)
 {
@@ -205,10 +204,8 @@ struct StampCase {
 };
 
 constexpr StampCase stamp_cases[] = {
-    {"Sep  6 2016", "08:32:09", 0x06092016, 0x00320800},
-    {"Jan  1 2000", "00:00:00", 0x01012000, 0x00000000},
-    {"Oct 10 2023", "23:59:59", 0x10102023, 0x00592300},
-    {"Dec 31 1999", "12:05:00", 0x31121999, 0x00051200},
+    {"Sep  6 2016", "08:32:09", 0x06092016, 0x00320800}, {"Jan  1 2000", "00:00:00", 0x01012000, 0x00000000},
+    {"Oct 10 2023", "23:59:59", 0x10102023, 0x00592300}, {"Dec 31 1999", "12:05:00", 0x31121999, 0x00051200},
     {"Feb 29 2024", "07:30:45", 0x29022024, 0x00300700},
 };
 

@@ -8,7 +8,16 @@
 
 namespace {
 
-enum class Expect { drivercall, none, rs422port, vsyncrec, vsyncdis, capture, fifo3, direct5 };
+enum class Expect {
+    drivercall,
+    none,
+    rs422port,
+    vsyncrec,
+    vsyncdis,
+    capture,
+    fifo3,
+    direct5
+};
 
 struct LockCase {
     int code;
@@ -46,7 +55,7 @@ const LockCase lock_cases[] = {
 };
 
 class LockSelection : public testing::TestWithParam<LockCase> {
-  protected:
+protected:
     void SetUp() override
     {
         h_->locked.fifo[3].initialized = 1;
@@ -56,14 +65,22 @@ class LockSelection : public testing::TestWithParam<LockCase> {
     {
         ku_locktable &t = h_->locked;
         switch (e) {
-        case Expect::drivercall: return &t.drivercall.lock;
-        case Expect::none: return nullptr;
-        case Expect::rs422port: return &t.rs422port.lock;
-        case Expect::vsyncrec: return &t.vsyncrec.lock;
-        case Expect::vsyncdis: return &t.vsyncdis.lock;
-        case Expect::capture: return &t.capture.lock;
-        case Expect::fifo3: return &t.fifo[3].lock;
-        case Expect::direct5: return &t.direct[5].lock;
+        case Expect::drivercall:
+            return &t.drivercall.lock;
+        case Expect::none:
+            return nullptr;
+        case Expect::rs422port:
+            return &t.rs422port.lock;
+        case Expect::vsyncrec:
+            return &t.vsyncrec.lock;
+        case Expect::vsyncdis:
+            return &t.vsyncdis.lock;
+        case Expect::capture:
+            return &t.capture.lock;
+        case Expect::fifo3:
+            return &t.fifo[3].lock;
+        case Expect::direct5:
+            return &t.direct[5].lock;
         }
         return nullptr;
     }
@@ -106,14 +123,10 @@ TEST(LockSelectionOfSlots, RefusesClosedAndOutOfRangeSlotsWithoutTouchingTheTabl
     h->locked.membarrier.initialized = 1;
     h->locked.audioapi.initialized = 1;
     const ClosedCase cases[] = {
-        {OXLINK_REQ_FIFO, 0, KU_ERROR_FIFOCLOSED},
-        {OXLINK_REQ_FIFO, 15, KU_ERROR_FIFOCLOSED},
-        {OXLINK_REQ_FIFO, 16, KU_ERROR_PARAMETER},
-        {OXLINK_REQ_FIFO, 17, KU_ERROR_PARAMETER},
-        {OXLINK_REQ_FIFO, 0xFFFFFFFF, KU_ERROR_PARAMETER},
-        {OXLINK_REQ_DIRECT, 0, KU_ERROR_DIRECT_CLOSED},
-        {OXLINK_REQ_DIRECT, 15, KU_ERROR_DIRECT_CLOSED},
-        {OXLINK_REQ_DIRECT, 16, KU_ERROR_PARAMETER},
+        {OXLINK_REQ_FIFO, 0, KU_ERROR_FIFOCLOSED},           {OXLINK_REQ_FIFO, 15, KU_ERROR_FIFOCLOSED},
+        {OXLINK_REQ_FIFO, 16, KU_ERROR_PARAMETER},           {OXLINK_REQ_FIFO, 17, KU_ERROR_PARAMETER},
+        {OXLINK_REQ_FIFO, 0xFFFFFFFF, KU_ERROR_PARAMETER},   {OXLINK_REQ_DIRECT, 0, KU_ERROR_DIRECT_CLOSED},
+        {OXLINK_REQ_DIRECT, 15, KU_ERROR_DIRECT_CLOSED},     {OXLINK_REQ_DIRECT, 16, KU_ERROR_PARAMETER},
         {OXLINK_REQ_DIRECT, 0x80000000, KU_ERROR_PARAMETER},
     };
     for (const ClosedCase &c : cases) {

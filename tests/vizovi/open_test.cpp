@@ -26,48 +26,42 @@ struct SearchCase {
     const char *device; // the node opened, when the open succeeds
 };
 
-void PrintTo(const SearchCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const SearchCase &c, std::ostream *os) { *os << c.name; }
 
 const SearchCase search_cases[] = {
-    {"SecondNodeOfAFamily", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
-     "/dev/belmar1"},
+    {"SecondNodeOfAFamily", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK, "/dev/belmar1"},
     {"MissingCard", {{"belmar", 0, 0}}, "PCI,card:1", KU_ERROR_DEVICENOTFOUND, nullptr},
     {"NoNodeAtAll", {}, "PCI,card:0", KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"BusyNodeIsCounted", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
-     "/dev/belmar1"},
-    {"BusyWantedNode", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:0",
-     KU_ERROR_DEVICEINUSE, nullptr},
+    {"BusyNodeIsCounted", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK, "/dev/belmar1"},
+    {"BusyWantedNode", {{"belmar", 0, EBUSY}, {"belmar", 1, 0}}, "PCI,card:0", KU_ERROR_DEVICEINUSE, nullptr},
     {"DeniedWantedNode", {{"belmar", 0, EACCES}}, "PCI,card:0", KU_ERROR_USERNOTALLOWED, nullptr},
-    {"NotPermittedWantedNode", {{"belmar", 0, EPERM}}, "PCI,card:0", KU_ERROR_USERNOTALLOWED,
-     nullptr},
-    {"DeniedNodeIsCounted", {{"belmar", 0, EACCES}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK,
-     "/dev/belmar1"},
+    {"NotPermittedWantedNode", {{"belmar", 0, EPERM}}, "PCI,card:0", KU_ERROR_USERNOTALLOWED, nullptr},
+    {"DeniedNodeIsCounted", {{"belmar", 0, EACCES}, {"belmar", 1, 0}}, "PCI,card:1", KU_OK, "/dev/belmar1"},
     {"OtherErrnoIsInUse", {{"belmar", 0, EIO}}, "PCI,card:0", KU_ERROR_DEVICEINUSE, nullptr},
-    {"FirstFamilyFirst", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:0", KU_OK,
-     "/dev/belmar0"},
-    {"IndexesRunAcrossFamilies", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:1", KU_OK,
-     "/dev/kstl0"},
+    {"FirstFamilyFirst", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:0", KU_OK, "/dev/belmar0"},
+    {"IndexesRunAcrossFamilies", {{"belmar", 0, 0}, {"kstl", 0, 0}}, "PCI,card:1", KU_OK, "/dev/kstl0"},
     {"BusyNodeCountsAcrossFamilies",
-     {{"belmar", 0, 0}, {"belmar", 1, EBUSY}, {"alder", 0, 0}}, "PCI,card:2", KU_OK,
+     {{"belmar", 0, 0}, {"belmar", 1, EBUSY}, {"alder", 0, 0}},
+     "PCI,card:2",
+     KU_OK,
      "/dev/alder0"},
-    {"FamiliesInTheirOrder", {{"hazel", 0, 0}, {"cedar", 0, 0}}, "PCI,card:1", KU_OK,
-     "/dev/hazel0"},
+    {"FamiliesInTheirOrder", {{"hazel", 0, 0}, {"cedar", 0, 0}}, "PCI,card:1", KU_OK, "/dev/hazel0"},
     {"MapleWhenNothingElse", {{"maple", 0, 0}}, "PCI,card:0", KU_OK, "/dev/maple0"},
-    {"MapleNotAfterOtherNodes", {{"birch", 0, 0}, {"maple", 0, 0}}, "PCI,card:1",
-     KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"RowanThenRowanx", {{"rowan", 0, 0}, {"rowanx", 0, 0}}, "RED,card:1", KU_OK,
-     "/dev/rowanx0"},
+    {"MapleNotAfterOtherNodes",
+     {{"birch", 0, 0}, {"maple", 0, 0}},
+     "PCI,card:1",
+     KU_ERROR_DEVICENOTFOUND,
+     nullptr},
+    {"RowanThenRowanx", {{"rowan", 0, 0}, {"rowanx", 0, 0}}, "RED,card:1", KU_OK, "/dev/rowanx0"},
     {"RedIgnoresPciNodes", {{"belmar", 0, 0}}, "RED", KU_ERROR_DEVICENOTFOUND, nullptr},
     {"RawNode", {{"ospreyraw", 0, 0}}, "RAW", KU_OK, "/dev/ospreyraw0"},
     {"NoCardMinusOne", {{"belmar", 0, 0}}, "PCI,card:-1", KU_ERROR_DEVICENOTFOUND, nullptr},
-    {"BlankEndsTheString", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI card:1", KU_OK,
-     "/dev/belmar0"},
+    {"BlankEndsTheString", {{"belmar", 0, 0}, {"belmar", 1, 0}}, "PCI card:1", KU_OK, "/dev/belmar0"},
     {"QuotedValueWithComma",
      {{"belmar", 0, 0}, {"belmar", 1, 0}, {"belmar", 2, 0}},
-     "PCI,desc=\"a,b\",card:2", KU_OK, "/dev/belmar2"},
+     "PCI,desc=\"a,b\",card:2",
+     KU_OK,
+     "/dev/belmar2"},
 };
 
 class NodeSearch : public SimBoards, public testing::WithParamInterface<SearchCase> {};
@@ -130,8 +124,7 @@ TEST_F(SimBoards, OpensWithADriverThatHasNoOpenRequest)
 
 TEST_F(SimBoards, KeepsTheOpenReplyInTheHandle)
 {
-    sim_.add_node("belmar", 0,
-                  {{"serial", "4711"}, {"cardtype", "28"}, {"trace", "5"}, {"openstatus", "0"}});
+    sim_.add_node("belmar", 0, {{"serial", "4711"}, {"cardtype", "28"}, {"trace", "5"}, {"openstatus", "0"}});
     ku_handle *ku = nullptr;
     ASSERT_EQ(ku_openex(&ku, "PCI,channel:2", updater_program, 0, 0, 0), KU_OK);
     const ku_record *h = ku_internal(ku);
@@ -159,10 +152,8 @@ TEST_F(SimBoards, SendsChannelAndOpenTypeOfTheString)
         uint32_t opentype_sent;
     };
     const Sent cases[] = {
-        {"PCI,channel:0", 0, 1, 0},
-        {"PCI", 0, 0, 0},
-        {"PCI,type:capture", 3, 0, 0x10000},
-        {"PCI,type:noio", 0, 0, 0xA0000000},
+        {"PCI,channel:0", 0, 1, 0},          {"PCI", 0, 0, 0},
+        {"PCI,type:capture", 3, 0, 0x10000}, {"PCI,type:noio", 0, 0, 0xA0000000},
         {"PCI", 0x20000, 0, 0x20000},
     };
     for (const Sent &c : cases) {
@@ -238,8 +229,7 @@ TEST_F(SimBoards, RefusesBadArgumentsAndStrings)
         {"PCI,type:bogus", KU_ERROR_KUOPENSTRING},
         {"PCI,foo=1", KU_ERROR_KUOPENSTRING},
         {"XYZ", KU_ERROR_KUOPENSTRING},
-        {"PCI,desc=0123456789012345678901234567890123456789012345678901234567890123",
-         KU_ERROR_KUOPENSTRING},
+        {"PCI,desc=0123456789012345678901234567890123456789012345678901234567890123", KU_ERROR_KUOPENSTRING},
     };
     for (const auto &[setup, status] : cases) {
         ku_handle *ku = reinterpret_cast<ku_handle *>(1);
@@ -284,7 +274,7 @@ TEST_F(SimBoards, CloseReleasesNodeAndMappings)
 
 // Saves and restores the variables an open consults.
 class OpenStringFromEnvironment : public SimBoards {
-  protected:
+protected:
     static constexpr const char *names[] = {"KXOPEN", "OXLINK", "KUMO_CMD"};
     void SetUp() override
     {

@@ -36,10 +36,7 @@ struct ParseCase {
     const char *desc;
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os)
-{
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
 const std::string long_value(64, 'x');
 const std::string longest_value(63, 'y');
@@ -127,7 +124,7 @@ TEST(OpenStringParameter, RefusesAValueLongerThanItsFieldAndWritesNothingPastIt)
 
 // Saves and restores the variables an open consults.
 class OpenStringSource : public testing::Test {
-  protected:
+protected:
     static constexpr const char *names[] = {"KXOPEN", "OXLINK", "KUMO_CMD"};
 
     void SetUp() override
@@ -153,7 +150,7 @@ class OpenStringSource : public testing::Test {
         return s ? s : "<none>";
     }
 
-  private:
+private:
     std::optional<std::string> saved_[3];
 };
 

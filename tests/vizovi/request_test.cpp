@@ -125,7 +125,7 @@ TEST_F(Requests, QueryStoresTheRegisterInTheCallersWordAndSendsARead)
 // A driver that answers register reads with 0x1234 and puts another
 // address into the reply's value fields, as a faulty one might.
 class AddressRewritingBoard : public zorsim::Board {
-  public:
+public:
     AddressRewritingBoard(const zorsim::BoardContext &context, uint32_t *elsewhere)
         : Board(context), elsewhere_(elsewhere)
     {
@@ -148,7 +148,7 @@ class AddressRewritingBoard : public zorsim::Board {
         return status;
     }
 
-  private:
+private:
     uint32_t *elsewhere_;
 };
 
@@ -187,10 +187,8 @@ TEST_F(Requests, RefusesClosedAndOutOfRangeSlotsWithoutSending)
         int status;
     };
     const SlotCase cases[] = {
-        {OXLINK_REQ_FIFO, 0, KU_ERROR_FIFOCLOSED},
-        {OXLINK_REQ_FIFO, 16, KU_ERROR_PARAMETER},
-        {OXLINK_REQ_FIFO, 0xFFFFFFFF, KU_ERROR_PARAMETER},
-        {OXLINK_REQ_DIRECT, 3, KU_ERROR_DIRECT_CLOSED},
+        {OXLINK_REQ_FIFO, 0, KU_ERROR_FIFOCLOSED},         {OXLINK_REQ_FIFO, 16, KU_ERROR_PARAMETER},
+        {OXLINK_REQ_FIFO, 0xFFFFFFFF, KU_ERROR_PARAMETER}, {OXLINK_REQ_DIRECT, 3, KU_ERROR_DIRECT_CLOSED},
         {OXLINK_REQ_DIRECT, 16, KU_ERROR_PARAMETER},
     };
     for (const SlotCase &c : cases) {

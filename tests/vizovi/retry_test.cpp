@@ -24,7 +24,7 @@ namespace vizovi_test {
 namespace {
 
 class SleepingDriver : public OpenedBelmar2 {
-  protected:
+protected:
     void SetUp() override
     {
         OpenedBelmar2::SetUp();
@@ -51,13 +51,9 @@ struct RetryCase {
     int sends;
 };
 
-void PrintTo(const RetryCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const RetryCase &c, std::ostream *os) { *os << c.what; }
 
-class SleepingDriverRetries : public SleepingDriver,
-                              public testing::WithParamInterface<RetryCase> {};
+class SleepingDriverRetries : public SleepingDriver, public testing::WithParamInterface<RetryCase> {};
 
 TEST_P(SleepingDriverRetries, SendsAgainEvery100msUpTo150Times)
 {

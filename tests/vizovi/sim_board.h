@@ -16,13 +16,13 @@ inline constexpr int updater_program = 14;
 
 // A board directory without boards; tests add the nodes they need.
 class SimBoards : public testing::Test {
-  protected:
+protected:
     zorsim::testing::SimDir sim_;
 };
 
 // Node 0 of "/dev/belmar%d", opened by "PCI,card:0".
 class OpenedBelmar2 : public SimBoards {
-  protected:
+protected:
     void SetUp() override
     {
         sim_.add_node("belmar", 0, settings());

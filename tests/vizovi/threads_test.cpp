@@ -26,12 +26,12 @@ struct ClassRequest {
 TEST_F(SharedHandle, ThreadsOfDifferentRequestClassesShareOneHandle)
 {
     const ClassRequest classes[] = {
-        {OXLINK_REQ_DEBUG, OXLINK_DEBUG_CSR_READ, KU_OK},       // drivercall
+        {OXLINK_REQ_DEBUG, OXLINK_DEBUG_CSR_READ, KU_OK},        // drivercall
         {OXLINK_REQ_CAPTURE_WAIT, 0, KU_ERROR_NOTSUPPORTED, 80}, // capture
-        {OXLINK_REQ_QUEUE_VSYNCWAIT, 1, KU_ERROR_NOTSUPPORTED}, // vsyncrec
-        {OXLINK_REQ_QUEUE_VSYNCWAIT, 2, KU_ERROR_NOTSUPPORTED}, // vsyncdis
-        {OXLINK_REQ_RS422, 0, KU_ERROR_NOTSUPPORTED},           // rs422port
-        {OXLINK_REQ_NOLOCK, 0, KU_ERROR_NOTSUPPORTED},          // none
+        {OXLINK_REQ_QUEUE_VSYNCWAIT, 1, KU_ERROR_NOTSUPPORTED},  // vsyncrec
+        {OXLINK_REQ_QUEUE_VSYNCWAIT, 2, KU_ERROR_NOTSUPPORTED},  // vsyncdis
+        {OXLINK_REQ_RS422, 0, KU_ERROR_NOTSUPPORTED},            // rs422port
+        {OXLINK_REQ_NOLOCK, 0, KU_ERROR_NOTSUPPORTED},           // none
     };
     constexpr int rounds = 200;
     std::atomic<int> wrong{0};
@@ -69,7 +69,7 @@ TEST_F(SharedHandle, ThreadsOfDifferentRequestClassesShareOneHandle)
 }
 
 class PendingQueries : public OpenedBelmar2 {
-  protected:
+protected:
     zorsim::testing::KeyValues settings() const override
     {
         return {{"pending", std::to_string(OXLINK_REQ_QUERY)}, {"pending.ms", delay_ms_}};
@@ -121,8 +121,7 @@ TEST_F(PendingQueries, CancelEndsAWaitInAnotherThread)
     oxlink_query rec = query_record(KU_QUERY_DRIVERVERSION);
     ku_overlapped_internal ov{};
     ASSERT_EQ(ox_driver_post(ku_, OXLINK_REQ_QUERY, &rec, &ov), KU_ACTIVE);
-    auto waiter = std::async(std::launch::async,
-                             [&] { return ox_driver_ready(ku_, &rec, &ov, KU_ACTIVE); });
+    auto waiter = std::async(std::launch::async, [&] { return ox_driver_ready(ku_, &rec, &ov, KU_ACTIVE); });
     // Whether the wait has begun or not, the cancel must end it.
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
         << "nothing completes the request but the cancel";

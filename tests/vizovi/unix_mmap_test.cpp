@@ -12,7 +12,7 @@
 namespace {
 
 class MemoryNode : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         fd_ = memfd_create("node", MFD_CLOEXEC);

@@ -74,8 +74,7 @@ TEST(UnixRequest, FailedIoctlIsATransportError)
     rec.base.cmd_reply = 0;
     EXPECT_EQ(ox_driver_unix_ioctl(-1, OXLINK_REQ_QUERY, &rec.base), KU_ERROR_IOCTL_FAILED);
     int id = 77;
-    EXPECT_EQ(ox_driver_unix_asyncioctl(-1, OXLINK_REQ_QUERY, &rec.base, &id),
-              KU_ERROR_IOCTL_FAILED);
+    EXPECT_EQ(ox_driver_unix_asyncioctl(-1, OXLINK_REQ_QUERY, &rec.base, &id), KU_ERROR_IOCTL_FAILED);
     EXPECT_EQ(id, 77) << "no id without a request";
 }
 

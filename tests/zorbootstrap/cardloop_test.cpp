@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "../support/stream_capture.h"
+#include "../support/test_names.h"
 #include "frontend.h"
 #include "testing/sim_dir.h"
 #include "updater_support.h"
-#include "../support/test_names.h"
 
 using zor::test::StdinFeed;
 using zor::test::StreamCapture;
@@ -37,7 +37,10 @@ int record_update(bs_handle *pbs, bs_device_setup *, unsigned int)
     return pbs->serial == failing_serial ? KU_ERROR_FLASH_VERIFY : KU_OK;
 }
 
-std::string board(int serial) { return "\n 'Testboard' (" + std::to_string(serial) + ") Current Firmware: 2.6.22.1\n"; }
+std::string board(int serial)
+{
+    return "\n 'Testboard' (" + std::to_string(serial) + ") Current Firmware: 2.6.22.1\n";
+}
 const std::string question = "\nAre you sure that you want to continue?\n"
                              "Press 'y' (one card) or 'a' (all cards) and 'Enter' to continue,\n"
                              "or any other key and 'Enter' to abort:";
@@ -47,8 +50,8 @@ const std::string incomplete =
     "\nFirmware upgrade incomplete!\nPlease cold reboot the system and run the firmware updater "
     "again to complete the firmware upgrade process.\n";
 const std::string no_board = "\nNo board found.\n\n";
-const std::string update_failed = std::string("\nUpdate failed: '") +
-                                  ku_geterrortext(KU_ERROR_FLASH_VERIFY) + "'\n\n";
+const std::string update_failed =
+    std::string("\nUpdate failed: '") + ku_geterrortext(KU_ERROR_FLASH_VERIFY) + "'\n\n";
 const std::string confirm = "\nAn error occured, please confirm with Enter before proceeding.\n";
 
 // One simulated board per card index; settings beyond the Belmar2 identity.
@@ -157,7 +160,15 @@ std::vector<LoopCase> loop_cases()
          {},
          {},
          ""},
-        {"force reaches the board routine", {{5, {}}}, opts(true, true), "", board(5) + finished, 0, {5}, {0}, ""},
+        {"force reaches the board routine",
+         {{5, {}}},
+         opts(true, true),
+         "",
+         board(5) + finished,
+         0,
+         {5},
+         {0},
+         ""},
         {"failure asks for confirmation",
          {{666, {}}, {77, {}}},
          opts(),
@@ -180,8 +191,8 @@ std::vector<LoopCase> loop_cases()
          {{5, busy}, {77, {}}},
          opts(true),
          "",
-         std::string("ku_openex(PCI,card:0) failed: ") + ku_geterrortext(KU_ERROR_DEVICEINUSE) +
-             "\n" + board(77) + finished,
+         std::string("ku_openex(PCI,card:0) failed: ") + ku_geterrortext(KU_ERROR_DEVICEINUSE) + "\n" +
+             board(77) + finished,
          0,
          {77},
          {1},
@@ -208,9 +219,8 @@ std::vector<LoopCase> loop_cases()
          {{5, denied}, {77, busy}},
          opts(true),
          "",
-         std::string("ku_openex(PCI,card:0) failed: ") +
-             ku_geterrortext(KU_ERROR_USERNOTALLOWED) + "\nku_openex(PCI,card:1) failed: " +
-             ku_geterrortext(KU_ERROR_DEVICEINUSE) + "\n" + no_board,
+         std::string("ku_openex(PCI,card:0) failed: ") + ku_geterrortext(KU_ERROR_USERNOTALLOWED) +
+             "\nku_openex(PCI,card:1) failed: " + ku_geterrortext(KU_ERROR_DEVICEINUSE) + "\n" + no_board,
          BS_EXIT_NO_BOARD,
          {},
          {},
@@ -219,8 +229,8 @@ std::vector<LoopCase> loop_cases()
          {{5, no_version}, {77, {}}},
          opts(true),
          "",
-         std::string("ku_query(KU_QUERY_HW_EPLDVERSION) failed: ") +
-             ku_geterrortext(KU_ERROR_NOTSUPPORTED) + "\n" + board(77) + finished,
+         std::string("ku_query(KU_QUERY_HW_EPLDVERSION) failed: ") + ku_geterrortext(KU_ERROR_NOTSUPPORTED) +
+             "\n" + board(77) + finished,
          0,
          {77},
          {0, 1},
@@ -229,8 +239,7 @@ std::vector<LoopCase> loop_cases()
          {{5, resources}, {77, {}}},
          opts(true),
          "",
-         std::string("ku_openex(PCI,card:0) failed: ") +
-             ku_geterrortext(KU_ERROR_DRIVER_RESOURCES) +
+         std::string("ku_openex(PCI,card:0) failed: ") + ku_geterrortext(KU_ERROR_DRIVER_RESOURCES) +
              "\n\nTo flash firmware on Mac OS X > 10.9, you have to unload the "
              "\"com.apple.driver.AppleUSBFTDI\" first.\n Please execute: \"sudo kextunload -b "
              "com.apple.driver.AppleUSBFTDI\"\n\n" +
@@ -263,9 +272,8 @@ TEST_P(CardLoop, UpdatesTheSelectedBoardsAndClosesEveryOne)
 {
     const LoopCase &c = GetParam();
     for (size_t i = 0; i < c.boards.size(); ++i) {
-        KeyValues settings = {{"devtype", "28"},
-                              {"serial", std::to_string(c.boards[i].serial)},
-                              {"query.81", "0x01020616"}};
+        KeyValues settings = {
+            {"devtype", "28"}, {"serial", std::to_string(c.boards[i].serial)}, {"query.81", "0x01020616"}};
         for (const auto &kv : c.boards[i].extra) {
             if (kv.second.empty())
                 std::erase_if(settings, [&](const auto &s) { return s.first == kv.first; });
@@ -300,8 +308,7 @@ TEST_P(CardLoop, UpdatesTheSelectedBoardsAndClosesEveryOne)
     EXPECT_EQ(reached, c.reached);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, CardLoop, testing::ValuesIn(loop_cases()),
-                         zor::test_names::NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(Boards, CardLoop, testing::ValuesIn(loop_cases()), zor::test_names::NamedByWhat());
 
 TEST(CardLoopPrompt, AsksFromTheOptionsAndKeepsAnAllCardsAnswer)
 {

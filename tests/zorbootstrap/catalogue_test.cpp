@@ -45,8 +45,8 @@ protected:
 
     int ask(unsigned int chipid, Outputs &out)
     {
-        return belmar2_bitfile(&setup, chipid, &out.type, &out.version, out.description,
-                               &out.buffer, &out.size);
+        return belmar2_bitfile(&setup, chipid, &out.type, &out.version, out.description, &out.buffer,
+                               &out.size);
     }
 
     bs_device_setup setup = gcards[0];
@@ -138,8 +138,7 @@ int convert_without_memory()
         return 100;
     bs_device_setup setup = gcards[0];
     Outputs out;
-    int result = belmar2_bitfile(&setup, 0, &out.type, &out.version, out.description, &out.buffer,
-                                 &out.size);
+    int result = belmar2_bitfile(&setup, 0, &out.type, &out.version, out.description, &out.buffer, &out.size);
     return result == KU_ERROR_MALLOC && setup.converted[0].buffer == nullptr ? 0 : 1;
 }
 
@@ -156,12 +155,8 @@ TEST(BuiltinSession, ReleasesConvertedImagesWithTheSession)
     ASSERT_EQ(bs_init_data(&pbs, nullptr, 0), KU_OK);
     Outputs out;
     bs_device_setup &entry = pbs->cards[0];
-    ASSERT_EQ(entry.bitfile(&entry, 0, &out.type, &out.version, out.description, &out.buffer,
-                            &out.size),
-              0);
-    ASSERT_EQ(entry.bitfile(&entry, 9, &out.type, &out.version, out.description, &out.buffer,
-                            &out.size),
-              0);
+    ASSERT_EQ(entry.bitfile(&entry, 0, &out.type, &out.version, out.description, &out.buffer, &out.size), 0);
+    ASSERT_EQ(entry.bitfile(&entry, 9, &out.type, &out.version, out.description, &out.buffer, &out.size), 0);
     EXPECT_NE(entry.converted[0].buffer, nullptr);
     EXPECT_NE(entry.converted[9].buffer, nullptr);
     bs_free(pbs);
@@ -171,8 +166,8 @@ class ContainerCatalogue : public testing::Test {
 protected:
     int ask(unsigned int chipid, Outputs &out)
     {
-        return kestrel_bitfile_data(&setup, chipid, &out.type, &out.version, out.description,
-                                    &out.buffer, &out.size);
+        return kestrel_bitfile_data(&setup, chipid, &out.type, &out.version, out.description, &out.buffer,
+                                    &out.size);
     }
 
     bs_device_setup setup{};
@@ -180,7 +175,7 @@ protected:
 
 TEST_F(ContainerCatalogue, NamesEveryChipWhetherOrNotItsSlotHoldsAnImage)
 {
-    const char *names[] = {"machxo2", "virtex7 0", "plx eeprom", "pgood", "hotplug",
+    const char *names[] = {"machxo2", "virtex7 0", "plx eeprom", "pgood",      "hotplug",
                            "jtag",    "powerup",   "ral",        "plx eeprom", "sdi3g"};
     for (unsigned int chipid = 0; chipid < 10; ++chipid) {
         Outputs out;
@@ -229,8 +224,8 @@ TEST_F(ContainerCatalogue, CopiesTheSlotIntoWhicheverOutputsAreGiven)
 
 TEST_F(ContainerCatalogue, DatesTheBitstreamFromItsSlotWithoutReadingPastIt)
 {
-    setup.data[1] = bs_image_slot{const_cast<unsigned char *>(fw_ic1_top_2_6_22_1_bit_start),
-                                  28734918, 0x01020616, 0};
+    setup.data[1] =
+        bs_image_slot{const_cast<unsigned char *>(fw_ic1_top_2_6_22_1_bit_start), 28734918, 0x01020616, 0};
     Outputs out;
     ASSERT_EQ(ask(1, out), 0);
     EXPECT_STREQ(out.description, "virtex7 20160905");

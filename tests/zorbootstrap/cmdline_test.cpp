@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../support/stream_capture.h"
+#include "../support/test_names.h"
 #include "frontend.h"
 #include "updater_support.h"
-#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::ScratchDir;
@@ -17,8 +17,16 @@ using zor::test::StreamCapture;
 
 namespace {
 
-enum class Dump { none, written, failed };
-enum class Load { none, loaded, failed };
+enum class Dump {
+    none,
+    written,
+    failed
+};
+enum class Load {
+    none,
+    loaded,
+    failed
+};
 
 struct GrammarCase {
     const char *what;
@@ -32,16 +40,15 @@ struct GrammarCase {
 // Names the case in test listings.
 void PrintTo(const GrammarCase &c, std::ostream *os) { *os << c.what; }
 
-GrammarCase gc(const char *what, std::vector<std::string> args, bs_options options,
-               Dump dump = Dump::none, Load load = Load::none, std::string out = "")
+GrammarCase gc(const char *what, std::vector<std::string> args, bs_options options, Dump dump = Dump::none,
+               Load load = Load::none, std::string out = "")
 {
     return GrammarCase{what, std::move(args), options, dump, load, std::move(out)};
 }
 
 const std::string dump_failed = "Dump failed: 'KU_ERROR_FILEWRITE. Couldn't write to file.'\n\n";
 
-bs_options opts(bool bad, bool all = false, bool force = false, uint32_t serial = 0,
-                int cardid = -1)
+bs_options opts(bool bad, bool all = false, bool force = false, uint32_t serial = 0, int cardid = -1)
 {
     return bs_options{bad, all, force, serial, cardid};
 }
@@ -84,18 +91,18 @@ const GrammarCase grammar_cases[] = {
     gc("card and serial", {"-c", "2", "-s", "77"}, opts(false, false, false, 77, 2)),
     gc("dump after a usage error", {"-x", "-w", "{dir}/out.bin"}, opts(true), Dump::written),
     gc("arguments after a dump are not examined", {"-w", "{dir}/out.bin", "-x", "-a"}, opts(false),
-     Dump::written),
-    gc("dump holds built-in images after -r", {"-r", "{dir}/good.bin", "-w", "{dir}/out.bin"},
-     opts(false), Dump::written, Load::loaded),
+       Dump::written),
+    gc("dump holds built-in images after -r", {"-r", "{dir}/good.bin", "-w", "{dir}/out.bin"}, opts(false),
+       Dump::written, Load::loaded),
     gc("dump without file name", {"-a", "-w"}, opts(true, true)),
     gc("dump with glued name", {"-wout.bin"}, opts(true)),
-    gc("dump that cannot be written", {"-w", "{dir}/missing/out.bin", "-a"}, opts(false),
-     Dump::failed, Load::none, dump_failed),
+    gc("dump that cannot be written", {"-w", "{dir}/missing/out.bin", "-a"}, opts(false), Dump::failed,
+       Load::none, dump_failed),
     gc("missing container", {"-r", "{dir}/missing.bin"}, opts(false), Dump::none, Load::failed),
-    gc("the last -r counts when it fails", {"-r", "{dir}/good.bin", "-r", "{dir}/missing.bin"},
-     opts(false), Dump::none, Load::failed),
-    gc("the last -r counts when it loads", {"-r", "{dir}/missing.bin", "-r", "{dir}/good.bin"},
-     opts(false), Dump::none, Load::loaded),
+    gc("the last -r counts when it fails", {"-r", "{dir}/good.bin", "-r", "{dir}/missing.bin"}, opts(false),
+       Dump::none, Load::failed),
+    gc("the last -r counts when it loads", {"-r", "{dir}/missing.bin", "-r", "{dir}/good.bin"}, opts(false),
+       Dump::none, Load::loaded),
 };
 
 class Grammar : public testing::TestWithParam<GrammarCase> {};
@@ -104,8 +111,7 @@ TEST_P(Grammar, ParsesTheCommandLine)
 {
     const GrammarCase &c = GetParam();
     ScratchDir dir;
-    zor::test::write_bytes(dir.file("good.bin"),
-                           zor::test::entry_bytes(28, 0, 1, 0, Bytes(32, 0x11)));
+    zor::test::write_bytes(dir.file("good.bin"), zor::test::entry_bytes(28, 0, 1, 0, Bytes(32, 0x11)));
     std::vector<std::string> args{"zorbootstrap"};
     for (std::string arg : c.args) {
         if (size_t at = arg.find("{dir}/"); at != std::string::npos)

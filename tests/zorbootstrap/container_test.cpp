@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "../support/stream_capture.h"
+#include "../support/test_names.h"
 #include "kestrel.h"
 #include "session_internal.h"
 #include "updater_support.h"
-#include "../support/test_names.h"
 
 using zor::test::Bytes;
 using zor::test::concat;
@@ -138,9 +138,9 @@ TEST_F(BuiltinContainer, RefusesAChangedByteInTheBitstream)
 
 TEST(ContainerChecksum, RefusesEveryOneChangedDataByteOfEveryEntry)
 {
-    const Bytes good = concat({entry_bytes(belmar2, 0, 1, 0, pattern(48, 1)),
-                               entry_bytes(belmar2, 2, 2, 0, pattern(17, 2)),
-                               entry_bytes(belmar2, 9, 3, 0, pattern(32, 3))});
+    const Bytes good =
+        concat({entry_bytes(belmar2, 0, 1, 0, pattern(48, 1)), entry_bytes(belmar2, 2, 2, 0, pattern(17, 2)),
+                entry_bytes(belmar2, 9, 3, 0, pattern(32, 3))});
     ASSERT_EQ(load(good).result, KU_OK);
     size_t offset = 0;
     while (offset < good.size()) {
@@ -195,25 +195,43 @@ std::vector<LoadCase> load_cases()
     return {
         {"a first header with a wrong magic", wrong_magic, KU_ERROR_FILEREAD, 0, {}},
         {"a chip id above 31", entry_bytes(belmar2, 32, 0, 0, image), KU_ERROR_PROGRAM, 1, {}},
-        {"a checksum that does not match", entry_bytes(belmar2, 1, 0, 0, image, 0x12345678),
-         KU_ERROR_CHECKWORD, 1, {1}},
-        {"a board type without built-in setup", entry_bytes(30, 1, 0, 0, image),
-         KU_ERROR_NOTIMPLEMENTED, 1, {1}},
+        {"a checksum that does not match",
+         entry_bytes(belmar2, 1, 0, 0, image, 0x12345678),
+         KU_ERROR_CHECKWORD,
+         1,
+         {1}},
+        {"a board type without built-in setup",
+         entry_bytes(30, 1, 0, 0, image),
+         KU_ERROR_NOTIMPLEMENTED,
+         1,
+         {1}},
         {"a chip id above 31 beats a bad checksum and board type",
-         entry_bytes(30, 40, 0, 0, image, 1), KU_ERROR_PROGRAM, 1, {}},
-        {"a bad checksum beats an unknown board type", entry_bytes(30, 1, 0, 0, image, 1),
-         KU_ERROR_CHECKWORD, 1, {1}},
+         entry_bytes(30, 40, 0, 0, image, 1),
+         KU_ERROR_PROGRAM,
+         1,
+         {}},
+        {"a bad checksum beats an unknown board type",
+         entry_bytes(30, 1, 0, 0, image, 1),
+         KU_ERROR_CHECKWORD,
+         1,
+         {1}},
         {"loading stops at the first refused entry",
          concat({entry_bytes(belmar2, 1, 0, 0, image, 1), entry_bytes(belmar2, 2, 0, 0, image)}),
-         KU_ERROR_CHECKWORD, 1, {1}},
+         KU_ERROR_CHECKWORD,
+         1,
+         {1}},
         {"a second good entry after a wrong magic is never reached",
-         concat({good, wrong_magic, entry_bytes(belmar2, 2, 0, 0, image)}), KU_ERROR_FILEREAD, 1,
+         concat({good, wrong_magic, entry_bytes(belmar2, 2, 0, 0, image)}),
+         KU_ERROR_FILEREAD,
+         1,
          {1}},
         {"a header cut off by the end of the data", truncated_header, KU_ERROR_FILEREAD, 1, {1}},
-        {"an image that runs past the end of the data", concat({good, overrun}),
-         KU_ERROR_FILEREAD, 1, {1}},
+        {"an image that runs past the end of the data", concat({good, overrun}), KU_ERROR_FILEREAD, 1, {1}},
         {"an empty image with checksum 0",
-         concat({good, entry_bytes(belmar2, 3, 0, 0, {}, 0)}), KU_OK, 1, {1}},
+         concat({good, entry_bytes(belmar2, 3, 0, 0, {}, 0)}),
+         KU_OK,
+         1,
+         {1}},
     };
 }
 
@@ -235,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, ContainerLoad, testing::ValuesIn(load_cases())
 TEST(ContainerEntries, ALaterEntryForTheSameChipReplacesTheEarlierOne)
 {
     Bytes first = pattern(32, 1), second = pattern(48, 2);
-    Loaded loaded = load(concat({entry_bytes(belmar2, 9, 1, 0, first),
-                                 entry_bytes(belmar2, 2, 5, 0, first),
+    Loaded loaded = load(concat({entry_bytes(belmar2, 9, 1, 0, first), entry_bytes(belmar2, 2, 5, 0, first),
                                  entry_bytes(belmar2, 9, 2, 0, second)}));
     ASSERT_EQ(loaded.result, KU_OK);
     ASSERT_EQ(loaded.session->cardcount, 1u);
@@ -345,9 +362,8 @@ TEST_F(ContainerFile, RefusesAFileWhoseSizeDoesNotFitThirtyTwoBits)
     }
 }
 
-int failing_catalogue(bs_device_setup *, unsigned int chipid, unsigned int *ptype,
-                      unsigned int *pversion, char *, unsigned char **pbuffer,
-                      unsigned int *pbuffersize)
+int failing_catalogue(bs_device_setup *, unsigned int chipid, unsigned int *ptype, unsigned int *pversion,
+                      char *, unsigned char **pbuffer, unsigned int *pbuffersize)
 {
     static unsigned char image[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     if (chipid == 2)
@@ -377,8 +393,7 @@ TEST_F(ContainerFile, AFailedDumpLeavesTheNamedFileAsItWas)
     EXPECT_EQ(zor::test::read_bytes(path), previous);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.bin"});
 
-    EXPECT_EQ(bs_write_file(session.get(), dir.file("no/such/folder.bin").c_str()),
-              KU_ERROR_FILEWRITE);
+    EXPECT_EQ(bs_write_file(session.get(), dir.file("no/such/folder.bin").c_str()), KU_ERROR_FILEWRITE);
 }
 
 TEST_F(ContainerFile, WritesOnlyBoardTypesWithChipsAndChipsWithImages)
@@ -392,8 +407,8 @@ TEST_F(ContainerFile, WritesOnlyBoardTypesWithChipsAndChipsWithImages)
     session->cards[1].devtype = 31; // no catalogue
     session->cards[2].devtype = 26;
     session->cards[2].bitfile = [](bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
-                                   unsigned int *pversion, char *pdescription,
-                                   unsigned char **pbuffer, unsigned int *pbuffersize) {
+                                   unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
+                                   unsigned int *pbuffersize) {
         return chipid == 2 ? -1
                            : failing_catalogue(psetup, chipid == 1 ? 0 : chipid, ptype, pversion,
                                                pdescription, pbuffer, pbuffersize);

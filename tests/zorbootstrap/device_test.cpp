@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "session_fixture.h"
 #include "../support/stream_capture.h"
+#include "session_fixture.h"
 #include "session_internal.h"
 #include "testing/sim_dir.h"
 

@@ -20,9 +20,8 @@ using zor::test::ScratchDir;
 namespace {
 
 // Three chips of eight bytes each: a container of 3 * (24 + 8) bytes.
-int tiny_catalogue(bs_device_setup *, unsigned int chipid, unsigned int *ptype,
-                   unsigned int *pversion, char *, unsigned char **pbuffer,
-                   unsigned int *pbuffersize)
+int tiny_catalogue(bs_device_setup *, unsigned int chipid, unsigned int *ptype, unsigned int *pversion,
+                   char *, unsigned char **pbuffer, unsigned int *pbuffersize)
 {
     static unsigned char image[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     *ptype = 0;
@@ -35,7 +34,7 @@ int tiny_catalogue(bs_device_setup *, unsigned int chipid, unsigned int *ptype,
 constexpr size_t dump_size = 3 * (24 + 8);
 
 class DumpTarget : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         bs_handle *pbs = nullptr;
@@ -47,10 +46,7 @@ class DumpTarget : public testing::Test {
         old_contents = Bytes(500, 0x55);
     }
     int dump(const std::string &path) { return bs_write_file(session.get(), path.c_str()); }
-    bool is_dump(const std::string &path) const
-    {
-        return zor::test::read_bytes(path).size() == dump_size;
-    }
+    bool is_dump(const std::string &path) const { return zor::test::read_bytes(path).size() == dump_size; }
     static struct stat lstat_of(const std::string &path)
     {
         struct stat st {};
@@ -97,8 +93,7 @@ TEST_F(DumpTarget, SymbolicLinksAreFollowedToTheirFinalTarget)
     }
     // Nothing left behind beside the targets.
     for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.file(""))) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".zor", 0), std::string::npos)
-            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".zor", 0), std::string::npos) << entry.path();
     }
 }
 

@@ -13,10 +13,7 @@ struct VersionCase {
     unsigned int word;
 };
 
-void PrintTo(const VersionCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const VersionCase &c, std::ostream *os) { *os << c.name; }
 
 class BuiltInVersion : public testing::TestWithParam<VersionCase> {};
 
@@ -30,12 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
     Belmar2, BuiltInVersion,
     testing::Values(
         VersionCase{"machxo2", belmar2_machxo2_version, "288", jedec_scan_version, 0x00020808u},
-        VersionCase{"virtex7", belmar2_virtex7_version, "2.6.22.1", ospreyx_scan_version,
-                    0x01020616u},
+        VersionCase{"virtex7", belmar2_virtex7_version, "2.6.22.1", ospreyx_scan_version, 0x01020616u},
         VersionCase{"plx", belmar2_plx_version, "1.4.3.1", ospreyx_scan_version, 0x01010403u},
         VersionCase{"plxca", belmar2_plxca_version, "2.2.0.1", ospreyx_scan_version, 0x01020200u},
-        VersionCase{"jed_sdi3g", belmar2_jed_sdi3g_version, "129", jedec_scan_version,
-                    0x00010209u}),
+        VersionCase{"jed_sdi3g", belmar2_jed_sdi3g_version, "129", jedec_scan_version, 0x00010209u}),
     [](const testing::TestParamInfo<VersionCase> &param_info) { return std::string(param_info.param.name); });
 
 TEST(BuiltInVersion, KeepsTheUnusedSvfVersions)

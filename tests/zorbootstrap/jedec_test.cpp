@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/test_names.h"
 #include "bootstrap.h"
 #include "builtin_images.h"
-#include "../support/test_names.h"
 
 namespace {
 
@@ -27,18 +27,15 @@ Conversion convert(std::string_view text, size_t allocated)
 {
     std::vector<unsigned char> buffer(allocated + 16, untouched);
     unsigned int filled = 12345;
-    bs_jed_to_bit(reinterpret_cast<const unsigned char *>(text.data()), text.size(), buffer.data(),
-                  allocated, &filled);
+    bs_jed_to_bit(reinterpret_cast<const unsigned char *>(text.data()), text.size(), buffer.data(), allocated,
+                  &filled);
     for (size_t i = allocated; i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], untouched) << "guard byte " << i - allocated << " overwritten";
     buffer.resize(allocated);
     return {buffer, filled};
 }
 
-Conversion convert(std::string_view text)
-{
-    return convert(text, text.size());
-}
+Conversion convert(std::string_view text) { return convert(text, text.size()); }
 
 // The conversion step by step as the rules state it: a line buffer while
 // looking for the start line, one fuse at a time afterwards.
@@ -78,10 +75,7 @@ Conversion reference(std::string_view text, size_t allocated)
     return {output, state == 2 ? static_cast<unsigned int>(output_count) : 0u};
 }
 
-std::vector<unsigned char> bytes(std::initializer_list<unsigned char> list)
-{
-    return list;
-}
+std::vector<unsigned char> bytes(std::initializer_list<unsigned char> list) { return list; }
 
 std::string fuse_rows(size_t rows, unsigned seed, std::vector<unsigned char> *packed)
 {
@@ -108,10 +102,7 @@ struct EdgeCase {
     unsigned int filled;
 };
 
-void PrintTo(const EdgeCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.what; }
 
 std::vector<EdgeCase> edge_cases()
 {
@@ -120,8 +111,7 @@ std::vector<EdgeCase> edge_cases()
         {"two bytes", "L0000000\n1000000001000000*", bytes({0x80, 0x40}), 2},
         {"seven-digit start line", "L000000\n1000000001000000*", bytes({0x80, 0x40}), 2},
         {"dropped trailing fuses", "L0000000\n1000000001*", bytes({0x80}), 1},
-        {"blanks everywhere",
-         "L0000000\r\n\t1 0 0 0\r\n0000\n\n\t01\r000 000*", bytes({0x80, 0x40}), 2},
+        {"blanks everywhere", "L0000000\r\n\t1 0 0 0\r\n0000\n\n\t01\r000 000*", bytes({0x80, 0x40}), 2},
         {"start line after a header", header + "L0000000\r\n11110000\r\n00001111\r\n*\r\n",
          bytes({0xF0, 0x0F}), 2},
         {"any non-fuse character closes", "L0000000\n11001100x11111111*", bytes({0xCC}), 1},
@@ -132,10 +122,9 @@ std::vector<EdgeCase> edge_cases()
         {"start line as part of a line", "xL0000000\n11111111*", {}, 0},
         {"text ends inside the field", "L0000000\n1000000001000000", bytes({0x80, 0x40}), 0},
         {"long lines before the start line",
-         long_line + "\r\n" + long_line + "L0000000\n" + "L0000000\r\n10101010*",
-         bytes({0xAA}), 1},
-        {"later fields are not reached",
-         "L0000000\n11111111\n*\nL0000000\n00000000*\nL0001000\n01010101*", bytes({0xFF}), 1},
+         long_line + "\r\n" + long_line + "L0000000\n" + "L0000000\r\n10101010*", bytes({0xAA}), 1},
+        {"later fields are not reached", "L0000000\n11111111\n*\nL0000000\n00000000*\nL0001000\n01010101*",
+         bytes({0xFF}), 1},
         {"nothing at all", "", {}, 0},
     };
 }
@@ -150,8 +139,7 @@ TEST_P(JedecEdgeCase, StoresTheFuseBytesAndReportsTheCount)
     Conversion got = convert(c.text);
     EXPECT_EQ(got.filled, c.filled);
     ASSERT_GE(got.bytes.size(), c.stored.size());
-    EXPECT_EQ(std::vector<unsigned char>(got.bytes.begin(), got.bytes.begin() + c.stored.size()),
-              c.stored);
+    EXPECT_EQ(std::vector<unsigned char>(got.bytes.begin(), got.bytes.begin() + c.stored.size()), c.stored);
     for (size_t i = c.stored.size(); i < got.bytes.size(); ++i)
         EXPECT_EQ(got.bytes[i], untouched) << "byte " << i << " written";
 }
@@ -183,8 +171,7 @@ TEST(JedecCapacity, WritesNothingIntoABufferOfNoBytes)
     unsigned char guard = untouched;
     unsigned int filled = 99;
     const std::string text = "L0000000\n11111111*";
-    bs_jed_to_bit(reinterpret_cast<const unsigned char *>(text.data()), text.size(), &guard, 0,
-                  &filled);
+    bs_jed_to_bit(reinterpret_cast<const unsigned char *>(text.data()), text.size(), &guard, 0, &filled);
     EXPECT_EQ(filled, 0u);
     EXPECT_EQ(guard, untouched);
 }
@@ -193,7 +180,9 @@ TEST(JedecFullSize, ConvertsRowsOf128FusesTo16BytesEach)
 {
     std::vector<unsigned char> packed;
     std::string text = header + "L0000000\r\n" + fuse_rows(6929, 5, &packed) + "*\r\nL1108864\r\n" +
-                       std::string(200, '0') + "*\r\nC1234*\r\n\x03" "0000";
+                       std::string(200, '0') +
+                       "*\r\nC1234*\r\n\x03"
+                       "0000";
     Conversion got = convert(text);
     ASSERT_EQ(got.filled, 110864u);
     EXPECT_EQ(std::vector<unsigned char>(got.bytes.begin(), got.bytes.begin() + 110864), packed);
@@ -203,8 +192,8 @@ TEST(JedecFullSize, ConvertsRowsOf128FusesTo16BytesEach)
 // to plenty, against the rules applied one character at a time.
 TEST(JedecReference, AgreesOnRandomTexts)
 {
-    static constexpr char alphabet[] = {'0', '1', '0', '1', '0', '1', '0', '1', '\r', '\n', ' ',
-                                        '\t', '*', 'L', 'x', '\0'};
+    static constexpr char alphabet[] = {'0',  '1',  '0', '1',  '0', '1', '0', '1',
+                                        '\r', '\n', ' ', '\t', '*', 'L', 'x', '\0'};
     std::mt19937 gen(42);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -256,10 +245,7 @@ struct BuiltInJedec {
     unsigned int converted;
 };
 
-void PrintTo(const BuiltInJedec &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const BuiltInJedec &c, std::ostream *os) { *os << c.name; }
 
 class BuiltInJedecFile : public testing::TestWithParam<BuiltInJedec> {};
 
@@ -276,9 +262,8 @@ TEST_P(BuiltInJedecFile, ConvertsToItsRowsOf16Bytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, BuiltInJedecFile,
-    testing::Values(
-        BuiltInJedec{"ironwood_288", fw_ironwood_288_jed_start, fw_ironwood_288_jed_end, 110864u},
-        BuiltInJedec{"sdi3g_129", fw_sdi3g_129_jed_start, fw_sdi3g_129_jed_end, 109904u}),
+    testing::Values(BuiltInJedec{"ironwood_288", fw_ironwood_288_jed_start, fw_ironwood_288_jed_end, 110864u},
+                    BuiltInJedec{"sdi3g_129", fw_sdi3g_129_jed_start, fw_sdi3g_129_jed_end, 109904u}),
     [](const testing::TestParamInfo<BuiltInJedec> &param_info) {
         return std::string(param_info.param.name);
     });

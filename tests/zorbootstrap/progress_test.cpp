@@ -29,8 +29,7 @@ int record(bs_handle *pbs, size_t current, size_t maximum)
 std::string bar(int blocks, int percent, const std::string &name)
 {
     return "\r  [" + std::string(static_cast<size_t>(blocks), '#') +
-           std::string(static_cast<size_t>(50 - blocks), '.') + "] " + std::to_string(percent) +
-           "% " + name;
+           std::string(static_cast<size_t>(50 - blocks), '.') + "] " + std::to_string(percent) + "% " + name;
 }
 
 class ProgressBar : public testing::Test {
@@ -58,10 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgressBar, HasFiftyCells)
-{
-    EXPECT_EQ(progress_width, 50);
-}
+TEST_F(ProgressBar, HasFiftyCells) { EXPECT_EQ(progress_width, 50); }
 
 TEST_F(ProgressBar, FirstReportAtZeroDrawsAnEmptyBar)
 {

@@ -21,8 +21,8 @@ TEST(ChipCount, FollowsTheDeviceTypeTable)
         int devtype;
         unsigned int chips;
     };
-    constexpr Case cases[] = {{24, 3}, {25, 3}, {26, 3},  {27, 0},    {28, 10}, {29, 0},
-                              {30, 10}, {31, 10}, {0, 0}, {23, 0}, {32, 0}, {-1, 0}, {0xFFF, 0}};
+    constexpr Case cases[] = {{24, 3},  {25, 3}, {26, 3}, {27, 0}, {28, 10}, {29, 0},   {30, 10},
+                              {31, 10}, {0, 0},  {23, 0}, {32, 0}, {-1, 0},  {0xFFF, 0}};
     for (Case c : cases)
         EXPECT_EQ(bs_get_chipcount(nullptr, c.devtype), c.chips) << c.devtype;
 }
@@ -118,8 +118,7 @@ TEST_F(OwnRegistry, MapsChipIndexesOverFilledSlotsOnly)
     constexpr Case cases[] = {{0, 1, 1}, {1, 1, 2}, {2, 1, 8}, {3, 1, 31}, {4, 0, 0}, {~0u, 0, 0}};
     for (Case c : cases) {
         unsigned int chipid = 0;
-        EXPECT_EQ(bs_chipindex2chipid(&session->cards[0], c.chipindex, &chipid), c.found)
-            << c.chipindex;
+        EXPECT_EQ(bs_chipindex2chipid(&session->cards[0], c.chipindex, &chipid), c.found) << c.chipindex;
         if (c.found) {
             EXPECT_EQ(chipid, c.chipid) << c.chipindex;
         }
@@ -157,14 +156,10 @@ TEST_F(OwnRegistry, AsksTheCatalogueForTheChipIdOfTheIndexWithoutBufferOutputs)
     EXPECT_EQ(asked[0].chipid, 31u);
     EXPECT_FALSE(asked[0].gave_buffer_outputs);
 
-    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 1, &version, description),
-              KU_ERROR_NODATA);
-    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 2, &version, description),
-              KU_ERROR_PROGRAM);
-    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 4, &version, description),
-              KU_ERROR_PARAMETER);
-    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 2, 0, &version, description),
-              KU_ERROR_PARAMETER);
+    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 1, &version, description), KU_ERROR_NODATA);
+    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 2, &version, description), KU_ERROR_PROGRAM);
+    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 0, 4, &version, description), KU_ERROR_PARAMETER);
+    EXPECT_EQ(bs_get_supported_chip_info(session.get(), 2, 0, &version, description), KU_ERROR_PARAMETER);
     EXPECT_EQ(asked.size(), 3u);
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../support/stream_capture.h"
+#include "../support/test_names.h"
 #include "session_internal.h"
 #include "updater_support.h"
-#include "../support/test_names.h"
 
 using zor::test::StdinFeed;
 using zor::test::StreamCapture;

@@ -16,9 +16,9 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include "../support/read_file.h"
 #include "bootstrap.h"
 #include "container_format.h"
-#include "../support/read_file.h"
 
 namespace zor::test {
 
@@ -63,16 +63,16 @@ inline void write_bytes(const std::string &path, const Bytes &bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-inline Bytes read_bytes(const std::string &path)
-{
-    return zor::testing::read_file<Bytes::value_type>(path);
-}
+inline Bytes read_bytes(const std::string &path) { return zor::testing::read_file<Bytes::value_type>(path); }
 
 // One container entry: header and data; the checksum is computed unless given.
 inline Bytes entry_bytes(uint32_t devtype, uint32_t chipid, uint32_t version, uint32_t type,
                          const Bytes &data, std::optional<uint32_t> checksum = std::nullopt)
 {
-    bs_file_entry header{bs_entry_magic(devtype), chipid, version, type,
+    bs_file_entry header{bs_entry_magic(devtype),
+                         chipid,
+                         version,
+                         type,
                          checksum ? *checksum : crc32(data.data(), data.size()),
                          static_cast<uint32_t>(data.size())};
     Bytes out(bs_entry_header_size);

@@ -23,7 +23,7 @@ struct UsageCase {
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.what; }
 
 class ZorctlUsage : public testing::TestWithParam<UsageCase> {
-  protected:
+protected:
     zorsim::testing::SimDir sim;
 };
 
@@ -42,20 +42,35 @@ const UsageCase usage_cases[] = {
     {"NoVerb", {}, "no command given", "zorctl"},
     {"UnknownVerb", {"frobnicate"}, "unknown command 'frobnicate'", "zorctl"},
     {"UnknownOption", {"status", "--all"}, "unknown option '--all'", "zorctl status"},
-    {"CardOutOfRange", {"-c", "64", "status"}, "--card: not a card index from 0 to 63: '64'", "zorctl status"},
-    {"CardNotANumber", {"--card", "one", "status"}, "--card: not a card index from 0 to 63: 'one'", "zorctl status"},
-    {"CardAndDevice", {"-c", "1", "--device", "/dev/belmar0", "status"}, "--card excludes --device", "zorctl status"},
+    {"CardOutOfRange",
+     {"-c", "64", "status"},
+     "--card: not a card index from 0 to 63: '64'",
+     "zorctl status"},
+    {"CardNotANumber",
+     {"--card", "one", "status"},
+     "--card: not a card index from 0 to 63: 'one'",
+     "zorctl status"},
+    {"CardAndDevice",
+     {"-c", "1", "--device", "/dev/belmar0", "status"},
+     "--card excludes --device",
+     "zorctl status"},
     {"JsonWithAValue", {"status", "--json=yes"}, "--json: takes no value", "zorctl status"},
     {"CountWithoutWatch", {"timecode", "--count", "3"}, "--count needs --watch", "zorctl timecode"},
-    {"CountOfZero", {"timecode", "--watch", "--count", "0"}, "--count: not a count from 1 to 2147483647: '0'",
+    {"CountOfZero",
+     {"timecode", "--watch", "--count", "0"},
+     "--count: not a count from 1 to 2147483647: '0'",
      "zorctl timecode"},
     {"RasterIdNotANumber", {"raster", "x"}, "ID: not a raster id from 0 to 2147483647: 'x'", "zorctl raster"},
     {"TwoRasterIds", {"raster", "1", "2"}, "unexpected argument '2'", "zorctl raster"},
-    {"UnknownKind", {"name", "colour", "1"}, "KIND: not one of videomode, iomode, sync, syncout, tc: 'colour'",
+    {"UnknownKind",
+     {"name", "colour", "1"},
+     "KIND: not one of videomode, iomode, sync, syncout, tc: 'colour'",
      "zorctl name"},
     {"NameWithoutValue", {"name", "videomode"}, "VALUE-OR-TEXT is required", "zorctl name"},
     {"ListOfOneCard", {"list", "-c", "1"}, "list takes no -c or --device", "zorctl list"},
-    {"NameOnADevice", {"--device", "/dev/belmar0", "name", "tc", "1"}, "name takes no -c or --device",
+    {"NameOnADevice",
+     {"--device", "/dev/belmar0", "name", "tc", "1"},
+     "name takes no -c or --device",
      "zorctl name"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ZorctlUsage, testing::ValuesIn(usage_cases),

@@ -70,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZorctlName, testing::ValuesIn(name_cases),
 // words as the names.
 TEST(ZorctlNameRoundTrip, EveryRasterOfTheVirtualBoardsReadsBack)
 {
-    for (const char *raster : {"PAL", "NTSC", "SMPTE274/25I", "SMPTE274/29I", "SMPTE274/30I", "SMPTE274/23P",
-                               "SMPTE274/24P", "SMPTE274/25P", "SMPTE274/29P", "SMPTE274/30P", "SMPTE274/50P",
-                               "SMPTE274/59P", "SMPTE274/60P", "SMPTE296/50P", "SMPTE296/59P", "SMPTE296/60P"}) {
+    for (const char *raster :
+         {"PAL", "NTSC", "SMPTE274/25I", "SMPTE274/29I", "SMPTE274/30I", "SMPTE274/23P", "SMPTE274/24P",
+          "SMPTE274/25P", "SMPTE274/29P", "SMPTE274/30P", "SMPTE274/50P", "SMPTE274/59P", "SMPTE274/60P",
+          "SMPTE296/50P", "SMPTE296/59P", "SMPTE296/60P"}) {
         Outcome to_word = run({"--json", "name", "videomode", raster});
         ASSERT_EQ(to_word.status, 0) << raster << to_word.err;
         const std::string word = std::to_string(nlohmann::json::parse(to_word.out).at("value").get<int>());

@@ -38,7 +38,7 @@ std::string line_of(const std::string &text, const std::string &label)
 }
 
 class Zorctl : public testing::Test {
-  protected:
+protected:
     void add_board(zorsim::testing::KeyValues settings = {})
     {
         settings.insert(settings.begin(), {"video", "on"});
@@ -93,12 +93,11 @@ const ModeCase mode_cases[] = {
     {"SMPTE296/60P", "Video mode:   SMPTE296/60P/YUV422/8B (0x00000023)",
      "Raster:       1280 x 720, 8 bit, YUV422", "Frame rate:   60.000 Hz"},
 };
-INSTANTIATE_TEST_SUITE_P(Modes, ZorctlStatus, testing::ValuesIn(mode_cases),
-                         [](const auto &p) {
-                             std::string name = p.param.videomode;
-                             std::erase(name, '/');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, ZorctlStatus, testing::ValuesIn(mode_cases), [](const auto &p) {
+    std::string name = p.param.videomode;
+    std::erase(name, '/');
+    return name;
+});
 
 TEST_F(Zorctl, StatusShowsPlaybackVtrAndMemoryAsTheBoardHoldsThem)
 {
@@ -125,7 +124,8 @@ TEST_F(Zorctl, StatusShowsPlaybackVtrAndMemoryAsTheBoardHoldsThem)
 
 TEST_F(Zorctl, StatusAsJsonHoldsTheWholeRecord)
 {
-    add_board({{"videomode", "SMPTE274/29I"}, {"position", "1500"}, {"memory_fps", "25"}, {"storage_format", "8"}});
+    add_board(
+        {{"videomode", "SMPTE274/29I"}, {"position", "1500"}, {"memory_fps", "25"}, {"storage_format", "8"}});
     Outcome o = run({"--json", "status"});
     ASSERT_EQ(o.status, 0) << o.err;
     json doc = json::parse(o.out);
@@ -151,7 +151,8 @@ TEST_F(Zorctl, TimecodeIsTheOneTheBoardRunsAt)
     EXPECT_EQ(doc.at("received").at("ltc"), tc_text(word));
     EXPECT_EQ(doc.at("sent").at("vitc"), tc_text(word));
     Outcome text = run({"timecode"});
-    EXPECT_EQ(line_of(text.out, "LTC"), "LTC                 " + tc_text(word) + "   " + tc_text(word)) << text.out;
+    EXPECT_EQ(line_of(text.out, "LTC"), "LTC                 " + tc_text(word) + "   " + tc_text(word))
+        << text.out;
 }
 
 // --watch prints a line at each new frame; the board's clock runs on while
@@ -205,7 +206,8 @@ TEST_F(Zorctl, ClockNotSetIsShownAndFails)
     for (bool as_json : {false, true}) {
         Outcome o = as_json ? run({"clock", "--json"}) : run({"clock"});
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, std::string("zorctl: ku_realtimeclock failed: '") + ku_geterrortext(KU_ERROR_WRONG_TIME) + "'\n");
+        EXPECT_EQ(o.err, std::string("zorctl: ku_realtimeclock failed: '") +
+                             ku_geterrortext(KU_ERROR_WRONG_TIME) + "'\n");
         if (as_json)
             EXPECT_EQ(json::parse(o.out).at("valid"), false) << o.out;
         else

@@ -12,7 +12,14 @@
 namespace zortest {
 
 struct Json {
-    enum class Type { null, boolean, number, string, array, object } type = Type::null;
+    enum class Type {
+        null,
+        boolean,
+        number,
+        string,
+        array,
+        object
+    } type = Type::null;
     bool boolean = false;
     int64_t number = 0;
     std::string text;
@@ -29,7 +36,7 @@ struct Json {
 };
 
 class JsonReader {
-  public:
+public:
     // The value of the whole text, or nothing when it is not exactly one
     // JSON value (surrounding white space allowed).
     static std::optional<Json> parse(std::string_view text)
@@ -44,7 +51,7 @@ class JsonReader {
         return v;
     }
 
-  private:
+private:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
     void blank()
@@ -180,14 +187,30 @@ class JsonReader {
                 return false;
             const char e = text_[pos_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 if (pos_ + 4 > text_.size())
                     return false;

@@ -48,7 +48,7 @@ std::string library_date()
 }
 
 class Zorinfo : public ::testing::Test {
-  protected:
+protected:
     // Two boards of different families: card 0 is /dev/belmar0, card 1
     // /dev/kstl0.
     void add_two_boards()
@@ -93,19 +93,25 @@ TEST_F(Zorinfo, ListsTwoBoardsAsText)
                      "  Serial number:    4711\n"
                      "  Hardware version: 2.6.22.1\n"
                      "  Dev Mod  Module           Version          Date        Comment\n"
-                     "    0   0  zeze-var         5.0.0.7          " + lib + "\n"
-                     "    0   1  belmar2          5.0.0.7          2023-10-05  Kernel driver\n"
-                     "    0   2  mainfpga         2.6.22.1         2016-09-06  Main FPGA\n"
-                     "\n"
-                     "Card 1: /dev/kstl0\n"
-                     "  Device type:      OspreyX (23)\n"
-                     "  Serial number:    77\n"
-                     "  Hardware version: 1.2.3.0\n"
-                     "  Dev Mod  Module           Version          Date        Comment\n"
-                     "    0   0  zeze-var         5.0.0.7          " + lib + "\n"
-                     "    0   1  ospreyx          1.4.3.1          0000-00-00\n"
-                     "    1   0  zeze-var         5.0.0.7          " + lib + "\n"
-                     "    1   1  spartan          0.9.0.0          0000-00-00  say \"hi\" \\ bye\n");
+                     "    0   0  zeze-var         5.0.0.7          " +
+                         lib +
+                         "\n"
+                         "    0   1  belmar2          5.0.0.7          2023-10-05  Kernel driver\n"
+                         "    0   2  mainfpga         2.6.22.1         2016-09-06  Main FPGA\n"
+                         "\n"
+                         "Card 1: /dev/kstl0\n"
+                         "  Device type:      OspreyX (23)\n"
+                         "  Serial number:    77\n"
+                         "  Hardware version: 1.2.3.0\n"
+                         "  Dev Mod  Module           Version          Date        Comment\n"
+                         "    0   0  zeze-var         5.0.0.7          " +
+                         lib +
+                         "\n"
+                         "    0   1  ospreyx          1.4.3.1          0000-00-00\n"
+                         "    1   0  zeze-var         5.0.0.7          " +
+                         lib +
+                         "\n"
+                         "    1   1  spartan          0.9.0.0          0000-00-00  say \"hi\" \\ bye\n");
 }
 
 TEST_F(Zorinfo, ListsTwoBoardsAsJsonThatReadsBack)
@@ -224,14 +230,13 @@ TEST_F(Zorinfo, EscapesEveryTextForJson)
     EXPECT_NE(o.out.find("\"a\\tb\\u0001\\u00e9\""), std::string::npos) << o.out;
     auto doc = JsonReader::parse(o.out);
     ASSERT_TRUE(doc) << o.out;
-    EXPECT_EQ(doc->find("boards")->items[0].find("modules")->items[1].find("name")->text,
-              "a\tb\x01\xE9");
+    EXPECT_EQ(doc->find("boards")->items[0].find("modules")->items[1].find("name")->text, "a\tb\x01\xE9");
 }
 
 TEST(JsonReaderSelfCheck, RefusesWhatIsNotJson)
 {
-    for (const char *bad : {"", "{", "{\"a\":1,}", "[1 2]", "{\"a\":1,\"a\":2}", "\"tab\there\"",
-                            "01", "{} {}", "\"\\x\""})
+    for (const char *bad :
+         {"", "{", "{\"a\":1,}", "[1 2]", "{\"a\":1,\"a\":2}", "\"tab\there\"", "01", "{} {}", "\"\\x\""})
         EXPECT_FALSE(JsonReader::parse(bad)) << bad;
     EXPECT_TRUE(JsonReader::parse(" {\"a\":[1,-2,\"x\\n\",true,null]} "));
 }
@@ -249,15 +254,16 @@ struct ListingBound {
 std::ostream &operator<<(std::ostream &os, const ListingBound &c) { return os << c.what; }
 
 class ZorinfoBounds : public ::testing::TestWithParam<ListingBound> {
-  protected:
+protected:
     zorsim::testing::SimDir sim;
 };
 
 TEST_P(ZorinfoBounds, CutTheListingOfAFaultyReply)
 {
     const ListingBound &c = GetParam();
-    sim.add_node("belmar", 0,
-                 {{"devtype", "28"}, {"hwversion", "1.0.0.0"}, {"devices", c.devices}, {"modules", c.modules}});
+    sim.add_node(
+        "belmar", 0,
+        {{"devtype", "28"}, {"hwversion", "1.0.0.0"}, {"devices", c.devices}, {"modules", c.modules}});
     Outcome o = run({"--json"});
     EXPECT_EQ(o.status, 0) << o.err;
     auto doc = JsonReader::parse(o.out);
@@ -274,10 +280,8 @@ TEST_P(ZorinfoBounds, CutTheListingOfAFaultyReply)
 }
 
 constexpr ListingBound listing_bounds[] = {
-    {"AsManyDevicesAsAnInt", "2000000000", "1", 64, 2},
-    {"ThreeDevices", "3", "1", 3, 2},
-    {"AHundredThousandModules", "1", "100000", 1, 256},
-    {"ThreeHundredModules", "1", "300", 1, 256},
+    {"AsManyDevicesAsAnInt", "2000000000", "1", 64, 2}, {"ThreeDevices", "3", "1", 3, 2},
+    {"AHundredThousandModules", "1", "100000", 1, 256}, {"ThreeHundredModules", "1", "300", 1, 256},
     {"TwoHundredModules", "1", "200", 1, 201},
 };
 INSTANTIATE_TEST_SUITE_P(Counts, ZorinfoBounds, ::testing::ValuesIn(listing_bounds),

@@ -12,10 +12,7 @@ struct DevtypeCase {
     const char *name;
 };
 
-void PrintTo(const DevtypeCase &c, std::ostream *os)
-{
-    *os << c.code << " is \"" << c.name << "\"";
-}
+void PrintTo(const DevtypeCase &c, std::ostream *os) { *os << c.code << " is \"" << c.name << "\""; }
 
 class DevtypeNames : public testing::TestWithParam<DevtypeCase> {};
 
@@ -25,12 +22,18 @@ TEST_P(DevtypeNames, NamesEveryCodeAsTheTableSays)
 }
 
 constexpr DevtypeCase devtype_cases[] = {
-    {.code = 0, .name = "Unknown"},       {.code = 1, .name = "Kumo-1"},
-    {.code = 21, .name = "Belmar"},       {.code = 23, .name = "OspreyX"},
-    {.code = 25, .name = "Tessaly LT"},   {.code = 28, .name = "Belmar2"},
-    {.code = 30, .name = "Unknown card"}, {.code = 31, .name = "Osprey3"},
-    {.code = 33, .name = "MRQ-C2000"},    {.code = 34, .name = "Unknown card"},
-    {.code = -1, .name = "Unknown card"}, {.code = INT_MAX, .name = "Unknown card"},
+    {.code = 0, .name = "Unknown"},
+    {.code = 1, .name = "Kumo-1"},
+    {.code = 21, .name = "Belmar"},
+    {.code = 23, .name = "OspreyX"},
+    {.code = 25, .name = "Tessaly LT"},
+    {.code = 28, .name = "Belmar2"},
+    {.code = 30, .name = "Unknown card"},
+    {.code = 31, .name = "Osprey3"},
+    {.code = 33, .name = "MRQ-C2000"},
+    {.code = 34, .name = "Unknown card"},
+    {.code = -1, .name = "Unknown card"},
+    {.code = INT_MAX, .name = "Unknown card"},
     {.code = INT_MIN, .name = "Unknown card"},
 };
 

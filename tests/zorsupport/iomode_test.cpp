@@ -58,10 +58,10 @@ struct FormatCase {
 };
 
 constexpr FormatCase format_words[] = {
-    {"YUV", 0},          {"YUV422", 0},      {"YUV444", 2},       {"RGB", 1},          {"RGBA", 4},
-    {"YUV422A", 3},      {"XYZ", 11},        {"YCC", 15},         {"YUV444A", 5},      {"YUV422STEREO", 10},
-    {"YUV422_12", 7},    {"YUV422A_12", 18}, {"YUV444_12", 8},    {"RGB_12", 9},       {"RGB_8", 12},
-    {"RGBA_8", 17},      {"RGBA_SHIFT2", 6}, {"YCC422", 14},      {"XYZ_12", 13},      {"YCC_12", 16},
+    {"YUV", 0},       {"YUV422", 0},      {"YUV444", 2},    {"RGB", 1},     {"RGBA", 4},
+    {"YUV422A", 3},   {"XYZ", 11},        {"YCC", 15},      {"YUV444A", 5}, {"YUV422STEREO", 10},
+    {"YUV422_12", 7}, {"YUV422A_12", 18}, {"YUV444_12", 8}, {"RGB_12", 9},  {"RGB_8", 12},
+    {"RGBA_8", 17},   {"RGBA_SHIFT2", 6}, {"YCC422", 14},   {"XYZ_12", 13}, {"YCC_12", 16},
 };
 
 TEST(IomodeParser, KnowsEveryFormatWord)

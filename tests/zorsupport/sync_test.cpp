@@ -110,8 +110,8 @@ TEST(SyncModeNames, ReadBackWhereTheNameIsAParserWord)
 TEST(SyncModeNames, GiveShortNamesForTheGui)
 {
     constexpr SyncNameCase gui[] = {
-        {0, "Freerun"},  {1, "Video In"}, {2, "Ref In"},  {3, "Ref In"},     {4, "unknown"},
-        {5, "unknown"},  {6, "unknown"},  {7, "Ref In"},  {8, "Ref In"},     {9, "unknown"},
+        {0, "Freerun"},  {1, "Video In"},        {2, "Ref In"},        {3, "Ref In"},   {4, "unknown"},
+        {5, "unknown"},  {6, "unknown"},         {7, "Ref In"},        {8, "Ref In"},   {9, "unknown"},
         {10, "unknown"}, {0x100001, "Video In"}, {0x10000, "Freerun"}, {-1, "unknown"},
     };
     for (const SyncNameCase &c : gui)

@@ -70,11 +70,7 @@ std::string preset(int value)
 TEST(PresetNames, WriteLettersInTheirOrder)
 {
     constexpr TextCase cases[] = {
-        {0xFFF, "VT123456789abcdefgK"},
-        {0x20, ""},
-        {0x1, "V"},
-        {0x8 | 0x1, "VK"},
-        {0x800 | 0x2, "12fg"},
+        {0xFFF, "VT123456789abcdefgK"}, {0x20, ""}, {0x1, "V"}, {0x8 | 0x1, "VK"}, {0x800 | 0x2, "12fg"},
         {-1, "VT123456789abcdefgK"},
     };
     for (const TextCase &c : cases)
@@ -87,8 +83,9 @@ TEST(PresetParser, OrsTheBitOfEveryLetter)
         const char *text;
         int preset;
     } constexpr cases[] = {
-        {"VTK12345678", 0xDF}, {"h", -1}, {"", 0}, {"D", 0}, {"d", 0x400}, {"e", 0x400},
-        {"Ss", 0x20}, {"vtk", 0x19}, {"9abcdefg", 0xF00}, {"12x", -1}, {"0", -1}, {" ", -1},
+        {"VTK12345678", 0xDF}, {"h", -1},    {"", 0},      {"D", 0},
+        {"d", 0x400},          {"e", 0x400}, {"Ss", 0x20}, {"vtk", 0x19},
+        {"9abcdefg", 0xF00},   {"12x", -1},  {"0", -1},    {" ", -1},
         {"VVVV", 1},
     };
     for (const auto &c : cases)
@@ -131,7 +128,8 @@ TEST(TextBuilders, KeepWithinAPositiveSize)
 {
     for (const Builder &b : builders) {
         const std::string longest = b.longest;
-        for (int size : {1, 2, 5, static_cast<int>(longest.size()), static_cast<int>(longest.size()) + 1, 200}) {
+        for (int size :
+             {1, 2, 5, static_cast<int>(longest.size()), static_cast<int>(longest.size()) + 1, 200}) {
             std::array<char, 256> buffer;
             buffer.fill('#');
             EXPECT_EQ(b.write(b.value, buffer.data(), size), buffer.data());

@@ -125,12 +125,15 @@ TEST(ValueNames, FieldNamesReadBackAsModeTokens)
         const std::string name = ku_support_colormode2string_mode(static_cast<int>(colour << 16));
         if (name == "?colormode?" || name == "YUV2QT")
             continue;
-        EXPECT_EQ(ku_support_string2videomode(("x/" + name).c_str(), 1), static_cast<int>(colour << 16)) << name;
+        EXPECT_EQ(ku_support_string2videomode(("x/" + name).c_str(), 1), static_cast<int>(colour << 16))
+            << name;
     }
     EXPECT_EQ(ku_support_string2videomode("x/YUV2QT", 1), -1);
-    for (uint32_t depth : {0u, 1u, 2u, 3u, 8u, 9u, 0xAu, 0xBu, 0x20u, 0x21u, 0x23u, 0x28u, 0x29u, 0x2Au, 0x2Bu}) {
+    for (uint32_t depth :
+         {0u, 1u, 2u, 3u, 8u, 9u, 0xAu, 0xBu, 0x20u, 0x21u, 0x23u, 0x28u, 0x29u, 0x2Au, 0x2Bu}) {
         const std::string name = ku_support_bit2string_mode(static_cast<int>(depth << 24));
-        EXPECT_EQ(ku_support_string2videomode(("x/" + name).c_str(), 1), static_cast<int>(depth << 24)) << name;
+        EXPECT_EQ(ku_support_string2videomode(("x/" + name).c_str(), 1), static_cast<int>(depth << 24))
+            << name;
     }
 }
 

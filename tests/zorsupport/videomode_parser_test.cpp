@@ -230,7 +230,8 @@ TEST(VideomodeParser, ReadsBackEveryNameWhoseRasterWordItKnows)
         }
         EXPECT_EQ(mode, -1) << name;
         const std::string word = name.substr(0, name.find('/'));
-        if (ku_support_string2videomode(word.c_str(), 0) != -1 && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+        if (ku_support_string2videomode(word.c_str(), 0) != -1 &&
+            !std::isdigit(static_cast<unsigned char>(word[0]))) {
             EXPECT_TRUE(names_without_a_rate.contains(name)) << name;
         }
     }

@@ -35,7 +35,7 @@ std::string wording(const CLI::ParseError &e)
     }
     std::size_t colon = text.find(": ");
     return !text.starts_with("-") || colon == std::string::npos ? text
-                                                                 : text.substr(0, colon) + ": needs a value";
+                                                                : text.substr(0, colon) + ": needs a value";
 }
 
 std::string not_what(std::string_view what, std::string_view value)
@@ -74,8 +74,7 @@ void setup(CLI::App &tool)
     tool.option_defaults()->disable_flag_override();
 }
 
-std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std::FILE *out,
-                         std::FILE *err)
+std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std::FILE *out, std::FILE *err)
 {
     try {
         tool.parse(argc, argv);
@@ -90,7 +89,10 @@ std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std:
         // A stray argument often is why something else went missing.
         std::optional<std::string> stray = stray_argument(tool);
         return usage_error(command_path(tool),
-                           stray ? *stray : awaits_command(tool) ? "no command given" : wording(e), err);
+                           stray                  ? *stray
+                           : awaits_command(tool) ? "no command given"
+                                                  : wording(e),
+                           err);
     }
     if (std::optional<std::string> stray = stray_argument(tool))
         return usage_error(command_path(tool), *stray, err);
@@ -101,8 +103,8 @@ int usage_error(std::string_view command, std::string_view why, std::FILE *err)
 {
     std::string_view tool = command.substr(0, command.find(' '));
     std::fprintf(err, "%.*s: %.*s\nRun '%.*s --help' for the usage.\n", static_cast<int>(tool.size()),
-                 tool.data(), static_cast<int>(why.size()), why.data(),
-                 static_cast<int>(command.size()), command.data());
+                 tool.data(), static_cast<int>(why.size()), why.data(), static_cast<int>(command.size()),
+                 command.data());
     return usage_status;
 }
 
@@ -124,18 +126,16 @@ CLI::Validator check(std::string what, std::function<bool(std::string_view)> ok)
 {
     // CLI11 puts the option's name and a colon in front of this text.
     return CLI::Validator(
-        [what, ok](std::string &value) {
-            return ok(value) ? std::string() : not_what(what, value);
-        },
-        "");
+        [what, ok](std::string &value) { return ok(value) ? std::string() : not_what(what, value); }, "");
 }
 
 CLI::Validator number_from(const std::string &what, uint64_t min, uint64_t max)
 {
-    return check(what + " from " + std::to_string(min) + " to " + std::to_string(max), [min, max](std::string_view text) {
-        std::optional<uint64_t> n = decimal(text);
-        return n && *n >= min && *n <= max;
-    });
+    return check(what + " from " + std::to_string(min) + " to " + std::to_string(max),
+                 [min, max](std::string_view text) {
+                     std::optional<uint64_t> n = decimal(text);
+                     return n && *n >= min && *n <= max;
+                 });
 }
 
 CLI::Option *add_repeated(CLI::App &command, const std::string &name, const std::string &value_name,
@@ -146,11 +146,11 @@ CLI::Option *add_repeated(CLI::App &command, const std::string &name, const std:
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-CLI::Option *add_repeated_flag(CLI::App &command, const std::string &name,
-                               const std::string &description)
+CLI::Option *add_repeated_flag(CLI::App &command, const std::string &name, const std::string &description)
 {
-    return command.add_flag(name)->description(description)->multi_option_policy(
-        CLI::MultiOptionPolicy::TakeAll);
+    return command.add_flag(name)
+        ->description(description)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 std::vector<Given> in_order(const CLI::App &command)

@@ -25,8 +25,7 @@ void setup(CLI::App &tool);
 // Parses argv (argv[0] is the program).  Returns nothing when the tool
 // goes on; otherwise the exit status, after printing the help or version
 // on out (0) or the usage error on err (usage_status).
-std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std::FILE *out,
-                         std::FILE *err);
+std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std::FILE *out, std::FILE *err);
 
 // Checks that refuse a value with bad_value's wording; `what` names what
 // the value should be ("a version A.B.C.D"; number_from adds its range:
@@ -38,8 +37,7 @@ CLI::Validator number_from(const std::string &what, uint64_t min, uint64_t max);
 // that may; in_order() gives them back in command-line order.
 CLI::Option *add_repeated(CLI::App &command, const std::string &name, const std::string &value_name,
                           const std::string &description);
-CLI::Option *add_repeated_flag(CLI::App &command, const std::string &name,
-                               const std::string &description);
+CLI::Option *add_repeated_flag(CLI::App &command, const std::string &name, const std::string &description);
 
 // What a command was given, options and positionals, in command-line
 // order; a flag's value is empty.

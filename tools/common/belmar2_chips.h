@@ -15,9 +15,19 @@ namespace belmar2 {
 inline constexpr int device_type = 28;
 
 // The programmer that writes a chip; none: the updater never writes it.
-enum class chip_kind { none, machxo2, virtex7, plx };
+enum class chip_kind {
+    none,
+    machxo2,
+    virtex7,
+    plx
+};
 // What makes an image plausible for a chip, as zorfw checks it.
-enum class image_check { none, cpld_rows, bitstream, eeprom };
+enum class image_check {
+    none,
+    cpld_rows,
+    bitstream,
+    eeprom
+};
 
 // Configuration port bases of the MachXO2 CPLDs (board register offsets).
 inline constexpr uint32_t main_cpld_port = 0x150000;
@@ -29,7 +39,7 @@ inline constexpr unsigned switch_ca = 0xCA;
 
 struct chip {
     unsigned id;
-    const char *module;       // the name the board reports the chip's version under
+    const char *module; // the name the board reports the chip's version under
     chip_kind kind;
     const char *label;        // how the container catalogue describes the chip
     uint32_t cpld_port;       // MachXO2 only

@@ -21,8 +21,8 @@ extern "C" int ospreyx_scan_date(const unsigned char *p, size_t size)
         // Bytes are not checked for digits, and bytes far above '9' make a
         // sum beyond int: it is taken modulo 2^32, never overflowed.
         auto d = [&](size_t k) { return static_cast<unsigned>(p[i + k]) - 48u; };
-        return static_cast<int>(d(0) * 10000000u + d(1) * 1000000u + d(2) * 100000u +
-                                d(3) * 10000u + d(5) * 1000u + d(6) * 100u + d(8) * 10u + d(9));
+        return static_cast<int>(d(0) * 10000000u + d(1) * 1000000u + d(2) * 100000u + d(3) * 10000u +
+                                d(5) * 1000u + d(6) * 100u + d(8) * 10u + d(9));
     }
     return 0;
 }

@@ -50,8 +50,8 @@ uint32_t sliced(uint32_t crc, const unsigned char *data, std::size_t size)
     while (size >= 8) {
         uint32_t hi = crc ^ load_be32(data);
         crc = slices[7][hi >> 24] ^ slices[6][(hi >> 16) & 0xFF] ^ slices[5][(hi >> 8) & 0xFF] ^
-              slices[4][hi & 0xFF] ^ slices[3][data[4]] ^ slices[2][data[5]] ^
-              slices[1][data[6]] ^ slices[0][data[7]];
+              slices[4][hi & 0xFF] ^ slices[3][data[4]] ^ slices[2][data[5]] ^ slices[1][data[6]] ^
+              slices[0][data[7]];
         data += 8;
         size -= 8;
     }
@@ -105,10 +105,7 @@ ZOR_FOLD_TARGET inline __m128i factors_of(fold_factors f)
 
 } // namespace
 
-bool folding_available()
-{
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-}
+bool folding_available() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3"); }
 
 ZOR_FOLD_TARGET uint32_t folded(const unsigned char *data, std::size_t size)
 {
@@ -150,15 +147,9 @@ ZOR_FOLD_TARGET uint32_t folded(const unsigned char *data, std::size_t size)
 
 #else
 
-bool folding_available()
-{
-    return false;
-}
+bool folding_available() { return false; }
 
-uint32_t folded(const unsigned char *data, std::size_t size)
-{
-    return sliced(0, data, size);
-}
+uint32_t folded(const unsigned char *data, std::size_t size) { return sliced(0, data, size); }
 
 #endif
 

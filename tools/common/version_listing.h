@@ -18,10 +18,7 @@ struct listing_bounds {
 };
 inline constexpr listing_bounds listed_at_most{64, 256};
 
-constexpr int listed_count(int32_t count, int cap)
-{
-    return count < 1 ? 1 : (count > cap ? cap : count);
-}
+constexpr int listed_count(int32_t count, int cap) { return count < 1 ? 1 : (count > cap ? cap : count); }
 
 // The version word of a record: release holds it with bits 8-15 and 24-31
 // exchanged.

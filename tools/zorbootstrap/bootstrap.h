@@ -16,7 +16,7 @@
 extern "C" {
 #endif
 
-#define BS_MAX_CARDS 16      /* registry entries */
+#define BS_MAX_CARDS 16 /* registry entries */
 #define BS_MAX_CHIPVERSIONS 32
 #define BS_ALL_CHIPS 0xFFFFFFFFu
 
@@ -27,12 +27,11 @@ struct bs_device_setup;
 #define BS_NO_IMAGE (-1)
 
 /* Catalogue: 0 and the outputs filled, BS_NO_IMAGE, else an error code.  Any output pointer may be null where the Part allows it. */
-typedef int (*bs_bitfile_cb)(struct bs_device_setup *psetup, unsigned int chipid,
-                             unsigned int *ptype, unsigned int *pversion, char *pdescription,
-                             unsigned char **pbuffer, unsigned int *pbuffersize);
+typedef int (*bs_bitfile_cb)(struct bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
+                             unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
+                             unsigned int *pbuffersize);
 /* Board update routine; chipid BS_ALL_CHIPS asks for every chip. */
-typedef int (*bs_update_cb)(struct bs_handle *pbs, struct bs_device_setup *psetup,
-                            unsigned int chipid);
+typedef int (*bs_update_cb)(struct bs_handle *pbs, struct bs_device_setup *psetup, unsigned int chipid);
 /* Progress observer; its result is ignored. */
 typedef int (*bs_progress_cb)(struct bs_handle *pbs, size_t current, size_t maximum);
 
@@ -128,9 +127,8 @@ void bs_jed_to_bit(const unsigned char *input, size_t input_size, unsigned char 
                    size_t output_allocated, unsigned int *output_filled);
 
 /* Built-in catalogue and container catalogue (catalogue.cpp). */
-int belmar2_bitfile(bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
-                    unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
-                    unsigned int *pbuffersize);
+int belmar2_bitfile(bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype, unsigned int *pversion,
+                    char *pdescription, unsigned char **pbuffer, unsigned int *pbuffersize);
 int kestrel_bitfile_data(bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
                          unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
                          unsigned int *pbuffersize);

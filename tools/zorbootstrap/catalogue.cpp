@@ -11,9 +11,16 @@
 
 namespace {
 
-
-enum class image_kind { none, raw, jedec };
-enum class description_kind { version, date_and_version, fixed };
+enum class image_kind {
+    none,
+    raw,
+    jedec
+};
+enum class description_kind {
+    version,
+    date_and_version,
+    fixed
+};
 
 struct builtin_row {
     image_kind kind;
@@ -25,15 +32,14 @@ struct builtin_row {
     const char *label; // the version (and date) follow it
 };
 
-constexpr builtin_row none_row{image_kind::none, nullptr, nullptr, nullptr, nullptr,
+constexpr builtin_row none_row{image_kind::none,        nullptr, nullptr, nullptr, nullptr,
                                description_kind::fixed, nullptr};
 
 const std::array<builtin_row, belmar2::chip_count> builtin_rows = {{
-    {image_kind::jedec, fw_ironwood_288_jed_start, fw_ironwood_288_jed_end,
-     belmar2_machxo2_version, jedec_scan_version, description_kind::version, "machxo2 "},
-    {image_kind::raw, fw_ic1_top_2_6_22_1_bit_start, fw_ic1_top_2_6_22_1_bit_end,
-     belmar2_virtex7_version, ospreyx_scan_version, description_kind::date_and_version,
-     "virtex7 "},
+    {image_kind::jedec, fw_ironwood_288_jed_start, fw_ironwood_288_jed_end, belmar2_machxo2_version,
+     jedec_scan_version, description_kind::version, "machxo2 "},
+    {image_kind::raw, fw_ic1_top_2_6_22_1_bit_start, fw_ic1_top_2_6_22_1_bit_end, belmar2_virtex7_version,
+     ospreyx_scan_version, description_kind::date_and_version, "virtex7 "},
     {image_kind::raw, fw_plx_1_4_3_1_bin_start, fw_plx_1_4_3_1_bin_end, belmar2_plx_version,
      ospreyx_scan_version, description_kind::fixed, "plx eeprom"},
     none_row,
@@ -49,7 +55,8 @@ const std::array<builtin_row, belmar2::chip_count> builtin_rows = {{
 
 constexpr size_t description_size = 256;
 
-template <typename T> void put(T *out, T value)
+template <typename T>
+void put(T *out, T value)
 {
     if (out)
         *out = value;
@@ -83,8 +90,8 @@ int converted_image(bs_device_setup *psetup, unsigned int chipid, const builtin_
 } // namespace
 
 extern "C" int belmar2_bitfile(bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
-                               unsigned int *pversion, char *pdescription,
-                               unsigned char **pbuffer, unsigned int *pbuffersize)
+                               unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
+                               unsigned int *pbuffersize)
 {
     put(ptype, 0u);
     if (chipid >= belmar2::chip_count)
@@ -126,9 +133,8 @@ extern "C" int belmar2_bitfile(bs_device_setup *psetup, unsigned int chipid, uns
     return KU_OK;
 }
 
-extern "C" int kestrel_bitfile_data(bs_device_setup *psetup, unsigned int chipid,
-                                    unsigned int *ptype, unsigned int *pversion,
-                                    char *pdescription, unsigned char **pbuffer,
+extern "C" int kestrel_bitfile_data(bs_device_setup *psetup, unsigned int chipid, unsigned int *ptype,
+                                    unsigned int *pversion, char *pdescription, unsigned char **pbuffer,
                                     unsigned int *pbuffersize)
 {
     if (chipid >= belmar2::chip_count)
@@ -137,8 +143,8 @@ extern "C" int kestrel_bitfile_data(bs_device_setup *psetup, unsigned int chipid
         return KU_ERROR_PARAMETER;
     const bs_image_slot &slot = psetup->data[chipid];
     if (pdescription)
-        belmar2::container_description(belmar2::chips[chipid], slot.buffer, slot.buffersize,
-                                       pdescription, description_size);
+        belmar2::container_description(belmar2::chips[chipid], slot.buffer, slot.buffersize, pdescription,
+                                       description_size);
     if (!slot.buffer) {
         put(pversion, 0u);
         put(pbuffer, static_cast<unsigned char *>(nullptr));

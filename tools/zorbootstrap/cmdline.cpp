@@ -34,7 +34,8 @@ const option_row *find_option(char letter)
 // The whole text as a decimal number of type T (a leading minus only for a
 // signed T); nothing else, nothing that does not fit.  A typo must never
 // choose the board that is flashed.
-template <typename T> std::optional<T> decimal_value(const char *text)
+template <typename T>
+std::optional<T> decimal_value(const char *text)
 {
     const std::string_view s(text);
     T value{};

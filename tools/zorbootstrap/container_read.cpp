@@ -16,14 +16,16 @@ struct image_suffix {
 
 // Exactly these spellings: .Bit or .sVf are refused.
 constexpr image_suffix image_suffixes[] = {
-    {".bit", bs_type_program}, {".BIT", bs_type_program}, {".svf", bs_type_svf}, {".SVF", bs_type_svf},
+    {".bit", bs_type_program},
+    {".BIT", bs_type_program},
+    {".svf", bs_type_svf},
+    {".SVF", bs_type_svf},
 };
 
 bool image_type(std::string_view name, unsigned int *ptype)
 {
     for (const image_suffix &row : image_suffixes) {
-        if (name.size() >= row.suffix.size() &&
-            name.substr(name.size() - row.suffix.size()) == row.suffix) {
+        if (name.size() >= row.suffix.size() && name.substr(name.size() - row.suffix.size()) == row.suffix) {
             *ptype = row.type;
             return true;
         }
@@ -67,11 +69,11 @@ extern "C" int bs_flash_chip(bs_handle **ppbs, const char *filename, int chipid)
     }
     unsigned char *image = data.get() + bs_entry_header_size;
     bs_file_entry header{bs_entry_magic(BS_ANY_BOARD), static_cast<uint32_t>(chipid),
-                         single_image_version, type, crc32(image, size), size};
+                         single_image_version,         type,
+                         crc32(image, size),           size};
     bs_entry_encode(header, data.get());
     result = bs_new_session(ppbs);
     if (result != KU_OK)
         return result;
-    return bs_load_container(*ppbs, std::move(data),
-                             static_cast<unsigned int>(size + bs_entry_header_size));
+    return bs_load_container(*ppbs, std::move(data), static_cast<unsigned int>(size + bs_entry_header_size));
 }

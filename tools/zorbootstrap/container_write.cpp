@@ -7,12 +7,15 @@ namespace {
 
 constexpr unsigned int no_type = 0xFFFFFFFFu;
 
-int write_entry(bs_atomic_file &file, const bs_device_setup &setup, unsigned int chipid,
-                unsigned int type, unsigned int version, const unsigned char *image,
-                unsigned int size)
+int write_entry(bs_atomic_file &file, const bs_device_setup &setup, unsigned int chipid, unsigned int type,
+                unsigned int version, const unsigned char *image, unsigned int size)
 {
-    bs_file_entry header{bs_entry_magic(static_cast<uint32_t>(setup.devtype)), chipid, version,
-                         type, crc32(image, size), size};
+    bs_file_entry header{bs_entry_magic(static_cast<uint32_t>(setup.devtype)),
+                         chipid,
+                         version,
+                         type,
+                         crc32(image, size),
+                         size};
     unsigned char bytes[bs_entry_header_size];
     bs_entry_encode(header, bytes);
     int result = file.write(bytes, sizeof(bytes));

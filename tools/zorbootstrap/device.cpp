@@ -74,12 +74,13 @@ int bs_read_device_info(bs_handle *pbs, const char **pfailed)
     }
 
     pbs->chipversioncount = 0;
-    return zortools::walk_version_listing(pbs->ku, [pbs](const ku_version &record, int, int) -> std::optional<int> {
-        add_chipversion(pbs, record);
-        if (pbs->chipversioncount >= BS_MAX_CHIPVERSIONS)
-            return KU_OK;
-        return std::nullopt;
-    });
+    return zortools::walk_version_listing(pbs->ku,
+                                          [pbs](const ku_version &record, int, int) -> std::optional<int> {
+                                              add_chipversion(pbs, record);
+                                              if (pbs->chipversioncount >= BS_MAX_CHIPVERSIONS)
+                                                  return KU_OK;
+                                              return std::nullopt;
+                                          });
 }
 
 extern "C" int bs_get_device_info(bs_handle *pbs)

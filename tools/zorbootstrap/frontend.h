@@ -29,10 +29,10 @@ struct bs_options {
 
 struct bs_cmdline {
     bs_options options;
-    bs_session session;               // built by the last -r
-    int loadresult = KU_OK;           // result of the last -r
-    const char *loadfile = nullptr;   // file of the last -r
-    std::optional<int> dumpresult;    // -w ended the parse with this result
+    bs_session session;             // built by the last -r
+    int loadresult = KU_OK;         // result of the last -r
+    const char *loadfile = nullptr; // file of the last -r
+    std::optional<int> dumpresult;  // -w ended the parse with this result
 };
 
 // Reads the command line.  -r loads its container at once (releasing the

@@ -12,7 +12,10 @@
 
 namespace {
 
-enum class field { inside, closed };
+enum class field {
+    inside,
+    closed
+};
 
 bool is_start_line(const unsigned char *line, size_t length)
 {
@@ -38,15 +41,9 @@ const unsigned char *find_fuse_data(const unsigned char *in, const unsigned char
     return nullptr;
 }
 
-bool is_blank(unsigned char ch)
-{
-    return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ';
-}
+bool is_blank(unsigned char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
 
-bool is_fuse(unsigned char ch)
-{
-    return ch == '0' || ch == '1';
-}
+bool is_fuse(unsigned char ch) { return ch == '0' || ch == '1'; }
 
 // Eight fuse characters as one byte, the first character in bit 7; false
 // when any of them is not a fuse.

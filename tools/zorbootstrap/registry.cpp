@@ -19,7 +19,12 @@ struct chipcount_row {
 };
 
 constexpr std::array<chipcount_row, 6> chipcounts = {{
-    {24, 3}, {25, 3}, {26, 3}, {belmar2::device_type, belmar2::chip_count}, {30, 10}, {31, 10},
+    {24, 3},
+    {25, 3},
+    {26, 3},
+    {belmar2::device_type, belmar2::chip_count},
+    {30, 10},
+    {31, 10},
 }};
 
 bool slot_filled(const bs_image_slot &slot) { return slot.buffer && slot.buffersize != 0; }
@@ -41,8 +46,7 @@ extern "C" unsigned int bs_get_chipcount(bs_handle *, int devtype)
     return 0;
 }
 
-extern "C" int bs_chipindex2chipid(bs_device_setup *psetup, unsigned int chipindex,
-                                   unsigned int *pchipid)
+extern "C" int bs_chipindex2chipid(bs_device_setup *psetup, unsigned int chipindex, unsigned int *pchipid)
 {
     if (!psetup)
         return 0;
@@ -60,10 +64,7 @@ extern "C" int bs_chipindex2chipid(bs_device_setup *psetup, unsigned int chipind
     return 0;
 }
 
-extern "C" unsigned int bs_get_supported_count(bs_handle *pbs)
-{
-    return pbs ? pbs->cardcount : 0;
-}
+extern "C" unsigned int bs_get_supported_count(bs_handle *pbs) { return pbs ? pbs->cardcount : 0; }
 
 extern "C" int bs_get_supported_info(bs_handle *pbs, unsigned int index, char *pname, int *pdevtype)
 {
@@ -89,9 +90,8 @@ extern "C" unsigned int bs_get_supported_chip_count(bs_handle *pbs, unsigned int
     return count;
 }
 
-extern "C" int bs_get_supported_chip_info(bs_handle *pbs, unsigned int deviceindex,
-                                          unsigned int chipindex, unsigned int *pversion,
-                                          char *pdescription)
+extern "C" int bs_get_supported_chip_info(bs_handle *pbs, unsigned int deviceindex, unsigned int chipindex,
+                                          unsigned int *pversion, char *pdescription)
 {
     bs_device_setup *setup = registry_entry(pbs, deviceindex);
     unsigned int chipid = 0;

@@ -27,7 +27,11 @@ int run_update(bs_handle *pbs, bs_device_setup *setup, unsigned int chipid)
     return setup->update(pbs, setup, chipid);
 }
 
-enum class answer { one, all, abort };
+enum class answer {
+    one,
+    all,
+    abort
+};
 
 answer ask_operator()
 {
@@ -77,11 +81,9 @@ extern "C" int bs_update(bs_handle *pbs)
         return KU_ERROR_NOTIMPLEMENTED;
 
     auto version = static_cast<uint32_t>(pbs->version);
-    std::printf("\n '%s' (%d) Current Firmware: %d.%d.%d.%d\n", setup->name ? setup->name : "",
-                pbs->serial, static_cast<int>(KU_VERSION_MAJOR(version)),
-                static_cast<int>(KU_VERSION_MINOR(version)),
-                static_cast<int>(KU_VERSION_PATCH(version)),
-                static_cast<int>(KU_VERSION_FIX(version)));
+    std::printf("\n '%s' (%d) Current Firmware: %d.%d.%d.%d\n", setup->name ? setup->name : "", pbs->serial,
+                static_cast<int>(KU_VERSION_MAJOR(version)), static_cast<int>(KU_VERSION_MINOR(version)),
+                static_cast<int>(KU_VERSION_PATCH(version)), static_cast<int>(KU_VERSION_FIX(version)));
     if (!pbs->bnoprompt) {
         answer reply = ask_operator();
         if (reply == answer::abort) {

@@ -24,8 +24,8 @@ int clock(const Output &o, Board &board)
                                  {"microseconds", c.microseconds},
                                  {"valid", valid}});
     } else {
-        std::fprintf(o.out, "%04d-%02d-%02d %02d:%02d:%02d.%06d (weekday %d)\n", c.year, c.month, c.day, c.hours,
-                     c.minutes, c.seconds, c.microseconds, c.weekday);
+        std::fprintf(o.out, "%04d-%02d-%02d %02d:%02d:%02d.%06d (weekday %d)\n", c.year, c.month, c.day,
+                     c.hours, c.minutes, c.seconds, c.microseconds, c.weekday);
     }
     return valid ? done : failure(o.err, "ku_realtimeclock", res);
 }

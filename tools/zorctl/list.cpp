@@ -49,7 +49,8 @@ Document entry_object(const Entry &e)
     if (!e.node.empty())
         d["node"] = zor::json::text(e.node);
     if (e.failed_call) {
-        d["error"] = {{"call", e.failed_call}, {"code", e.failed_code},
+        d["error"] = {{"call", e.failed_call},
+                      {"code", e.failed_code},
                       {"text", zor::json::text(ku_geterrortext(e.failed_code))}};
         return d;
     }
@@ -91,8 +92,9 @@ int list(const Output &o)
     std::fprintf(o.out, "%-4s  %-14s  %-10s  %-8s  %s\n", "Card", "Device", "Type", "Serial", "Video mode");
     for (const Entry &e : entries) {
         if (e.failed_call) {
-            std::fprintf(o.out, "%-4d  %-14s  %s failed: '%s'\n", e.card, e.node.empty() ? "-" : e.node.c_str(),
-                         e.failed_call, ku_geterrortext(e.failed_code));
+            std::fprintf(o.out, "%-4d  %-14s  %s failed: '%s'\n", e.card,
+                         e.node.empty() ? "-" : e.node.c_str(), e.failed_call,
+                         ku_geterrortext(e.failed_code));
             continue;
         }
         std::fprintf(o.out, "%-4d  %-14s  %-10s  %-8d  %s\n", e.card, e.node.c_str(),

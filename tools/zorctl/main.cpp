@@ -2,7 +2,4 @@
 
 #include "zorctl.h"
 
-int main(int argc, char **argv)
-{
-    return zorctl::run(argc, argv, stdout, stderr);
-}
+int main(int argc, char **argv) { return zorctl::run(argc, argv, stdout, stderr); }

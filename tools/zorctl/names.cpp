@@ -23,10 +23,7 @@ struct Kind {
     std::optional<int32_t> (*value_of)(const std::string &);
 };
 
-std::optional<int32_t> known(int value)
-{
-    return value == -1 ? std::nullopt : std::optional<int32_t>(value);
-}
+std::optional<int32_t> known(int value) { return value == -1 ? std::nullopt : std::optional<int32_t>(value); }
 
 // The texts of unknown values the builders write in place of a name.
 bool unnamed(const std::string &text)
@@ -34,10 +31,7 @@ bool unnamed(const std::string &text)
     return text.starts_with("?") || text.starts_with("unknown") || text.starts_with("mode=");
 }
 
-std::string or_empty(std::string text)
-{
-    return unnamed(text) ? std::string() : text;
-}
+std::string or_empty(std::string text) { return unnamed(text) ? std::string() : text; }
 
 std::optional<int32_t> syncout_value(const std::string &text)
 {
@@ -67,10 +61,7 @@ std::optional<int32_t> sync_value(const std::string &text)
 }
 
 // A timecode text has separators; every other text of the tc kind is a word.
-bool timecode_text_form(const std::string &text)
-{
-    return text.find_first_of(":.;+") != std::string::npos;
-}
+bool timecode_text_form(const std::string &text) { return text.find_first_of(":.;+") != std::string::npos; }
 
 constexpr Kind kinds[] = {
     {"videomode", "video mode",

@@ -68,7 +68,8 @@ std::vector<int32_t> values(const RM_HEAD &r, const Field &f)
 }
 
 // A text field of the driver's, which need not be terminated.
-template <std::size_t N> std::string field_text(const char (&field)[N])
+template <std::size_t N>
+std::string field_text(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }

@@ -26,22 +26,26 @@ int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err)
     bool json = false;
     std::string card_text, device;
     zorctl.add_flag("--json", json, "print one JSON document instead of text");
-    CLI::Option *card_option = zorctl.add_option("-c,--card", card_text, "the board by card index (default 0)")
-                                   ->type_name("CARD")
-                                   ->check(zor::cli::number_from("a card index", 0, max_cards - 1));
+    CLI::Option *card_option =
+        zorctl.add_option("-c,--card", card_text, "the board by card index (default 0)")
+            ->type_name("CARD")
+            ->check(zor::cli::number_from("a card index", 0, max_cards - 1));
     CLI::Option *device_option =
-        zorctl.add_option("--device", device, "the board by device node, such as /dev/belmar0")->type_name("NODE");
+        zorctl.add_option("--device", device, "the board by device node, such as /dev/belmar0")
+            ->type_name("NODE");
     card_option->excludes(device_option);
 
-    CLI::App *list_verb = zorctl.add_subcommand("list", "list every board with its type, serial and video mode");
+    CLI::App *list_verb =
+        zorctl.add_subcommand("list", "list every board with its type, serial and video mode");
     CLI::App *status_verb = zorctl.add_subcommand("status", "show the board's status");
     CLI::App *timecode_verb = zorctl.add_subcommand("timecode", "show the timecodes received and sent");
     bool watch = false;
     std::string count_text;
     timecode_verb->add_flag("--watch", watch, "print a line per change until interrupted");
-    CLI::Option *count_option = timecode_verb->add_option("--count", count_text, "with --watch: stop after N lines")
-                                    ->type_name("N")
-                                    ->check(zor::cli::number_from("a count", 1, int_max));
+    CLI::Option *count_option =
+        timecode_verb->add_option("--count", count_text, "with --watch: stop after N lines")
+            ->type_name("N")
+            ->check(zor::cli::number_from("a count", 1, int_max));
     CLI::App *clock_verb = zorctl.add_subcommand("clock", "show the board's real-time clock");
     CLI::App *raster_verb = zorctl.add_subcommand("raster", "show one raster table entry, or all");
     std::string raster_text;

@@ -19,15 +19,13 @@ std::string vtr_state_text(int32_t info)
     return s.empty() ? "-" : s;
 }
 
-std::string colormode_text(int32_t colormode)
-{
-    return ku_option_value2string(nullptr, 23, colormode);
-}
+std::string colormode_text(int32_t colormode) { return ku_option_value2string(nullptr, 23, colormode); }
 
 void print_text(std::FILE *out, const Board &board, const ku_info &i)
 {
     std::fprintf(out, "Board:        card %d, %s\n", board.card, board.node.c_str());
-    std::fprintf(out, "Video mode:   %s (0x%08x)\n", mode_text(i.config).c_str(), static_cast<unsigned>(i.config));
+    std::fprintf(out, "Video mode:   %s (0x%08x)\n", mode_text(i.config).c_str(),
+                 static_cast<unsigned>(i.config));
     std::fprintf(out, "Raster:       %d x %d, %d bit, %s\n", i.xsize, i.ysize, i.nbit,
                  colormode_text(i.colormode).c_str());
     std::fprintf(out, "Frame rate:   %s Hz\n", framerate_text(i.video.framerate_mHz).c_str());
@@ -48,30 +46,37 @@ void print_text(std::FILE *out, const Board &board, const ku_info &i)
 Document master_object(const ku_info &i)
 {
     const auto &m = i.master;
-    return {{"timecode", m.timecode},     {"timecodetext", timecode_text(m.timecode)},
-            {"info", m.info},             {"infotext", vtr_state_text(m.info)},
-            {"error", m.error},           {"preset", m.preset},
-            {"preroll", m.preroll},       {"postroll", m.postroll},
-            {"editlag", m.editlag},       {"parktime", m.parktime},
-            {"autopark", m.autopark},     {"timecodetype", m.timecodetype},
-            {"tolerance", m.tolerance},   {"forcedropframe", m.forcedropframe},
-            {"device", m.device},         {"inpoint", m.inpoint},
-            {"nframes", m.nframes},       {"recoffset", m.recoffset},
-            {"disoffset", m.disoffset},   {"framerate", m.framerate},
-            {"debug", m.debug},           {"flags", m.flags},
+    return {{"timecode", m.timecode},   {"timecodetext", timecode_text(m.timecode)},
+            {"info", m.info},           {"infotext", vtr_state_text(m.info)},
+            {"error", m.error},         {"preset", m.preset},
+            {"preroll", m.preroll},     {"postroll", m.postroll},
+            {"editlag", m.editlag},     {"parktime", m.parktime},
+            {"autopark", m.autopark},   {"timecodetype", m.timecodetype},
+            {"tolerance", m.tolerance}, {"forcedropframe", m.forcedropframe},
+            {"device", m.device},       {"inpoint", m.inpoint},
+            {"nframes", m.nframes},     {"recoffset", m.recoffset},
+            {"disoffset", m.disoffset}, {"framerate", m.framerate},
+            {"debug", m.debug},         {"flags", m.flags},
             {"infobits", m.infobits}};
 }
 
 Document setup_object(const ku_info &i)
 {
     const auto &s = i.setup;
-    return {{"ramsize", s.ramsize},         {"disksize", s.disksize},
-            {"nframes", s.nframes},         {"genlock", s.genlock},
-            {"ccube", s.ccube},             {"audio", s.audio},
-            {"preset", s.preset},           {"key", s.key},
-            {"mono", s.mono},               {"compression", s.compression},
-            {"rgbm", s.rgbm},               {"flags", s.flags},
-            {"storagexsize", s.storagexsize}, {"storageysize", s.storageysize}};
+    return {{"ramsize", s.ramsize},
+            {"disksize", s.disksize},
+            {"nframes", s.nframes},
+            {"genlock", s.genlock},
+            {"ccube", s.ccube},
+            {"audio", s.audio},
+            {"preset", s.preset},
+            {"key", s.key},
+            {"mono", s.mono},
+            {"compression", s.compression},
+            {"rgbm", s.rgbm},
+            {"flags", s.flags},
+            {"storagexsize", s.storagexsize},
+            {"storageysize", s.storageysize}};
 }
 
 Document video_object(const ku_info &i)
@@ -100,20 +105,13 @@ Document video_object(const ku_info &i)
 
 Document info_object(const Board &board, const ku_info &i)
 {
-    return {{"card", board.card},
-            {"node", zor::json::text(board.node)},
-            {"config", i.config},
-            {"videomodename", mode_text(i.config)},
-            {"colormode", i.colormode},
-            {"colormodename", colormode_text(i.colormode)},
-            {"xsize", i.xsize},
-            {"ysize", i.ysize},
-            {"sync", i.sync},
-            {"syncname", sync_text(i.sync)},
-            {"nbit", i.nbit},
-            {"master", master_object(i)},
-            {"setup", setup_object(i)},
-            {"video", video_object(i)}};
+    return {{"card", board.card},       {"node", zor::json::text(board.node)},
+            {"config", i.config},       {"videomodename", mode_text(i.config)},
+            {"colormode", i.colormode}, {"colormodename", colormode_text(i.colormode)},
+            {"xsize", i.xsize},         {"ysize", i.ysize},
+            {"sync", i.sync},           {"syncname", sync_text(i.sync)},
+            {"nbit", i.nbit},           {"master", master_object(i)},
+            {"setup", setup_object(i)}, {"video", video_object(i)}};
 }
 
 } // namespace

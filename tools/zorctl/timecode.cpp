@@ -62,7 +62,8 @@ Document direction_object(const ku_timecode_info &t)
 
 Document reading_object(const Reading &r)
 {
-    return {{"tick", r.tick()}, {"received", direction_object(r.received)}, {"sent", direction_object(r.sent)}};
+    return {
+        {"tick", r.tick()}, {"received", direction_object(r.received)}, {"sent", direction_object(r.sent)}};
 }
 
 void print_table(std::FILE *out, const Reading &r)
@@ -79,15 +80,13 @@ void print_change(const Output &o, const Reading &r)
     if (o.json)
         zor::json::print(o.out, reading_object(r));
     else
-        std::fprintf(o.out, "tick %llu  received LTC %s  sent LTC %s\n", static_cast<unsigned long long>(r.tick()),
-                     timecode_text(r.received.dltc_tc).c_str(), timecode_text(r.sent.dltc_tc).c_str());
+        std::fprintf(o.out, "tick %llu  received LTC %s  sent LTC %s\n",
+                     static_cast<unsigned long long>(r.tick()), timecode_text(r.received.dltc_tc).c_str(),
+                     timecode_text(r.sent.dltc_tc).c_str());
     std::fflush(o.out);
 }
 
-int read(ku_handle *ku, Reading &r)
-{
-    return ku_timecode_feedback(ku, &r.received, &r.sent);
-}
+int read(ku_handle *ku, Reading &r) { return ku_timecode_feedback(ku, &r.received, &r.sent); }
 
 } // namespace
 

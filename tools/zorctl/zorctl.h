@@ -57,7 +57,7 @@ int open_target(const Target &target, Board &board, std::FILE *err);
 
 // Texts both forms of output use.
 std::string timecode_text(int32_t word);
-std::string mode_text(int32_t videomode); // raster/colour/bits
+std::string mode_text(int32_t videomode);       // raster/colour/bits
 std::string framerate_text(int32_t millihertz); // "29.970"
 std::string sync_text(int32_t syncmode);
 std::string iomode_text(int32_t iomode);

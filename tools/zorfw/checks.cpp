@@ -63,15 +63,16 @@ bool parse_bit_header(const unsigned char *p, size_t size, bit_header &out, std:
             return false;
         }
         if (key == 'b')
-            out.part.assign(reinterpret_cast<const char *>(p + at), strnlen(reinterpret_cast<const char *>(p + at), length));
+            out.part.assign(reinterpret_cast<const char *>(p + at),
+                            strnlen(reinterpret_cast<const char *>(p + at), length));
         at += length;
     }
     if (size - at < 5 || p[at] != 'e') {
         why = "bitstream header: field 'e' missing";
         return false;
     }
-    out.data_length = uint32_t{p[at + 1]} << 24 | uint32_t{p[at + 2]} << 16 |
-                      uint32_t{p[at + 3]} << 8 | p[at + 4];
+    out.data_length =
+        uint32_t{p[at + 1]} << 24 | uint32_t{p[at + 2]} << 16 | uint32_t{p[at + 3]} << 8 | p[at + 4];
     out.data_offset = at + 5;
     return true;
 }
@@ -85,15 +86,14 @@ void bitstream_findings(const unsigned char *p, size_t size, std::vector<std::st
         return;
     }
     if (header.part.compare(0, virtex7_part.size(), virtex7_part) != 0)
-        out.push_back(format("bitstream for part %s, not %s", header.part.c_str(),
-                             std::string(virtex7_part).c_str()));
+        out.push_back(
+            format("bitstream for part %s, not %s", header.part.c_str(), std::string(virtex7_part).c_str()));
     size_t data_size = size - header.data_offset;
     if (header.data_length != data_size)
         out.push_back(format("bitstream header announces %u bytes of configuration data, %zu follow",
                              header.data_length, data_size));
     const unsigned char *data = p + header.data_offset;
-    if (std::search(data, data + data_size, std::begin(sync_word), std::end(sync_word)) ==
-        data + data_size)
+    if (std::search(data, data + data_size, std::begin(sync_word), std::end(sync_word)) == data + data_size)
         out.push_back("no sync word AA 99 55 66 in the configuration data");
 }
 
@@ -102,8 +102,8 @@ void cpld_findings(size_t size, std::vector<std::string> &out)
     if (size == 0)
         out.push_back("empty CPLD image");
     else if (size % cpld_row_bytes != 0)
-        out.push_back(format("CPLD image of %zu bytes is not a whole number of %zu-byte rows",
-                             size, cpld_row_bytes));
+        out.push_back(
+            format("CPLD image of %zu bytes is not a whole number of %zu-byte rows", size, cpld_row_bytes));
 }
 
 void eeprom_findings(const unsigned char *p, size_t size, std::vector<std::string> &out)
@@ -121,14 +121,14 @@ void eeprom_findings(const unsigned char *p, size_t size, std::vector<std::strin
                              "its header",
                              count, follows));
     else if (count % eeprom_entry_bytes != 0)
-        out.push_back(format("EEPROM byte count %zu is not a whole number of %zu-byte entries",
-                             count, eeprom_entry_bytes));
+        out.push_back(format("EEPROM byte count %zu is not a whole number of %zu-byte entries", count,
+                             eeprom_entry_bytes));
 }
 
 } // namespace
 
-std::vector<std::string> image_findings(unsigned int chipid, unsigned int type,
-                                        const unsigned char *image, size_t size)
+std::vector<std::string> image_findings(unsigned int chipid, unsigned int type, const unsigned char *image,
+                                        size_t size)
 {
     std::vector<std::string> out;
     if (chipid >= belmar2::chip_count) {
@@ -169,8 +169,7 @@ std::vector<std::string> entry_findings(const bs_file_entry &header, const unsig
     std::vector<std::string> out;
     uint32_t checksum = crc32(image, header.datasize);
     if (checksum != header.checksum)
-        out.push_back(format("checksum 0x%08X does not match the image (0x%08X)", header.checksum,
-                             checksum));
+        out.push_back(format("checksum 0x%08X does not match the image (0x%08X)", header.checksum, checksum));
     int devtype = bs_entry_devtype(header.magic);
     if (header.chipid >= BS_MAX_CHIPS) {
         out.push_back(format("chip id %u is out of range (0 to 31)", header.chipid));
@@ -191,8 +190,8 @@ std::string chip_description(const bs_file_entry &header, const unsigned char *i
     if (bs_entry_devtype(header.magic) != belmar2::device_type || header.chipid >= belmar2::chip_count)
         return "-";
     char description[256] = {};
-    belmar2::container_description(belmar2::chips[header.chipid], image, header.datasize,
-                                   description, sizeof description);
+    belmar2::container_description(belmar2::chips[header.chipid], image, header.datasize, description,
+                                   sizeof description);
     return description;
 }
 

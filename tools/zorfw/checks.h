@@ -16,8 +16,8 @@ namespace zorfwtool {
 std::vector<std::string> entry_findings(const bs_file_entry &header, const unsigned char *image);
 
 // Findings about the image alone, for a Belmar2 chip and image type.
-std::vector<std::string> image_findings(unsigned int chipid, unsigned int type,
-                                        const unsigned char *image, size_t size);
+std::vector<std::string> image_findings(unsigned int chipid, unsigned int type, const unsigned char *image,
+                                        size_t size);
 
 // Short name of the chip ("machxo2", "virtex7 20160905") or "-".
 std::string chip_description(const bs_file_entry &header, const unsigned char *image);

@@ -49,12 +49,12 @@ std::string walk_finding(const container &c)
     }
     bs_file_entry header = bs_entry_decode(c.bytes.get() + c.stop_offset);
     if (!bs_magic_valid(header.magic))
-        std::snprintf(text, sizeof(text), "offset %zu: no entry header (magic 0x%08X)",
-                      c.stop_offset, header.magic);
+        std::snprintf(text, sizeof(text), "offset %zu: no entry header (magic 0x%08X)", c.stop_offset,
+                      header.magic);
     else
         std::snprintf(text, sizeof(text),
-                      "offset %zu: image of %u bytes runs past the end of the file (%zu left)",
-                      c.stop_offset, header.datasize, left - bs_entry_header_size);
+                      "offset %zu: image of %u bytes runs past the end of the file (%zu left)", c.stop_offset,
+                      header.datasize, left - bs_entry_header_size);
     return text;
 }
 
@@ -63,8 +63,8 @@ int list_command(const char *filename)
     container c;
     if (!read_container(filename, c))
         return failed;
-    std::printf("%-10s  %-10s  %4s  %-18s  %-12s  %4s  %10s  %s\n", "offset", "board", "chip",
-                "description", "version", "type", "size", "checksum");
+    std::printf("%-10s  %-10s  %4s  %-18s  %-12s  %4s  %10s  %s\n", "offset", "board", "chip", "description",
+                "version", "type", "size", "checksum");
     for (const bs_container_entry &entry : c.entries) {
         const bs_file_entry &h = entry.header;
         std::printf("%-10zu  %-10s  %4u  %-18s  %-12s  %4u  %10u  %s\n", entry.offset,
@@ -90,8 +90,7 @@ int verify_command(const char *filename)
         std::vector<std::string> findings = entry_findings(entry.header, entry.data);
         std::printf("entry %zu at offset %zu, %s chip %u (%s): %s\n", i, entry.offset,
                     board_name(bs_entry_devtype(entry.header.magic)).c_str(), entry.header.chipid,
-                    chip_description(entry.header, entry.data).c_str(),
-                    findings.empty() ? "ok" : "REFUSED");
+                    chip_description(entry.header, entry.data).c_str(), findings.empty() ? "ok" : "REFUSED");
         for (const std::string &finding : findings)
             std::printf("  %s\n", finding.c_str());
         faulty += findings.empty() ? 0 : 1;

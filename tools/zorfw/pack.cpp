@@ -25,10 +25,7 @@ struct packed_image {
     bs_bytes bytes;
 };
 
-int usage_error(const std::string &why)
-{
-    return zor::cli::usage_error("zorfw pack", why, stderr);
-}
+int usage_error(const std::string &why) { return zor::cli::usage_error("zorfw pack", why, stderr); }
 
 } // namespace
 
@@ -93,8 +90,7 @@ int pack_command(const char *outname, const std::vector<pack_arg> &args)
                                          size};
             std::vector<std::string> findings = entry_findings(image.header, image.bytes.get());
             if (!findings.empty()) {
-                std::fprintf(stderr, "zorfw pack: %s does not fit chip %u:\n", file,
-                             *pending.chipid);
+                std::fprintf(stderr, "zorfw pack: %s does not fit chip %u:\n", file, *pending.chipid);
                 for (const std::string &finding : findings)
                     std::fprintf(stderr, "  %s\n", finding.c_str());
                 return failed;

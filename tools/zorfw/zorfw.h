@@ -15,7 +15,11 @@
 namespace zorfwtool {
 
 // Exit statuses.
-enum status : int { ok = 0, failed = 1, usage = zor::cli::usage_status };
+enum status : int {
+    ok = 0,
+    failed = 1,
+    usage = zor::cli::usage_status
+};
 
 // The bytes of a container file and its entries.  walk_error is KU_OK when
 // every byte belongs to an entry; otherwise it names why the walk stopped
@@ -39,7 +43,13 @@ int extract_command(const char *filename, unsigned int chipid, const char *outna
 // What zorfw pack was given, in command-line order: --board holds for every
 // later file; --chip, --version and --type are taken by the next file.
 struct pack_arg {
-    enum kind { board, chip, version, type, file } what;
+    enum kind {
+        board,
+        chip,
+        version,
+        type,
+        file
+    } what;
     std::string value; // checked by the command line
 };
 int pack_command(const char *outname, const std::vector<pack_arg> &args);

@@ -48,8 +48,10 @@ int zorfw_main(int argc, const char *const *argv)
                                          return n && *n <= 1;
                                      })),
          pack_arg::type},
-        {pack->add_option("FILE", "Image files")->expected(0, -1)->allow_extra_args()->multi_option_policy(
-             CLI::MultiOptionPolicy::TakeAll),
+        {pack->add_option("FILE", "Image files")
+             ->expected(0, -1)
+             ->allow_extra_args()
+             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
          pack_arg::file},
     };
 

@@ -43,10 +43,11 @@ Module module_entry(int device, int module, const ku_version &v)
 
 int read_versions(ku_handle *ku, Board &board)
 {
-    int res = zortools::walk_version_listing(ku, [&board](const ku_version &v, int device, int module) -> std::optional<int> {
-        board.modules.push_back(module_entry(device, module, v));
-        return std::nullopt;
-    });
+    int res = zortools::walk_version_listing(
+        ku, [&board](const ku_version &v, int device, int module) -> std::optional<int> {
+            board.modules.push_back(module_entry(device, module, v));
+            return std::nullopt;
+        });
     if (res != KU_OK)
         board.failure = Failure{"ku_version_status", res};
     return res;

@@ -43,10 +43,7 @@ const VerdictRow &row_of(kestrel_verdict verdict)
 }
 
 // Empty for 0, which stands for no version.
-std::string dotted(unsigned int word)
-{
-    return word == 0 ? std::string() : zortools::version_text(word);
-}
+std::string dotted(unsigned int word) { return word == 0 ? std::string() : zortools::version_text(word); }
 
 void check_chips(bs_handle *pbs, BoardCheck &board)
 {
@@ -89,9 +86,8 @@ void check_board(bs_handle *pbs, BoardCheck &board)
         board.node = node;
     const char *failed = nullptr;
     if (int res = bs_read_device_info(pbs, &failed); res != KU_OK) {
-        board.failure = Failure{failed ? std::string("ku_query(") + failed + ")"
-                                       : std::string("ku_version_status"),
-                                res};
+        board.failure =
+            Failure{failed ? std::string("ku_query(") + failed + ")" : std::string("ku_version_status"), res};
         return;
     }
     board.identified = true;

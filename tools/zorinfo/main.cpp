@@ -2,7 +2,4 @@
 
 #include "zorinfo.h"
 
-int main(int argc, char **argv)
-{
-    return zorinfo::run(argc, argv, stdout, stderr);
-}
+int main(int argc, char **argv) { return zorinfo::run(argc, argv, stdout, stderr); }

@@ -11,14 +11,14 @@ using zor::json::Document;
 
 void print_chip(std::FILE *out, const ChipCheck &c)
 {
-    std::fprintf(out, "  %-12s %-12s %-12s %s\n", c.module.c_str(),
-                 c.board.empty() ? "-" : c.board.c_str(), c.image.empty() ? "-" : c.image.c_str(),
-                 c.verdict.c_str());
+    std::fprintf(out, "  %-12s %-12s %-12s %s\n", c.module.c_str(), c.board.empty() ? "-" : c.board.c_str(),
+                 c.image.empty() ? "-" : c.image.c_str(), c.verdict.c_str());
 }
 
 Document chip_object(const ChipCheck &c)
 {
-    Document out = {{"chip", c.chip}, {"module", zor::json::text(c.module)},
+    Document out = {{"chip", c.chip},
+                    {"module", zor::json::text(c.module)},
                     {"description", zor::json::text(c.description)}};
     if (!c.board.empty())
         out["board"] = c.board;

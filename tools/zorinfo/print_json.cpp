@@ -30,12 +30,8 @@ namespace {
 
 Document module_object(const Module &m)
 {
-    return {{"device", m.device},
-            {"module", m.module},
-            {"name", zor::json::text(m.name)},
-            {"version", m.version},
-            {"date", m.date},
-            {"comment", zor::json::text(m.comment)}};
+    return {{"device", m.device},   {"module", m.module}, {"name", zor::json::text(m.name)},
+            {"version", m.version}, {"date", m.date},     {"comment", zor::json::text(m.comment)}};
 }
 
 Document board_object(const Board &b)

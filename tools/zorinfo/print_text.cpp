@@ -19,8 +19,8 @@ void put_line(std::FILE *out, std::string line)
 std::string module_row(const Module &m)
 {
     char row[256];
-    std::snprintf(row, sizeof row, "  %3d %3d  %-16s %-16s %-10s  %s", m.device, m.module,
-                  m.name.c_str(), m.version.c_str(), m.date.c_str(), m.comment.c_str());
+    std::snprintf(row, sizeof row, "  %3d %3d  %-16s %-16s %-10s  %s", m.device, m.module, m.name.c_str(),
+                  m.version.c_str(), m.date.c_str(), m.comment.c_str());
     return row;
 }
 
@@ -42,8 +42,7 @@ bool print_board_head(std::FILE *out, const BoardHead &b, bool first)
     }
     std::fprintf(out, "Card %d: %s\n", b.card, b.node.c_str());
     if (b.identified) {
-        std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype),
-                     b.devtype);
+        std::fprintf(out, "  Device type:      %s (%d)\n", ku_support_devtype2string(b.devtype), b.devtype);
         std::fprintf(out, "  Serial number:    %d\n", b.serialnumber);
         std::fprintf(out, "  Hardware version: %s\n", b.hwversion.c_str());
     }

@@ -6,7 +6,12 @@ namespace zorinfo {
 namespace {
 
 // Exit statuses of --check.
-enum : int { check_current = 0, check_failed = 1, check_work = 3, check_no_board = 4 };
+enum : int {
+    check_current = 0,
+    check_failed = 1,
+    check_work = 3,
+    check_no_board = 4
+};
 
 int check_status(const std::vector<BoardCheck> &boards)
 {

@@ -19,13 +19,15 @@ namespace {
 
 using namespace zorsim::belmar2;
 
-void per_update(benchmark::State &state) {
-    state.counters["s_per_21M"] =
-        benchmark::Counter(1.0 / 21e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+void per_update(benchmark::State &state)
+{
+    state.counters["s_per_21M"] = benchmark::Counter(
+        1.0 / 21e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct OpenNode {
-    explicit OpenNode(const char *kind) {
+    explicit OpenNode(const char *kind)
+    {
         sim.add_node("belmar", 0, {{"kind", kind}});
         fd = ::open("/dev/belmar0", O_RDWR);
         oxlink_open open_record;
@@ -36,7 +38,8 @@ struct OpenNode {
     }
     ~OpenNode() { ::close(fd); }
 
-    oxlink_debug record(uint32_t op, uint32_t offset, uint32_t value) const {
+    oxlink_debug record(uint32_t op, uint32_t offset, uint32_t value) const
+    {
         oxlink_debug r;
         std::memset(&r, 0, sizeof(r));
         r.base = {sizeof(oxlink_debug), magic, OXLINK_REQ_DEBUG, 0};
@@ -51,7 +54,8 @@ struct OpenNode {
     uint32_t magic = 0;
 };
 
-void BM_WindowReadThroughStandIn(benchmark::State &state) {
+void BM_WindowReadThroughStandIn(benchmark::State &state)
+{
     OpenNode node("belmar2");
     oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_window, 0);
     uint32_t w = 0;
@@ -66,7 +70,8 @@ void BM_WindowReadThroughStandIn(benchmark::State &state) {
 }
 BENCHMARK(BM_WindowReadThroughStandIn);
 
-void BM_WindowWriteThroughStandIn(benchmark::State &state) {
+void BM_WindowWriteThroughStandIn(benchmark::State &state)
+{
     OpenNode node("belmar2");
     oxlink_debug write = node.record(OXLINK_DEBUG_CSR_WRITE, flash_window, 0);
     uint32_t w = 0;
@@ -82,7 +87,8 @@ void BM_WindowWriteThroughStandIn(benchmark::State &state) {
 }
 BENCHMARK(BM_WindowWriteThroughStandIn);
 
-void BM_FlashStatusReadThroughStandIn(benchmark::State &state) {
+void BM_FlashStatusReadThroughStandIn(benchmark::State &state)
+{
     OpenNode node("belmar2");
     // The controller takes no flash command before its reset write, as the
     // updater's first write gives it; without one this would time an early
@@ -104,7 +110,8 @@ void BM_FlashStatusReadThroughStandIn(benchmark::State &state) {
 BENCHMARK(BM_FlashStatusReadThroughStandIn);
 
 // The same core with the minimal board (a hash map of registers).
-void BM_RegisterReadMinimalBoard(benchmark::State &state) {
+void BM_RegisterReadMinimalBoard(benchmark::State &state)
+{
     OpenNode node("minimal");
     oxlink_debug read = node.record(OXLINK_DEBUG_CSR_READ, flash_window, 0);
     for (auto _ : state) {
@@ -115,7 +122,8 @@ void BM_RegisterReadMinimalBoard(benchmark::State &state) {
 }
 BENCHMARK(BM_RegisterReadMinimalBoard);
 
-void BM_WindowReadBoardOnly(benchmark::State &state) {
+void BM_WindowReadBoardOnly(benchmark::State &state)
+{
     zorsim::testing::SimDir sim;
     sim.add_node("belmar", 0, {{"kind", "belmar2"}});
     std::string error;
@@ -136,7 +144,8 @@ BENCHMARK(BM_WindowReadBoardOnly);
 
 // Floors: one system call that the interposer passes to the kernel, and
 // one 32-bit read of memory.
-void BM_FloorRealIoctl(benchmark::State &state) {
+void BM_FloorRealIoctl(benchmark::State &state)
+{
     int fd = ::open("/dev/null", O_RDWR);
     int arg = 0;
     for (auto _ : state)
@@ -146,7 +155,8 @@ void BM_FloorRealIoctl(benchmark::State &state) {
 }
 BENCHMARK(BM_FloorRealIoctl);
 
-void BM_FloorMemoryRead(benchmark::State &state) {
+void BM_FloorMemoryRead(benchmark::State &state)
+{
     static uint32_t words[1024];
     uint32_t w = 0;
     for (auto _ : state) {

@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <vector>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bootstrap.h"
 #include "driver/inspect.h"
@@ -124,7 +124,8 @@ int main(int argc, char **argv)
             std::ifstream in(argv[i], std::ios::binary | std::ios::ate);
             const auto bytes = static_cast<long long>(in.tellg());
             if (!run(sim.node_dir("belmar", 0), result, seconds, argv[i]) || result.status != KU_OK) {
-                std::fprintf(stderr, "kestrel_flash_bench: programming %s failed (%d)\n", argv[i], result.status);
+                std::fprintf(stderr, "kestrel_flash_bench: programming %s failed (%d)\n", argv[i],
+                             result.status);
                 return 1;
             }
             std::printf("%lld\t%.6f\t%" PRIu64 "\n", bytes, seconds, result.requests);

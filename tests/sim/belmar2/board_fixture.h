@@ -42,7 +42,8 @@ protected:
     // the timing tests set their own factor.  The flashes are set up for
     // quad transfers, as the updater leaves them, and the flash controller
     // has had its reset write, as the updater sends it first.
-    void SetUp() override {
+    void SetUp() override
+    {
         configure({"timing_factor=0.000001"});
         reopen();
         for (uint8_t &cr : board_->context().nv->flash_cr)
@@ -76,7 +77,8 @@ protected:
 
     // SPI flash controller.
     uint32_t flash_read(unsigned chip, uint8_t cmd) { return csr(flash_command_register(chip, cmd)); }
-    void flash_cmd(unsigned chip, uint8_t cmd, uint32_t value = 0) {
+    void flash_cmd(unsigned chip, uint8_t cmd, uint32_t value = 0)
+    {
         csr(flash_command_register(chip, cmd), value);
     }
     void flash_address(unsigned chip, uint32_t address) { csr(flash_address_register(chip), address); }

@@ -21,7 +21,8 @@ using zorsim::test::Fd;
 using zorsim::test::make_record;
 using zorsim::test::send;
 
-std::vector<uint8_t> builtin_rows(std::string_view file) {
+std::vector<uint8_t> builtin_rows(std::string_view file)
+{
     std::vector<uint8_t> rows;
     EXPECT_TRUE(jedec_rows(zorfwgen::make_builtin(file), rows));
     return rows;
@@ -33,7 +34,8 @@ protected:
 
     // Loads images straight into the board's chips and powers it up, as
     // `zorsim create` does.
-    void preload_builtin() {
+    void preload_builtin()
+    {
         std::string error;
         std::unique_ptr<Belmar2Board> b = Belmar2Board::open(sim.node_dir("belmar", 0), &error);
         ASSERT_NE(b, nullptr) << error;
@@ -44,7 +46,8 @@ protected:
         b->power_cycle();
     }
 
-    void open_node() {
+    void open_node()
+    {
         fd.reset(::open("/dev/belmar0", O_RDWR));
         ASSERT_GE(fd.get(), 0) << strerror(errno);
         oxlink_open open = make_record<oxlink_open>(OXLINK_REQ_OPEN);
@@ -52,7 +55,8 @@ protected:
         magic = open.drivermagic;
     }
 
-    int32_t query(uint32_t code, uint32_t &result) {
+    int32_t query(uint32_t code, uint32_t &result)
+    {
         oxlink_query q = make_record<oxlink_query>(OXLINK_REQ_QUERY);
         q.base.cmd_magic = magic;
         q.query = code;
@@ -61,7 +65,8 @@ protected:
         return static_cast<int32_t>(q.base.cmd_reply);
     }
 
-    int32_t listing(uint32_t module, oxlink_versions &v) {
+    int32_t listing(uint32_t module, oxlink_versions &v)
+    {
         v = make_record<oxlink_versions>(OXLINK_REQ_VERSIONS);
         v.base.cmd_magic = magic;
         v.moduleid = module;
@@ -69,7 +74,8 @@ protected:
         return static_cast<int32_t>(v.base.cmd_reply);
     }
 
-    int32_t debug(uint32_t op, uint32_t offset, uint32_t value, uint32_t &result) {
+    int32_t debug(uint32_t op, uint32_t offset, uint32_t value, uint32_t &result)
+    {
         oxlink_debug d = make_record<oxlink_debug>(OXLINK_REQ_DEBUG);
         d.base.cmd_magic = magic;
         d.debug = op;
@@ -85,7 +91,8 @@ protected:
     uint32_t magic = 0;
 };
 
-TEST_F(Belmar2Node, AnswersTheQueriesOfABelmar2) {
+TEST_F(Belmar2Node, AnswersTheQueriesOfABelmar2)
+{
     preload_builtin();
     open_node();
     uint32_t v = 0;
@@ -98,7 +105,8 @@ TEST_F(Belmar2Node, AnswersTheQueriesOfABelmar2) {
     EXPECT_EQ(query(KU_QUERY_DRIVERVERSION, v), KU_OK);
 }
 
-TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules) {
+TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules)
+{
     preload_builtin();
     open_node();
     struct Expected {
@@ -106,9 +114,16 @@ TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules) {
         uint32_t version;
     };
     const Expected expected[] = {
-        {"zorsim", 0x07050000}, {"cpld", 0x00020808}, {"pciversion", 0x01020616}, {"pcie", 0x01010403},
-        {"pgood", 0},           {"hotplug", 0},       {"jtag", 0},              {"powerup", 0},
-        {"ral", 0},             {"sdi3g", 0x00010209},
+        {"zorsim", 0x07050000},
+        {"cpld", 0x00020808},
+        {"pciversion", 0x01020616},
+        {"pcie", 0x01010403},
+        {"pgood", 0},
+        {"hotplug", 0},
+        {"jtag", 0},
+        {"powerup", 0},
+        {"ral", 0},
+        {"sdi3g", 0x00010209},
     };
     for (uint32_t m = 0; m < std::size(expected); m++) {
         oxlink_versions v{};
@@ -122,7 +137,8 @@ TEST_F(Belmar2Node, ListsTheDriverThenTheBoardsModules) {
     EXPECT_EQ(listing(10, v), KU_ERROR_PARAMETER);
 }
 
-TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
+TEST_F(Belmar2Node, RegisterRequestsReachTheChips)
+{
     open_node();
     uint32_t v = 0;
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_controller_reset, 0, v), KU_OK);
@@ -136,7 +152,8 @@ TEST_F(Belmar2Node, RegisterRequestsReachTheChips) {
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0x1000001, 0, v), KU_ERROR_PARAMETER);
 }
 
-TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp) {
+TEST_F(Belmar2Node, CountsRequestsAndRegisterWritesInItsStateFileUntilPowerUp)
+{
     open_node(); // the open request counts too
     uint32_t v = 0;
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_WRITE, flash_window, 1, v), KU_OK);
@@ -170,7 +187,8 @@ struct BoardClock {
     uint64_t run = 0; // since the run began
 };
 
-BoardClock board_clock(const std::string &dir) {
+BoardClock board_clock(const std::string &dir)
+{
     std::string error;
     std::unique_ptr<Belmar2Board> b = Belmar2Board::open(dir, &error, Belmar2Board::Mode::inspect);
     EXPECT_NE(b, nullptr) << error;
@@ -179,13 +197,15 @@ BoardClock board_clock(const std::string &dir) {
     return {b->context().vs->clock_ns, b->context().vs->clock_ns - b->context().vs->run_start_ns};
 }
 
-uint64_t real_ns() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+uint64_t real_ns()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
-TEST_F(Belmar2Node, EveryRequestCostsItsTimeAndSleepsPassInBoardTime) {
+TEST_F(Belmar2Node, EveryRequestCostsItsTimeAndSleepsPassInBoardTime)
+{
     sim.set("belmar", 0, "request_ns", "2000");
     open_node();
     uint32_t v = 0;
@@ -209,7 +229,8 @@ TEST_F(Belmar2Node, EveryRequestCostsItsTimeAndSleepsPassInBoardTime) {
     EXPECT_EQ(after.run, after.now - before.now + before.run) << "one run since the first open";
 }
 
-TEST_F(Belmar2Node, SleepsAreRealForABoardSetToRealTime) {
+TEST_F(Belmar2Node, SleepsAreRealForABoardSetToRealTime)
+{
     sim.set("belmar", 0, "realtime", "1");
     open_node();
     uint32_t v = 0;
@@ -219,10 +240,12 @@ TEST_F(Belmar2Node, SleepsAreRealForABoardSetToRealTime) {
     EXPECT_EQ(usleep(30000), 0);
     EXPECT_GE(real_ns() - real_start, 30000000u);
     EXPECT_EQ(debug(OXLINK_DEBUG_CSR_READ, 0, 0, v), KU_OK);
-    EXPECT_GE(board_clock(sim.node_dir("belmar", 0)).now - before.now, 30000000u) << "the clock follows real time";
+    EXPECT_GE(board_clock(sim.node_dir("belmar", 0)).now - before.now, 30000000u)
+        << "the clock follows real time";
 }
 
-TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen) {
+TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen)
+{
     open_node();
     sim.set("belmar", 0, "plx_revision", "0xca");
     uint32_t v = 0;
@@ -234,7 +257,8 @@ TEST_F(Belmar2Node, SettingsOfBoardConfApplyAtTheNextOpen) {
     EXPECT_EQ(v & 0xFF, 0xCAu);
 }
 
-TEST_F(Belmar2Node, BadSettingsAreReportedAndNothingIsAnswered) {
+TEST_F(Belmar2Node, BadSettingsAreReportedAndNothingIsAnswered)
+{
     sim.set("belmar", 0, "flash1.rdid", "many");
     open_node();
     uint32_t v = 0;
@@ -246,7 +270,8 @@ TEST_F(Belmar2Node, BadSettingsAreReportedAndNothingIsAnswered) {
     EXPECT_EQ(query(KU_QUERY_DEVTYPE, v), KU_OK);
 }
 
-TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain) {
+TEST_F(Belmar2Node, PowerLossKillsTheProcessAndTheBoardPowersUpAgain)
+{
     sim.set("belmar", 0, "power_loss_after", "5"); // the open and four register writes
     EXPECT_EXIT(
         {

@@ -11,7 +11,8 @@ namespace {
 
 using Window = std::array<uint8_t, flash_window_size>;
 
-Window zeros() {
+Window zeros()
+{
     Window w{};
     w.fill(0);
     return w;
@@ -21,13 +22,15 @@ class Faults : public VirtualBelmar2 {
 protected:
     // Sets faults and powers the board up with them, as a user would:
     // zorsim set, then power-cycle.
-    void with(const std::vector<std::pair<std::string, std::string>> &settings) {
+    void with(const std::vector<std::pair<std::string, std::string>> &settings)
+    {
         for (const auto &[key, value] : settings)
             ASSERT_EQ(board().set(key, value), "") << key;
         power_cycle();
     }
     uint8_t status(unsigned chip) { return static_cast<uint8_t>(flash_read(chip, spi::rdsr1)); }
-    uint32_t wait_flash(unsigned chip) {
+    uint32_t wait_flash(unsigned chip)
+    {
         for (int i = 0; i < 1000; i++) {
             uint8_t sr = status(chip);
             if ((sr & spi::wip) == 0)
@@ -37,7 +40,8 @@ protected:
     }
 };
 
-TEST_F(Faults, FlashChipWithAnotherIdentification) {
+TEST_F(Faults, FlashChipWithAnotherIdentification)
+{
     with({{"flash2.rdid", "0x00180201"}});
     for (unsigned chip = 0; chip < flash_chips; chip++)
         EXPECT_EQ(flash_read(chip, spi::rdid), chip == 2 ? 0x00180201u : flash_rdid) << chip;
@@ -52,7 +56,8 @@ void PrintTo(const StuckCase &c, std::ostream *os) { *os << c.name; }
 
 class StuckWip : public Faults, public ::testing::WithParamInterface<StuckCase> {};
 
-TEST_P(StuckWip, FromPowerUpTheChipNeverReady) {
+TEST_P(StuckWip, FromPowerUpTheChipNeverReady)
+{
     with({{"flash4.wip_stuck", "0"}, {"flash4.stuck_error", GetParam().error}});
     EXPECT_EQ(status(4), spi::wip | GetParam().error_bits);
     flash_cmd(4, spi::wren);
@@ -61,11 +66,12 @@ TEST_P(StuckWip, FromPowerUpTheChipNeverReady) {
     EXPECT_EQ(status(3), 0u);
 }
 
-TEST_P(StuckWip, AfterSomeOperationsTheChipSticks) {
+TEST_P(StuckWip, AfterSomeOperationsTheChipSticks)
+{
     with({{"flash1.wip_stuck", "2"}, {"flash1.stuck_error", GetParam().error}});
     program(flash_all_chips, 0, zeros()); // operation 1 of chip 1: fine
     EXPECT_EQ(wait_flash(1), 0u);
-    erase(1, 0);                          // operation 2: sticks
+    erase(1, 0); // operation 2: sticks
     EXPECT_EQ(wait_flash(1) & (spi::wip | spi::e_err | spi::p_err), spi::wip | GetParam().error_bits);
     // With an error bit the operation that stuck did nothing.
     EXPECT_EQ(board().flash().chip_byte(1, 0), GetParam().error_bits != 0 ? 0x00 : 0xFF);
@@ -74,11 +80,13 @@ TEST_P(StuckWip, AfterSomeOperationsTheChipSticks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ErrorBits, StuckWip,
-                         ::testing::Values(StuckCase{"plain", "none", 0}, StuckCase{"erase_error", "e_err", spi::e_err},
+                         ::testing::Values(StuckCase{"plain", "none", 0},
+                                           StuckCase{"erase_error", "e_err", spi::e_err},
                                            StuckCase{"program_error", "p_err", spi::p_err}),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(Faults, WriteEnableLatchNeverSets) {
+TEST_F(Faults, WriteEnableLatchNeverSets)
+{
     with({{"flash6.wel_never", "1"}});
     flash_cmd(6, spi::wren);
     EXPECT_EQ(status(6) & spi::wel, 0u);
@@ -87,7 +95,8 @@ TEST_F(Faults, WriteEnableLatchNeverSets) {
     EXPECT_EQ(board().flash().chip_byte(5, 0), 0x00);
 }
 
-TEST_F(Faults, ProgrammedBitsThatDoNotStick) {
+TEST_F(Faults, ProgrammedBitsThatDoNotStick)
+{
     with({{"flash0.no_stick", "1"}});
     program(flash_all_chips, 0x1000, zeros());
     EXPECT_EQ(wait_flash(0), 0u) << "the chip reports no error";
@@ -98,12 +107,14 @@ TEST_F(Faults, ProgrammedBitsThatDoNotStick) {
 
 class CpldFaults : public Faults {
 protected:
-    void enable_and_erase() {
+    void enable_and_erase()
+    {
         xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
         xo2_write(cpld_port_main, xo2::isc_erase, 0x040000);
         wait_cpld();
     }
-    uint32_t wait_cpld() {
+    uint32_t wait_cpld()
+    {
         uint32_t st = 0;
         for (int i = 0; i < 100; i++) {
             st = xo2_status(cpld_port_main);
@@ -114,14 +125,18 @@ protected:
     }
 };
 
-TEST_F(CpldFaults, AnotherIdcode) {
+TEST_F(CpldFaults, AnotherIdcode)
+{
     open_sdi3g_port();
     with({{"cpld_main.idcode", "0x012b5043"}});
-    EXPECT_EQ(xo2_read(cpld_port_main, xo2::idcode_pub, 0, 4), (std::vector<uint8_t>{0x01, 0x2B, 0x50, 0x43}));
-    EXPECT_EQ(xo2_read(cpld_port_sdi3g, xo2::idcode_pub, 0, 4), (std::vector<uint8_t>{0x01, 0x2B, 0xD0, 0x43}));
+    EXPECT_EQ(xo2_read(cpld_port_main, xo2::idcode_pub, 0, 4),
+              (std::vector<uint8_t>{0x01, 0x2B, 0x50, 0x43}));
+    EXPECT_EQ(xo2_read(cpld_port_sdi3g, xo2::idcode_pub, 0, 4),
+              (std::vector<uint8_t>{0x01, 0x2B, 0xD0, 0x43}));
 }
 
-TEST_F(CpldFaults, FailAfterErase) {
+TEST_F(CpldFaults, FailAfterErase)
+{
     board().context().cpld[cpld_main][5] = 0x77;
     with({{"cpld_main.fail_erase", "1"}});
     enable_and_erase();
@@ -129,7 +144,8 @@ TEST_F(CpldFaults, FailAfterErase) {
     EXPECT_EQ(board().context().cpld[cpld_main][5], 0x77) << "nothing erased";
 }
 
-TEST_F(CpldFaults, FailAtOneRow) {
+TEST_F(CpldFaults, FailAtOneRow)
+{
     with({{"cpld_main.fail_row", "2"}});
     enable_and_erase();
     xo2_write(cpld_port_main, xo2::init_address, 0);
@@ -142,7 +158,8 @@ TEST_F(CpldFaults, FailAtOneRow) {
     EXPECT_EQ(board().context().cpld[cpld_main][2 * 16], 0x00) << "the failing row is not written";
 }
 
-TEST_F(CpldFaults, StuckBusyRefusesEverything) {
+TEST_F(CpldFaults, StuckBusyRefusesEverything)
+{
     with({{"cpld_main.stuck_busy", "1"}});
     xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
     for (int i = 0; i < 10; i++)
@@ -152,13 +169,15 @@ TEST_F(CpldFaults, StuckBusyRefusesEverything) {
         << "the identification still answers";
 }
 
-TEST_F(Faults, EepromStuckBusy) {
+TEST_F(Faults, EepromStuckBusy)
+{
     with({{"eeprom_stuck_busy", "1"}});
     EXPECT_EQ(eeprom_write(0, 0x5A), -1);
     EXPECT_EQ(board().plx().eeprom_word(0), 0xFFFFFFFFu);
 }
 
-TEST_F(Faults, RandomBitDropsRepeatFromTheirSeed) {
+TEST_F(Faults, RandomBitDropsRepeatFromTheirSeed)
+{
     auto dropped = [this](const char *seed) {
         with({{"bit_drop", "1"}, {"seed", seed}});
         for (unsigned chip = 0; chip < flash_chips; chip++) {
@@ -182,7 +201,8 @@ TEST_F(Faults, RandomBitDropsRepeatFromTheirSeed) {
     EXPECT_NE(dropped("43"), first);
 }
 
-TEST_F(Faults, RandomExtraBusyReadsRepeatFromTheirSeed) {
+TEST_F(Faults, RandomExtraBusyReadsRepeatFromTheirSeed)
+{
     auto busy_lengths = [this](const char *seed) {
         with({{"extra_busy", "0.5"}, {"seed", seed}, {"eeprom_busy_reads", "1"}});
         std::vector<int> lengths;
@@ -197,7 +217,8 @@ TEST_F(Faults, RandomExtraBusyReadsRepeatFromTheirSeed) {
     EXPECT_EQ(std::count(first.begin(), first.end(), 1) + std::count(first.begin(), first.end(), 2), 32);
 }
 
-TEST_F(Faults, PowerLossKeepsTheChipsAndClearsTheRest) {
+TEST_F(Faults, PowerLossKeepsTheChipsAndClearsTheRest)
+{
     ASSERT_EQ(board().set("power_loss_after", "5"), "");
     EXPECT_EXIT(
         {

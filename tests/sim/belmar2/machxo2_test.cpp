@@ -8,7 +8,8 @@ namespace {
 
 using Row = std::vector<uint8_t>;
 
-Row row_of(uint8_t seed) {
+Row row_of(uint8_t seed)
+{
     Row r(xo2::row_bytes);
     for (size_t i = 0; i < r.size(); i++)
         r[i] = static_cast<uint8_t>(seed * 31 + i);
@@ -17,39 +18,46 @@ Row row_of(uint8_t seed) {
 
 class MachXO2Port : public VirtualBelmar2, public ::testing::WithParamInterface<uint32_t> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         VirtualBelmar2::SetUp();
         if (base() == cpld_port_sdi3g)
             open_sdi3g_port();
     }
     uint32_t base() const { return GetParam(); }
-    unsigned index() const {
+    unsigned index() const
+    {
         return base() == cpld_port_main ? cpld_main : base() == cpld_port_ral ? cpld_ral : cpld_sdi3g;
     }
     bool fail() { return (xo2_status(base()) & xo2::status_fail) != 0; }
-    void wait_ready() {
+    void wait_ready()
+    {
         for (int i = 0; i < 100; i++) {
             if ((xo2_status(base()) & xo2::status_busy) == 0)
                 return;
         }
         FAIL() << "CPLD stayed busy";
     }
-    void enable() {
+    void enable()
+    {
         xo2_write(base(), xo2::enable_x, 0x080000);
         wait_ready();
     }
-    void erase() {
+    void erase()
+    {
         xo2_write(base(), xo2::isc_erase, 0x040000);
         wait_ready();
     }
-    void program_rows(const std::vector<Row> &rows) {
+    void program_rows(const std::vector<Row> &rows)
+    {
         xo2_write(base(), xo2::init_address, 0);
         for (const Row &r : rows) {
             xo2_write(base(), xo2::prog_incr_nv, 0, r);
             wait_ready();
         }
     }
-    std::vector<Row> read_rows(size_t count) {
+    std::vector<Row> read_rows(size_t count)
+    {
         xo2_write(base(), xo2::init_address, 0);
         std::vector<Row> rows;
         for (size_t i = 0; i < count; i++)
@@ -59,11 +67,13 @@ protected:
     const uint8_t *array() { return board().context().cpld[index()]; }
 };
 
-TEST_P(MachXO2Port, AnswersIdcodeMsbFirst) {
+TEST_P(MachXO2Port, AnswersIdcodeMsbFirst)
+{
     EXPECT_EQ(xo2_read(base(), xo2::idcode_pub, 0, 4), (Row{0x01, 0x2B, 0xD0, 0x43}));
 }
 
-TEST_P(MachXO2Port, ProgramsVerifiesAndSetsDone) {
+TEST_P(MachXO2Port, ProgramsVerifiesAndSetsDone)
+{
     std::vector<Row> rows = {row_of(1), row_of(2), row_of(3)};
     enable();
     EXPECT_NE(xo2_status(base()) & xo2::status_enabled, 0u);
@@ -82,7 +92,8 @@ TEST_P(MachXO2Port, ProgramsVerifiesAndSetsDone) {
     EXPECT_EQ(array()[16], row_of(2)[0]);
 }
 
-TEST_P(MachXO2Port, RefusesFlashCommandsOutsideConfigurationMode) {
+TEST_P(MachXO2Port, RefusesFlashCommandsOutsideConfigurationMode)
+{
     enable();
     erase();
     program_rows({row_of(7)});
@@ -114,7 +125,8 @@ TEST_P(MachXO2Port, RefusesFlashCommandsOutsideConfigurationMode) {
         << "no row read outside configuration mode";
 }
 
-TEST_P(MachXO2Port, EraseClearsRowsAndDone) {
+TEST_P(MachXO2Port, EraseClearsRowsAndDone)
+{
     enable();
     erase();
     program_rows({row_of(1), row_of(2)});
@@ -126,7 +138,8 @@ TEST_P(MachXO2Port, EraseClearsRowsAndDone) {
     EXPECT_EQ(read_rows(2), (std::vector<Row>{Row(16, 0), Row(16, 0)}));
 }
 
-TEST_P(MachXO2Port, ProgrammingOnlySetsBits) {
+TEST_P(MachXO2Port, ProgrammingOnlySetsBits)
+{
     enable();
     erase();
     program_rows({Row(16, 0x0F)});
@@ -136,7 +149,8 @@ TEST_P(MachXO2Port, ProgrammingOnlySetsBits) {
     EXPECT_EQ(read_rows(1)[0], Row(16, 0xFF)) << "only an erase clears a row";
 }
 
-TEST_P(MachXO2Port, RefusesARowWithTheWrongByteCount) {
+TEST_P(MachXO2Port, RefusesARowWithTheWrongByteCount)
+{
     enable();
     erase();
     xo2_write(base(), xo2::init_address, 0);
@@ -147,7 +161,8 @@ TEST_P(MachXO2Port, RefusesARowWithTheWrongByteCount) {
     EXPECT_EQ(read_rows(1)[0], Row(16, 0));
 }
 
-TEST_P(MachXO2Port, FlashEndsAfterTheMachXO2_7000Rows) {
+TEST_P(MachXO2Port, FlashEndsAfterTheMachXO2_7000Rows)
+{
     enable();
     erase();
     // Move the address to the last row with reads, then program past it.
@@ -160,7 +175,8 @@ TEST_P(MachXO2Port, FlashEndsAfterTheMachXO2_7000Rows) {
     EXPECT_TRUE(fail()) << "row 9212 does not";
 }
 
-TEST_P(MachXO2Port, AMachXO2_4000HasFewerRows) {
+TEST_P(MachXO2Port, AMachXO2_4000HasFewerRows)
+{
     configure({"cpld_" + std::string(cpld_names[index()]) + ".idcode=0x012bc043"});
     reopen();
     enable();
@@ -173,7 +189,8 @@ TEST_P(MachXO2Port, AMachXO2_4000HasFewerRows) {
     EXPECT_TRUE(fail()) << "row 5758 does not";
 }
 
-TEST_P(MachXO2Port, EnableTakesOnlyItsOperand) {
+TEST_P(MachXO2Port, EnableTakesOnlyItsOperand)
+{
     xo2_write(base(), xo2::enable_x, 0x000000);
     EXPECT_TRUE(fail());
     EXPECT_EQ(xo2_status(base()) & xo2::status_enabled, 0u);
@@ -182,16 +199,19 @@ TEST_P(MachXO2Port, EnableTakesOnlyItsOperand) {
     EXPECT_NE(xo2_status(base()) & xo2::status_enabled, 0u);
 }
 
-TEST_P(MachXO2Port, ARowReadNeedsItsFlag) {
+TEST_P(MachXO2Port, ARowReadNeedsItsFlag)
+{
     enable();
     erase();
     program_rows({row_of(6)});
     xo2_write(base(), xo2::init_address, 0);
     EXPECT_EQ(xo2_read(base(), xo2::read_incr_nv, 0x000001, xo2::row_bytes), Row(16, 0));
-    EXPECT_EQ(xo2_read(base(), xo2::read_incr_nv, 0x100001, xo2::row_bytes), row_of(6)) << "the address did not move";
+    EXPECT_EQ(xo2_read(base(), xo2::read_incr_nv, 0x100001, xo2::row_bytes), row_of(6))
+        << "the address did not move";
 }
 
-TEST_P(MachXO2Port, EraseAndInitAddressResetTheRowAddress) {
+TEST_P(MachXO2Port, EraseAndInitAddressResetTheRowAddress)
+{
     enable();
     erase();
     program_rows({row_of(1), row_of(2)});
@@ -205,7 +225,8 @@ TEST_P(MachXO2Port, EraseAndInitAddressResetTheRowAddress) {
     EXPECT_EQ(xo2_read(base(), xo2::read_incr_nv, 0x100001, xo2::row_bytes), Row(16, 0));
 }
 
-TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile) {
+TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile)
+{
     ASSERT_EQ(board().set("cpld_erase_busy_reads", "4"), "");
     enable();
     xo2_write(base(), xo2::isc_erase, 0x040000);
@@ -219,7 +240,8 @@ TEST_P(MachXO2Port, StaysBusyForTheConfiguredReadsAndRefusesCommandsMeanwhile) {
     EXPECT_EQ(read_rows(1)[0], Row(16, 0));
 }
 
-TEST_P(MachXO2Port, FrameWithoutOperandsIsRefused) {
+TEST_P(MachXO2Port, FrameWithoutOperandsIsRefused)
+{
     enable();
     csr(base() + cfg_cr, 0x80);
     csr(base() + cfg_tx_dr, xo2::isc_erase);
@@ -228,7 +250,8 @@ TEST_P(MachXO2Port, FrameWithoutOperandsIsRefused) {
     EXPECT_TRUE(fail());
 }
 
-TEST_P(MachXO2Port, DoneAndRowsSurviveAPowerCycle) {
+TEST_P(MachXO2Port, DoneAndRowsSurviveAPowerCycle)
+{
     enable();
     erase();
     program_rows({row_of(3)});
@@ -243,16 +266,18 @@ TEST_P(MachXO2Port, DoneAndRowsSurviveAPowerCycle) {
     EXPECT_EQ(read_rows(1)[0], row_of(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPort, MachXO2Port, ::testing::Values(cpld_port_main, cpld_port_ral, cpld_port_sdi3g),
+INSTANTIATE_TEST_SUITE_P(EveryPort, MachXO2Port,
+                         ::testing::Values(cpld_port_main, cpld_port_ral, cpld_port_sdi3g),
                          [](const auto &p) {
-                             return p.param == cpld_port_main ? std::string("main")
+                             return p.param == cpld_port_main  ? std::string("main")
                                     : p.param == cpld_port_ral ? std::string("ral")
-                                                                  : std::string("sdi3g");
+                                                               : std::string("sdi3g");
                          });
 
 using Modules = VirtualBelmar2;
 
-TEST_F(Modules, FittedModulesIdentifyThemselves) {
+TEST_F(Modules, FittedModulesIdentifyThemselves)
+{
     EXPECT_EQ(csr(ral_ident), module_ident_fitted);
     EXPECT_EQ(csr(sdi3g_ident), module_ident_fitted);
     EXPECT_EQ(csr(sdi3g_dip_switches), 0xFu);
@@ -262,7 +287,8 @@ TEST_F(Modules, FittedModulesIdentifyThemselves) {
     EXPECT_EQ(csr(sdi3g_dip_switches), 0xFu) << "switches are not registers";
 }
 
-TEST_F(Modules, AModuleNotFittedAnswersNothing) {
+TEST_F(Modules, AModuleNotFittedAnswersNothing)
+{
     ASSERT_EQ(board().set("sdi3g_fitted", "0"), "");
     EXPECT_EQ(csr(sdi3g_ident), 0u);
     EXPECT_EQ(csr(sdi3g_dip_switches), 0u);
@@ -295,7 +321,8 @@ constexpr Sdi3gPortCase sdi3g_port_cases[] = {
 
 class Sdi3gPort : public VirtualBelmar2, public ::testing::WithParamInterface<Sdi3gPortCase> {};
 
-TEST_P(Sdi3gPort, AnswersOnlyBehindItsEnablesAndANewEnoughFpga) {
+TEST_P(Sdi3gPort, AnswersOnlyBehindItsEnablesAndANewEnoughFpga)
+{
     const Sdi3gPortCase &c = GetParam();
     if (c.fpga != 0) {
         ASSERT_EQ(preload_fpga(board(), make_stream(c.fpga, 16)), "");
@@ -314,7 +341,8 @@ TEST_P(Sdi3gPort, AnswersOnlyBehindItsEnablesAndANewEnoughFpga) {
 INSTANTIATE_TEST_SUITE_P(Cases, Sdi3gPort, ::testing::ValuesIn(sdi3g_port_cases),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(Modules, TheSdi3gPortClosesWithItsEnablesAndAtPowerUp) {
+TEST_F(Modules, TheSdi3gPortClosesWithItsEnablesAndAtPowerUp)
+{
     open_sdi3g_port();
     xo2_write(cpld_port_sdi3g, xo2::enable_x, 0x080000);
     csr(sdi3g_enable_b, 0);
@@ -325,12 +353,14 @@ TEST_F(Modules, TheSdi3gPortClosesWithItsEnablesAndAtPowerUp) {
     EXPECT_EQ(xo2_read(cpld_port_sdi3g, xo2::idcode_pub, 0, 4), Row(4, 0)) << "enables clear at power-up";
 }
 
-TEST_F(Modules, DipSwitchesFollowTheirSetting) {
+TEST_F(Modules, DipSwitchesFollowTheirSetting)
+{
     ASSERT_EQ(board().set("dip_switches", "0x7"), "");
     EXPECT_EQ(csr(sdi3g_dip_switches), 0x7u);
 }
 
-TEST_F(Modules, PlainRegistersKeepWhatIsWritten) {
+TEST_F(Modules, PlainRegistersKeepWhatIsWritten)
+{
     for (uint32_t offset : {0xC0A084u, 0xD0A084u, 0x1000C0u, 0x80010u, 0xFFFFFCu}) {
         csr(offset, 15);
         EXPECT_EQ(csr(offset), 15u) << std::hex << offset;

@@ -7,14 +7,16 @@ namespace {
 // The controller stays busy for two status reads after each command.
 class PlxSwitchRegisters : public VirtualBelmar2 {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         VirtualBelmar2::SetUp();
         configure({"eeprom_busy_reads=2"});
         reopen();
     }
 };
 
-TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8) {
+TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8)
+{
     EXPECT_EQ(plx(plx::class_revision), 0x060400BAu);
     plx(plx::class_revision, 0);
     EXPECT_EQ(plx(plx::class_revision), 0x060400BAu) << "read-only";
@@ -24,13 +26,15 @@ TEST_F(PlxSwitchRegisters, RevisionIsTheLowByteOfRegister8) {
     EXPECT_EQ(plx(plx::class_revision) & 0xFF, 0x12u);
 }
 
-TEST_F(PlxSwitchRegisters, RefusesOffsetsOutsideItsSpace) {
+TEST_F(PlxSwitchRegisters, RefusesOffsetsOutsideItsSpace)
+{
     uint32_t v = 0;
     EXPECT_EQ(board().plx_read(0x10000, v), KU_ERROR_PARAMETER);
     EXPECT_EQ(board().plx_write(0x262, 1), KU_ERROR_PARAMETER);
 }
 
-TEST_F(PlxSwitchRegisters, EepromWordsWriteAndReadBackLittleEndian) {
+TEST_F(PlxSwitchRegisters, EepromWordsWriteAndReadBackLittleEndian)
+{
     EXPECT_EQ(eeprom_write(0, 0x0504005A), 2) << "busy for the configured two reads";
     EXPECT_EQ(eeprom_write(0x1FFF, 0xCAFEF00D), 2);
     uint32_t v = 0;
@@ -45,7 +49,8 @@ TEST_F(PlxSwitchRegisters, EepromWordsWriteAndReadBackLittleEndian) {
     EXPECT_EQ(first, 0x5A) << "word 0's low byte is EEPROM byte 0";
 }
 
-TEST_F(PlxSwitchRegisters, WriteWithoutWriteEnableIsRefused) {
+TEST_F(PlxSwitchRegisters, WriteWithoutWriteEnableIsRefused)
+{
     plx(plx::eeprom_buffer, 0x11111111);
     plx(plx::eeprom_control, plx::eeprom_write | 4);
     EXPECT_EQ(eeprom_wait(), 2);
@@ -62,7 +67,8 @@ TEST_F(PlxSwitchRegisters, WriteWithoutWriteEnableIsRefused) {
     EXPECT_EQ(board().plx().eeprom_word(5), 0xFFFFFFFFu);
 }
 
-TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored) {
+TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored)
+{
     ASSERT_EQ(board().set("eeprom_busy_reads", "5"), "");
     plx(plx::eeprom_buffer, 0x33333333);
     plx(plx::eeprom_control, plx::eeprom_write_enable);
@@ -73,7 +79,8 @@ TEST_F(PlxSwitchRegisters, CommandWrittenWhileBusyIsIgnored) {
     EXPECT_EQ(board().plx().eeprom_word(7), 0x33333333u);
 }
 
-TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes) {
+TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes)
+{
     plx(plx::eeprom_buffer, 0x44444444);
     plx(plx::eeprom_control, plx::eeprom_write_enable);
     plx(plx::eeprom_control, plx::eeprom_write | 8);
@@ -82,7 +89,8 @@ TEST_F(PlxSwitchRegisters, AWriteTakesTheBufferAsItIsWhenTheCommandComes) {
     EXPECT_EQ(board().plx().eeprom_word(8), 0x44444444u);
 }
 
-TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {
+TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds)
+{
     board().plx().set_eeprom_word(3, 0x12345678);
     plx(plx::eeprom_buffer, 0);
     plx(plx::eeprom_control, plx::eeprom_read | 3);
@@ -91,7 +99,8 @@ TEST_F(PlxSwitchRegisters, ReadDataArrivesWhenBusyEnds) {
     EXPECT_EQ(plx(plx::eeprom_buffer), 0x12345678u);
 }
 
-TEST_F(PlxSwitchRegisters, OtherRegistersAreStorage) {
+TEST_F(PlxSwitchRegisters, OtherRegistersAreStorage)
+{
     plx(0x1004, 0xABCD);
     EXPECT_EQ(plx(0x1004), 0xABCDu);
     power_cycle();

@@ -4,20 +4,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "belmar2/preload.h"
 #include "board_fixture.h"
 #include "fwgen.h"
-#include "belmar2/preload.h"
 
 namespace zorsim::belmar2::testing {
 namespace {
 
-std::vector<uint8_t> rows_of(const zorfwgen::JedecDesc &spec) {
+std::vector<uint8_t> rows_of(const zorfwgen::JedecDesc &spec)
+{
     std::vector<uint8_t> rows;
     EXPECT_TRUE(jedec_rows(zorfwgen::make_jedec(spec), rows));
     return rows;
 }
 
-std::vector<uint8_t> builtin_rows(std::string_view file) {
+std::vector<uint8_t> builtin_rows(std::string_view file)
+{
     std::vector<uint8_t> rows;
     EXPECT_TRUE(jedec_rows(zorfwgen::make_builtin(file), rows));
     return rows;
@@ -26,14 +28,16 @@ std::vector<uint8_t> builtin_rows(std::string_view file) {
 class PowerUp : public VirtualBelmar2 {
 protected:
     void preload(std::span<const uint8_t> bit, std::span<const uint8_t> main_rows,
-                 std::span<const uint8_t> sdi3g_rows, std::span<const uint8_t> plx_image) {
+                 std::span<const uint8_t> sdi3g_rows, std::span<const uint8_t> plx_image)
+    {
         ASSERT_EQ(preload_fpga(board(), bit), "");
         ASSERT_EQ(preload_cpld(board(), cpld_main, main_rows), "");
         ASSERT_EQ(preload_cpld(board(), cpld_sdi3g, sdi3g_rows), "");
         ASSERT_EQ(preload_eeprom(board(), plx_image), "");
         power_cycle();
     }
-    uint32_t reported(std::string_view module) {
+    uint32_t reported(std::string_view module)
+    {
         for (size_t m = 0; m < module_names.size(); m++) {
             if (module_names[m] == module)
                 return board().module_version(m);
@@ -43,7 +47,8 @@ protected:
     }
 };
 
-TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
+TEST_F(PowerUp, BuiltInImagesReportTheirVersions)
+{
     preload(zorfwgen::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
             builtin_rows("sdi3g_129.jed"), zorfwgen::make_builtin("plx_1_4_3_1.bin"));
     EXPECT_EQ(reported("pciversion"), 0x01020616u);
@@ -56,7 +61,8 @@ TEST_F(PowerUp, BuiltInImagesReportTheirVersions) {
     EXPECT_EQ(plx(plx::version_register), 0x01010403u) << "the switch holds what it loaded";
 }
 
-TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
+TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage)
+{
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
     ASSERT_EQ(preload_eeprom(board(), zorfwgen::make_builtin("plx_2_2_0_1.bin")), "");
     power_cycle();
@@ -64,7 +70,8 @@ TEST_F(PowerUp, SwitchOfTheOtherRevisionLoadsItsImage) {
     EXPECT_EQ(board().versions().plx_entries, 11u);
 }
 
-TEST_F(PowerUp, OlderImagesReportTheirVersions) {
+TEST_F(PowerUp, OlderImagesReportTheirVersions)
+{
     zorfwgen::BitstreamDesc bit;
     bit.version = zorfwgen::version_word(2, 5, 0, 6);
     bit.size = 4 * 1024 * 1024 + 2;
@@ -84,14 +91,16 @@ TEST_F(PowerUp, OlderImagesReportTheirVersions) {
     EXPECT_EQ(reported("pcie"), 0x01010402u);
 }
 
-TEST_F(PowerUp, BlankBoardReportsZeros) {
+TEST_F(PowerUp, BlankBoardReportsZeros)
+{
     for (size_t m = 0; m < module_names.size(); m++)
         EXPECT_EQ(board().module_version(m), 0u) << module_names[m];
     EXPECT_EQ(board().versions().fpga_loaded, 0u);
     EXPECT_EQ(board().versions().plx_loaded, 0u);
 }
 
-TEST_F(PowerUp, FpgaThatCannotLoadReportsZero) {
+TEST_F(PowerUp, FpgaThatCannotLoadReportsZero)
+{
     std::vector<uint8_t> bit = make_stream(0x01020616, 100, false);
     ASSERT_EQ(preload_fpga(board(), bit), "");
     power_cycle();
@@ -103,7 +112,8 @@ TEST_F(PowerUp, FpgaThatCannotLoadReportsZero) {
     EXPECT_EQ(board().versions().fpga, 0x01020616u);
 }
 
-TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero) {
+TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero)
+{
     std::vector<uint8_t> rows = builtin_rows("sdi3g_129.jed");
     ASSERT_EQ(preload_cpld(board(), cpld_sdi3g, rows), "");
     ASSERT_EQ(preload_cpld(board(), cpld_ral, rows), "");
@@ -117,7 +127,8 @@ TEST_F(PowerUp, CpldWithoutDoneOrModuleReportsZero) {
     EXPECT_EQ(reported("sdi3g"), 0x00010209u);
 }
 
-TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
+TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize)
+{
     // 0x5A, count 0xFFFF: the walk stops at the end of the 32 KiB EEPROM.
     std::vector<uint8_t> image(plx::eeprom_size, 0);
     image[0] = 0x5A;
@@ -133,7 +144,8 @@ TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
     EXPECT_EQ(board().versions().plx_entries, (plx::eeprom_size - 4) / 6);
 
     // A count of 12 takes two entries only.
-    std::vector<uint8_t> two = {0x5A, 0, 12, 0, 0xFC, 0, 1, 2, 3, 4, 0xFC, 0, 5, 6, 7, 8, 0xFC, 0, 9, 9, 9, 9};
+    std::vector<uint8_t> two = {0x5A, 0, 12, 0, 0xFC, 0,    1, 2, 3, 4, 0xFC,
+                                0,    5, 6,  7, 8,    0xFC, 0, 9, 9, 9, 9};
     ASSERT_EQ(preload_eeprom(board(), two), "");
     power_cycle();
     EXPECT_EQ(board().versions().plx_entries, 2u);
@@ -145,7 +157,8 @@ TEST_F(PowerUp, EepromLoadIsBoundedByCountAndSize) {
     EXPECT_EQ(reported("pcie"), 0u) << "no signature, nothing loaded";
 }
 
-TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
+TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle)
+{
     preload(zorfwgen::make_builtin("ic1_top_2_6_22_1.bit"), builtin_rows("ironwood_288.jed"),
             builtin_rows("sdi3g_129.jed"), zorfwgen::make_builtin("plx_1_4_3_1.bin"));
 
@@ -159,16 +172,19 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
     }
     xo2_write(cpld_port_main, xo2::init_address, 0);
     for (size_t p = 0; p < rows.size(); p += 16) {
-        xo2_write(cpld_port_main, xo2::prog_incr_nv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
+        xo2_write(cpld_port_main, xo2::prog_incr_nv, 0,
+                  std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
         while ((xo2_status(cpld_port_main) & xo2::status_busy) != 0) {
         }
     }
     xo2_write(cpld_port_main, xo2::program_done, 0);
     xo2_write(cpld_port_main, xo2::disable, 0, {}, 2);
-    std::vector<uint8_t> plx_image = zorfwgen::make_plx(zorfwgen::PlxDesc{zorfwgen::version_word(1, 4, 2, 1), 1284});
+    std::vector<uint8_t> plx_image =
+        zorfwgen::make_plx(zorfwgen::PlxDesc{zorfwgen::version_word(1, 4, 2, 1), 1284});
     for (size_t i = 0; i < plx_image.size(); i += 4)
-        ASSERT_GE(eeprom_write(static_cast<uint32_t>(i / 4), uint32_t{plx_image[i]} | uint32_t{plx_image[i + 1]} << 8 |
-                                                            uint32_t{plx_image[i + 2]} << 16 | uint32_t{plx_image[i + 3]} << 24),
+        ASSERT_GE(eeprom_write(static_cast<uint32_t>(i / 4),
+                               uint32_t{plx_image[i]} | uint32_t{plx_image[i + 1]} << 8 |
+                                   uint32_t{plx_image[i + 2]} << 16 | uint32_t{plx_image[i + 3]} << 24),
                   0);
 
     EXPECT_EQ(reported("cpld"), 0x00020808u);
@@ -183,7 +199,9 @@ TEST_F(PowerUp, ReprogrammingChangesNothingReportedUntilThePowerCycle) {
 
 // Runs f in a child process on its own opening of the board; returns the
 // child's wait status.
-template <typename F> int in_child(const std::string &dir, F f) {
+template <typename F>
+int in_child(const std::string &dir, F f)
+{
     pid_t pid = fork();
     if (pid == 0) {
         std::string error;
@@ -198,7 +216,8 @@ template <typename F> int in_child(const std::string &dir, F f) {
     return status;
 }
 
-TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt) {
+TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt)
+{
     int status = in_child(dir_.path(), [](Belmar2Board &b) {
         b.csr_write(flash_command_register(0, spi::wren), 0);
         b.csr_write(flash_window, 0x00112233);
@@ -213,7 +232,8 @@ TEST_F(PowerUp, StateOutlivesTheProcessThatWroteIt) {
     EXPECT_EQ(flash_read(0, spi::rdsr1) & spi::wel, 0u);
 }
 
-TEST_F(PowerUp, AProcessKilledMidUpdateLeavesWhatItWrote) {
+TEST_F(PowerUp, AProcessKilledMidUpdateLeavesWhatItWrote)
+{
     configure({"timing_factor=1"});
     int status = in_child(dir_.path(), [](Belmar2Board &b) {
         b.csr_write(flash_command_register(3, spi::wren), 0);

@@ -15,7 +15,8 @@ protected:
     // -- FPGA configuration flash -----------------------------------------
     uint8_t rdsr1(unsigned chip) { return static_cast<uint8_t>(flash_read(chip, spi::rdsr1)); }
 
-    int flash_we(unsigned chip) {
+    int flash_we(unsigned chip)
+    {
         flash_cmd(chip, spi::wren);
         uint8_t sr = 0;
         for (int i = 0; i < 100; i++) {
@@ -28,7 +29,8 @@ protected:
         return (sr & 0x60) != 0 ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT;
     }
 
-    int wait_status(unsigned chip) {
+    int wait_status(unsigned chip)
+    {
         uint8_t sr = 0;
         for (int i = 0; i < 1000; i++) {
             sr = rdsr1(chip);
@@ -38,7 +40,8 @@ protected:
         return (sr & 0x60) != 0 ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT;
     }
 
-    int flash_setup() {
+    int flash_setup()
+    {
         csr(0x1000C0, 0);
         for (unsigned c = 0; c < 8; c++)
             flash_cmd(c, spi::reset);
@@ -66,7 +69,8 @@ protected:
         return KU_OK;
     }
 
-    void read_block(uint32_t a, uint32_t n, std::vector<uint8_t> &back) {
+    void read_block(uint32_t a, uint32_t n, std::vector<uint8_t> &back)
+    {
         for (uint32_t j = 0; j < n; j += 4096) {
             csr(flash_address_register(0), a + j / 8);
             flash_read(flash_all_chips, spi::k4qior);
@@ -79,7 +83,8 @@ protected:
     }
 
     // One block; returns 0 or the programmer's code.  Counts erases.
-    int program_block(const uint8_t *image, uint32_t o, uint32_t n) {
+    int program_block(const uint8_t *image, uint32_t o, uint32_t n)
+    {
         uint32_t a = o / 8;
         std::vector<uint8_t> back((n + 3) & ~3u, 0xFF);
         read_block(a, n, back);
@@ -105,7 +110,8 @@ protected:
             for (uint32_t w = 0; w < 1024 && j + 4 * w < n; w++) {
                 uint8_t b[4] = {0xFF, 0xFF, 0xFF, 0xFF};
                 std::memcpy(b, image + j + 4 * w, std::min<uint32_t>(4, n - j - 4 * w));
-                csr(flash_window + 4 * w, uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+                csr(flash_window + 4 * w,
+                    uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
             }
             for (unsigned c = 0; c < 8; c++) {
                 if (int r = flash_we(c); r != KU_OK)
@@ -122,7 +128,8 @@ protected:
         return std::memcmp(back.data(), image, n) == 0 ? KU_OK : KU_ERROR_FLASH_VERIFY;
     }
 
-    int program_fpga(const std::vector<uint8_t> &bitfile) {
+    int program_fpga(const std::vector<uint8_t> &bitfile)
+    {
         std::span<const uint8_t> image = align_fpga_image(bitfile);
         if (int r = flash_setup(); r != KU_OK)
             return r;
@@ -135,7 +142,8 @@ protected:
     }
 
     // -- MachXO2 ----------------------------------------------------------
-    int cpld_wait(uint32_t base, uint32_t &status) {
+    int cpld_wait(uint32_t base, uint32_t &status)
+    {
         for (int i = 0; i < 10000; i++) {
             status = xo2_status(base);
             if ((status & xo2::status_busy) == 0)
@@ -144,7 +152,8 @@ protected:
         return KU_ERROR_TIMEOUT;
     }
 
-    int program_cpld(uint32_t base, const std::vector<uint8_t> &rows) {
+    int program_cpld(uint32_t base, const std::vector<uint8_t> &rows)
+    {
         int result = KU_OK;
         uint32_t status = 0;
         std::vector<uint8_t> id = xo2_read(base, xo2::idcode_pub, 0, 4);
@@ -162,7 +171,8 @@ protected:
             if (result == KU_OK) {
                 xo2_write(base, xo2::init_address, 0);
                 for (size_t p = 0; p < rows.size() && result == KU_OK; p += 16) {
-                    xo2_write(base, xo2::prog_incr_nv, 0, std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
+                    xo2_write(base, xo2::prog_incr_nv, 0,
+                              std::vector<uint8_t>(rows.begin() + p, rows.begin() + p + 16));
                     result = cpld_wait(base, status);
                     if (result == KU_OK && (status & xo2::status_fail) != 0)
                         result = KU_ERROR_FLASH_WRITE;
@@ -187,7 +197,8 @@ protected:
     }
 
     // -- PLX EEPROM -------------------------------------------------------
-    int program_plx(const std::vector<uint8_t> &image) {
+    int program_plx(const std::vector<uint8_t> &image)
+    {
         auto word = [&image](size_t i) {
             uint32_t w = 0;
             for (unsigned k = 0; k < 4; k++)
@@ -208,20 +219,23 @@ protected:
         return KU_OK;
     }
 
-    static std::vector<uint8_t> fpga_image(uint32_t version, size_t size = 4 * 1024 * 1024 + 0x10002) {
+    static std::vector<uint8_t> fpga_image(uint32_t version, size_t size = 4 * 1024 * 1024 + 0x10002)
+    {
         zorfwgen::BitstreamDesc d;
         d.version = version;
         d.size = size;
         return zorfwgen::make_bitstream(d);
     }
-    static std::vector<uint8_t> cpld_rows(const char *version) {
+    static std::vector<uint8_t> cpld_rows(const char *version)
+    {
         zorfwgen::JedecDesc d;
         d.version = version;
         std::vector<uint8_t> rows;
         EXPECT_TRUE(jedec_rows(zorfwgen::make_jedec(d), rows));
         return rows;
     }
-    void with(const std::vector<std::pair<std::string, std::string>> &settings) {
+    void with(const std::vector<std::pair<std::string, std::string>> &settings)
+    {
         for (const auto &[key, value] : settings)
             ASSERT_EQ(board().set(key, value), "") << key;
         power_cycle();
@@ -230,7 +244,8 @@ protected:
     int erases = 0;
 };
 
-TEST_F(ProgrammerSequences, FpgaFlashProgrammedBlockByBlockLoadsAtTheNextPowerUp) {
+TEST_F(ProgrammerSequences, FpgaFlashProgrammedBlockByBlockLoadsAtTheNextPowerUp)
+{
     auto operations = [this] { return board().context().vs->flash[0].operations; };
     ASSERT_EQ(program_fpga(fpga_image(zorfwgen::version_word(2, 5, 0, 6))), KU_OK);
     EXPECT_EQ(erases, 0) << "a blank flash only needs bits cleared";
@@ -256,34 +271,37 @@ void PrintTo(const FpgaFault &c, std::ostream *os) { *os << c.name; }
 
 class FpgaFaults : public ProgrammerSequences, public ::testing::WithParamInterface<FpgaFault> {};
 
-TEST_P(FpgaFaults, EndTheProgrammerWithItsCode) {
+TEST_P(FpgaFaults, EndTheProgrammerWithItsCode)
+{
     with(GetParam().settings);
     EXPECT_EQ(program_fpga(fpga_image(0x01020616)), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FpgaFaults,
-    ::testing::Values(FpgaFault{"another_identification", {{"flash5.rdid", "0x00180201"}}, KU_ERROR_UNKNOWNFLASH},
-                      // A chip busy from power-up does not even answer RDID.
-                      FpgaFault{"wip_stuck_from_power_up", {{"flash3.wip_stuck", "0"}}, KU_ERROR_UNKNOWNFLASH},
-                      FpgaFault{"wip_stuck_at_setup", {{"flash3.wip_stuck", "1"}}, KU_ERROR_TIMEOUT},
-                      FpgaFault{"wip_stuck_at_setup_with_e_err",
-                                {{"flash3.wip_stuck", "1"}, {"flash3.stuck_error", "e_err"}},
-                                KU_ERROR_PROGRAM},
-                      FpgaFault{"wip_stuck_at_the_first_program", {{"flash3.wip_stuck", "2"}}, KU_ERROR_TIMEOUT},
-                      FpgaFault{"wip_stuck_at_the_first_program_with_e_err",
-                                {{"flash3.wip_stuck", "2"}, {"flash3.stuck_error", "e_err"}},
-                                KU_ERROR_PROGRAM},
-                      FpgaFault{"wip_stuck_at_the_second_program_with_p_err",
-                                {{"flash0.wip_stuck", "3"}, {"flash0.stuck_error", "p_err"}},
-                                KU_ERROR_PROGRAM},
-                      FpgaFault{"wel_never", {{"flash7.wel_never", "1"}}, KU_ERROR_TIMEOUT},
-                      FpgaFault{"bits_do_not_stick", {{"flash2.no_stick", "1"}}, KU_ERROR_FLASH_VERIFY},
-                      FpgaFault{"random_bit_drop", {{"bit_drop", "0.01"}, {"seed", "3"}}, KU_ERROR_FLASH_VERIFY},
-                      FpgaFault{"random_extra_busy_is_harmless", {{"extra_busy", "0.5"}, {"seed", "3"}}, KU_OK}),
+    ::testing::Values(
+        FpgaFault{"another_identification", {{"flash5.rdid", "0x00180201"}}, KU_ERROR_UNKNOWNFLASH},
+        // A chip busy from power-up does not even answer RDID.
+        FpgaFault{"wip_stuck_from_power_up", {{"flash3.wip_stuck", "0"}}, KU_ERROR_UNKNOWNFLASH},
+        FpgaFault{"wip_stuck_at_setup", {{"flash3.wip_stuck", "1"}}, KU_ERROR_TIMEOUT},
+        FpgaFault{"wip_stuck_at_setup_with_e_err",
+                  {{"flash3.wip_stuck", "1"}, {"flash3.stuck_error", "e_err"}},
+                  KU_ERROR_PROGRAM},
+        FpgaFault{"wip_stuck_at_the_first_program", {{"flash3.wip_stuck", "2"}}, KU_ERROR_TIMEOUT},
+        FpgaFault{"wip_stuck_at_the_first_program_with_e_err",
+                  {{"flash3.wip_stuck", "2"}, {"flash3.stuck_error", "e_err"}},
+                  KU_ERROR_PROGRAM},
+        FpgaFault{"wip_stuck_at_the_second_program_with_p_err",
+                  {{"flash0.wip_stuck", "3"}, {"flash0.stuck_error", "p_err"}},
+                  KU_ERROR_PROGRAM},
+        FpgaFault{"wel_never", {{"flash7.wel_never", "1"}}, KU_ERROR_TIMEOUT},
+        FpgaFault{"bits_do_not_stick", {{"flash2.no_stick", "1"}}, KU_ERROR_FLASH_VERIFY},
+        FpgaFault{"random_bit_drop", {{"bit_drop", "0.01"}, {"seed", "3"}}, KU_ERROR_FLASH_VERIFY},
+        FpgaFault{"random_extra_busy_is_harmless", {{"extra_busy", "0.5"}, {"seed", "3"}}, KU_OK}),
     [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(ProgrammerSequences, CpldProgrammedRowByRowReportsAfterThePowerCycle) {
+TEST_F(ProgrammerSequences, CpldProgrammedRowByRowReportsAfterThePowerCycle)
+{
     ASSERT_EQ(program_cpld(cpld_port_main, cpld_rows("287")), KU_OK);
     EXPECT_EQ(board().versions().cpld[cpld_main], 0u);
     power_cycle();
@@ -299,30 +317,35 @@ void PrintTo(const CpldFault &c, std::ostream *os) { *os << c.name; }
 
 class CpldFaults : public ProgrammerSequences, public ::testing::WithParamInterface<CpldFault> {};
 
-TEST_P(CpldFaults, EndTheProgrammerWithItsCode) {
+TEST_P(CpldFaults, EndTheProgrammerWithItsCode)
+{
     with(GetParam().settings);
     EXPECT_EQ(program_cpld(cpld_port_main, cpld_rows("288")), GetParam().result);
-    EXPECT_EQ(xo2_status(cpld_port_main) & xo2::status_enabled, 0u) << "the cleanup always leaves configuration mode";
+    EXPECT_EQ(xo2_status(cpld_port_main) & xo2::status_enabled, 0u)
+        << "the cleanup always leaves configuration mode";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CpldFaults,
-    ::testing::Values(CpldFault{"another_idcode", {{"cpld_main.idcode", "0x012b5043"}}, KU_ERROR_UNKNOWNFLASH},
-                      CpldFault{"fail_after_erase", {{"cpld_main.fail_erase", "1"}}, KU_ERROR_FLASH_ERASEVERIFY},
-                      CpldFault{"fail_at_a_row", {{"cpld_main.fail_row", "5000"}}, KU_ERROR_FLASH_WRITE},
-                      CpldFault{"stuck_busy", {{"cpld_main.stuck_busy", "1"}}, KU_ERROR_TIMEOUT},
-                      CpldFault{"random_bit_drop", {{"bit_drop", "0.01"}, {"seed", "8"}}, KU_ERROR_FLASH_VERIFY},
-                      CpldFault{"random_extra_busy_is_harmless", {{"extra_busy", "0.3"}}, KU_OK}),
+    ::testing::Values(
+        CpldFault{"another_idcode", {{"cpld_main.idcode", "0x012b5043"}}, KU_ERROR_UNKNOWNFLASH},
+        CpldFault{"fail_after_erase", {{"cpld_main.fail_erase", "1"}}, KU_ERROR_FLASH_ERASEVERIFY},
+        CpldFault{"fail_at_a_row", {{"cpld_main.fail_row", "5000"}}, KU_ERROR_FLASH_WRITE},
+        CpldFault{"stuck_busy", {{"cpld_main.stuck_busy", "1"}}, KU_ERROR_TIMEOUT},
+        CpldFault{"random_bit_drop", {{"bit_drop", "0.01"}, {"seed", "8"}}, KU_ERROR_FLASH_VERIFY},
+        CpldFault{"random_extra_busy_is_harmless", {{"extra_busy", "0.3"}}, KU_OK}),
     [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(ProgrammerSequences, EepromProgrammedWordByWordReportsAfterThePowerCycle) {
+TEST_F(ProgrammerSequences, EepromProgrammedWordByWordReportsAfterThePowerCycle)
+{
     ASSERT_EQ(program_plx(zorfwgen::make_builtin("plx_2_2_0_1.bin")), KU_OK);
     ASSERT_EQ(board().set("plx_revision", "0xca"), "");
     power_cycle();
     EXPECT_EQ(board().versions().pcie, 0x01020200u);
 }
 
-TEST_F(ProgrammerSequences, EepromFaultsEndTheProgrammerWithItsCode) {
+TEST_F(ProgrammerSequences, EepromFaultsEndTheProgrammerWithItsCode)
+{
     with({{"eeprom_stuck_busy", "1"}});
     EXPECT_EQ(program_plx(zorfwgen::make_builtin("plx_1_4_3_1.bin")), KU_ERROR_TIMEOUT);
     with({{"eeprom_stuck_busy", "0"}, {"bit_drop", "0.05"}, {"seed", "1"}});

@@ -2,13 +2,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "board_fixture.h"
 #include "belmar2/settings.h"
+#include "board_fixture.h"
 
 namespace zorsim::belmar2::testing {
 namespace {
 
-std::string read_file(const std::string &path) {
+std::string read_file(const std::string &path)
+{
     std::ifstream in(path);
     std::ostringstream s;
     s << in.rdbuf();
@@ -17,7 +18,8 @@ std::string read_file(const std::string &path) {
 
 TEST(BoardSettings, DefaultsFormatToNothing) { EXPECT_EQ(format_settings(Settings{}), ""); }
 
-TEST(BoardSettings, EveryDocumentedKeyTakesItsValueAndFormatsBack) {
+TEST(BoardSettings, EveryDocumentedKeyTakesItsValueAndFormatsBack)
+{
     struct Case {
         const char *key;
         const char *value;
@@ -46,12 +48,21 @@ TEST(BoardSettings, EveryDocumentedKeyTakesItsValueAndFormatsBack) {
     }
 }
 
-TEST(BoardSettings, RefusesBadKeysAndValuesAndChangesNothing) {
+TEST(BoardSettings, RefusesBadKeysAndValuesAndChangesNothing)
+{
     const std::pair<const char *, const char *> bad[] = {
-        {"plx_revision", "0x100"},   {"dip_switches", "16"},       {"bit_drop", "1.5"},
-        {"bit_drop", "-0.1"},        {"flash8.rdid", "0"},         {"flash1.nostick", "1"},
-        {"cpld_main.fail_row", "9212"}, {"cpld_other.idcode", "0"}, {"flash2.stuck_error", "both"},
-        {"ral_fitted", "2"},         {"seed", "x"},                {"flash_wrr_busy_reads", "-1"},
+        {"plx_revision", "0x100"},
+        {"dip_switches", "16"},
+        {"bit_drop", "1.5"},
+        {"bit_drop", "-0.1"},
+        {"flash8.rdid", "0"},
+        {"flash1.nostick", "1"},
+        {"cpld_main.fail_row", "9212"},
+        {"cpld_other.idcode", "0"},
+        {"flash2.stuck_error", "both"},
+        {"ral_fitted", "2"},
+        {"seed", "x"},
+        {"flash_wrr_busy_reads", "-1"},
     };
     for (const auto &[key, value] : bad) {
         Settings s;
@@ -60,7 +71,8 @@ TEST(BoardSettings, RefusesBadKeysAndValuesAndChangesNothing) {
     }
 }
 
-TEST(BoardSettings, CoreKeysArePassedOverButChipKeysAreChecked) {
+TEST(BoardSettings, CoreKeysArePassedOverButChipKeysAreChecked)
+{
     EXPECT_FALSE(is_board_key("serial"));
     EXPECT_FALSE(is_board_key("sleeping.code"));
     EXPECT_TRUE(is_board_key("flash2.typo"));
@@ -72,7 +84,8 @@ TEST(BoardSettings, CoreKeysArePassedOverButChipKeysAreChecked) {
     EXPECT_EQ(s.plx_revision.value, 0xCAu) << "all or nothing";
 }
 
-TEST(BoardSettings, FileUpdateKeepsEveryOtherLine) {
+TEST(BoardSettings, FileUpdateKeepsEveryOtherLine)
+{
     TempDir dir;
     std::string path = dir.path() + "/board.conf";
     {
@@ -89,7 +102,8 @@ TEST(BoardSettings, FileUpdateKeepsEveryOtherLine) {
     EXPECT_TRUE(s.flash[1].no_stick);
 }
 
-TEST(BoardSettings, BadFileNamesItsLine) {
+TEST(BoardSettings, BadFileNamesItsLine)
+{
     TempDir dir;
     std::string path = dir.path() + "/board.conf";
     {
@@ -105,7 +119,8 @@ TEST(BoardSettings, BadFileNamesItsLine) {
     EXPECT_NE(load_settings(path, s).find("board.conf:2:"), std::string::npos);
 }
 
-TEST(BoardSettings, EveryKeyIsDocumentedInTheReadme) {
+TEST(BoardSettings, EveryKeyIsDocumentedInTheReadme)
+{
     std::string readme = read_file(std::string(ZOR_SOURCE_DIR) + "/sim/README.md");
     ASSERT_FALSE(readme.empty());
     for (const SettingInfo &info : setting_infos()) {

@@ -7,14 +7,16 @@ namespace {
 
 using Window = std::array<uint8_t, flash_window_size>;
 
-Window pattern(uint8_t seed) {
+Window pattern(uint8_t seed)
+{
     Window w{};
     for (size_t i = 0; i < w.size(); i++)
         w[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
     return w;
 }
 
-Window filled(uint8_t value) {
+Window filled(uint8_t value)
+{
     Window w{};
     w.fill(value);
     return w;
@@ -22,18 +24,21 @@ Window filled(uint8_t value) {
 
 using SpiFlash = VirtualBelmar2;
 
-TEST_F(SpiFlash, EveryChipIdentifiesAsTheExpectedPart) {
+TEST_F(SpiFlash, EveryChipIdentifiesAsTheExpectedPart)
+{
     for (unsigned chip = 0; chip < flash_chips; chip++)
         EXPECT_EQ(flash_read(chip, spi::rdid), flash_rdid) << chip;
     EXPECT_EQ(flash_read(flash_all_chips, spi::rdid), flash_rdid);
 }
 
-TEST_F(SpiFlash, ANewBoardReadsErased) {
+TEST_F(SpiFlash, ANewBoardReadsErased)
+{
     EXPECT_EQ(read_flash(flash_all_chips, 0), filled(0xFF));
     EXPECT_EQ(read_flash(flash_all_chips, 0x1FFF000), filled(0xFF));
 }
 
-TEST_F(SpiFlash, SpreadsEachTransferOverTheEightChips) {
+TEST_F(SpiFlash, SpreadsEachTransferOverTheEightChips)
+{
     const uint32_t a = 0x40200;
     program(flash_all_chips, a, pattern(3));
     Window w = pattern(3);
@@ -45,7 +50,8 @@ TEST_F(SpiFlash, SpreadsEachTransferOverTheEightChips) {
     EXPECT_EQ(read_flash(flash_all_chips, a), w);
 }
 
-TEST_F(SpiFlash, ChipCommandMovesOnlyThatChipsShare) {
+TEST_F(SpiFlash, ChipCommandMovesOnlyThatChipsShare)
+{
     program(5, 0x200, filled(0x00));
     Window back = read_flash(flash_all_chips, 0x200);
     for (uint32_t i = 0; i < flash_window_size; i++)
@@ -58,7 +64,8 @@ TEST_F(SpiFlash, ChipCommandMovesOnlyThatChipsShare) {
     EXPECT_EQ(csr(flash_window), 0x1234FF78u);
 }
 
-TEST_F(SpiFlash, ProgrammingWithoutWriteEnableChangesNothing) {
+TEST_F(SpiFlash, ProgrammingWithoutWriteEnableChangesNothing)
+{
     fill_window(filled(0x00));
     flash_address(0, 0);
     flash_cmd(flash_all_chips, spi::k4qpp);
@@ -71,7 +78,8 @@ TEST_F(SpiFlash, ProgrammingWithoutWriteEnableChangesNothing) {
     EXPECT_EQ(board().flash().chip_byte(3, 0), 0x00);
 }
 
-TEST_F(SpiFlash, WriteEnableLatchSetsAndEachOperationClearsIt) {
+TEST_F(SpiFlash, WriteEnableLatchSetsAndEachOperationClearsIt)
+{
     EXPECT_EQ(flash_read(0, spi::rdsr1) & spi::wel, 0u);
     flash_cmd(0, spi::wren);
     EXPECT_EQ(flash_read(0, spi::rdsr1), spi::wel);
@@ -85,7 +93,8 @@ TEST_F(SpiFlash, WriteEnableLatchSetsAndEachOperationClearsIt) {
     EXPECT_EQ(flash_read(0, spi::rdsr1) & spi::wel, 0u) << "a software reset clears WEL";
 }
 
-TEST_F(SpiFlash, ProgrammingOnlyClearsBits) {
+TEST_F(SpiFlash, ProgrammingOnlyClearsBits)
+{
     program(flash_all_chips, 0, filled(0x0F));
     program(flash_all_chips, 0, filled(0xF0));
     EXPECT_EQ(read_flash(flash_all_chips, 0), filled(0x00));
@@ -98,9 +107,11 @@ TEST_F(SpiFlash, ProgrammingOnlyClearsBits) {
     EXPECT_EQ(read_flash(flash_all_chips, 0), filled(0xFF));
 }
 
-TEST_F(SpiFlash, SectorEraseCoversOneSectorOfOneChip) {
+TEST_F(SpiFlash, SectorEraseCoversOneSectorOfOneChip)
+{
     const uint32_t sector = 3 * flash_sector_size;
-    for (uint32_t a : {sector - 0x200, sector, sector + flash_sector_size - 0x200, sector + flash_sector_size})
+    for (uint32_t a :
+         {sector - 0x200, sector, sector + flash_sector_size - 0x200, sector + flash_sector_size})
         program(flash_all_chips, a, filled(0x00));
     erase(4, sector + 0x1234);
     for (unsigned chip = 0; chip < flash_chips; chip++) {
@@ -112,7 +123,8 @@ TEST_F(SpiFlash, SectorEraseCoversOneSectorOfOneChip) {
     }
 }
 
-TEST_F(SpiFlash, PageProgramWrapsWithinItsPage) {
+TEST_F(SpiFlash, PageProgramWrapsWithinItsPage)
+{
     // Chip 1's share starts 0x100 into a 512-byte page: its second half
     // wraps to the start of the same page.
     Window w = pattern(9);
@@ -124,7 +136,8 @@ TEST_F(SpiFlash, PageProgramWrapsWithinItsPage) {
     EXPECT_EQ(board().flash().chip_byte(1, 0x600), 0xFF) << "nothing spills into the next page";
 }
 
-TEST_F(SpiFlash, ShowsWipForTheConfiguredStatusReadsAndIgnoresCommandsMeanwhile) {
+TEST_F(SpiFlash, ShowsWipForTheConfiguredStatusReadsAndIgnoresCommandsMeanwhile)
+{
     ASSERT_EQ(board().set("flash_erase_busy_reads", "3"), "");
     program(flash_all_chips, 0, filled(0x00));
     erase(6, 0);
@@ -137,14 +150,16 @@ TEST_F(SpiFlash, ShowsWipForTheConfiguredStatusReadsAndIgnoresCommandsMeanwhile)
     EXPECT_EQ(board().flash().chip_byte(6, 0), 0xFF);
 }
 
-TEST_F(SpiFlash, AllChipStatusReadShowsAnyChipBusy) {
+TEST_F(SpiFlash, AllChipStatusReadShowsAnyChipBusy)
+{
     ASSERT_EQ(board().set("flash_erase_busy_reads", "1"), "");
     erase(2, 0);
     EXPECT_EQ(flash_read(flash_all_chips, spi::rdsr1) & spi::wip, spi::wip);
     EXPECT_EQ(flash_read(flash_all_chips, spi::rdsr1) & spi::wip, 0u);
 }
 
-TEST_F(SpiFlash, ReadWhileBusyGivesOnes) {
+TEST_F(SpiFlash, ReadWhileBusyGivesOnes)
+{
     ASSERT_EQ(board().set("flash_program_busy_reads", "1"), "");
     program(0, 0, filled(0x00));
     Window back = read_flash(flash_all_chips, 0);
@@ -155,7 +170,8 @@ TEST_F(SpiFlash, ReadWhileBusyGivesOnes) {
         ASSERT_EQ(back[i], 0x00) << i;
 }
 
-TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
+TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits)
+{
     auto wrr = [this](uint32_t value) {
         flash_cmd(7, spi::wren);
         flash_cmd(7, spi::wrr, value);
@@ -180,7 +196,8 @@ TEST_F(SpiFlash, ConfigurationRegisterKeepsItsOneTimeBits) {
     EXPECT_EQ(flash_read(7, spi::rdcr), 0x3Eu) << "the configuration register is non-volatile";
 }
 
-TEST_F(SpiFlash, QuadProgramAndReadNeedQuadMode) {
+TEST_F(SpiFlash, QuadProgramAndReadNeedQuadMode)
+{
     board().context().nv->flash_cr[2] = 0;
     program(flash_all_chips, 0x200, pattern(5));
     Window got = read_flash(flash_all_chips, 0x200);
@@ -196,7 +213,8 @@ TEST_F(SpiFlash, QuadProgramAndReadNeedQuadMode) {
     EXPECT_EQ(read_flash(flash_all_chips, 0x200), pattern(5));
 }
 
-TEST_F(SpiFlash, KeepsTheValueOfTheLastRegisterWriteItTook) {
+TEST_F(SpiFlash, KeepsTheValueOfTheLastRegisterWriteItTook)
+{
     flash_cmd(4, spi::wren);
     flash_cmd(4, spi::wrr, 0x02);
     EXPECT_EQ(board().context().vs->flash[4].wrr_value, 0x02);
@@ -204,14 +222,16 @@ TEST_F(SpiFlash, KeepsTheValueOfTheLastRegisterWriteItTook) {
     EXPECT_EQ(board().context().vs->flash[4].wrr_value, 0x02);
 }
 
-TEST_F(SpiFlash, WindowAndAddressRegistersReadBack) {
+TEST_F(SpiFlash, WindowAndAddressRegistersReadBack)
+{
     csr(flash_window + 0xFFC, 0xA1B2C3D4);
     EXPECT_EQ(csr(flash_window + 0xFFC), 0xA1B2C3D4u);
     flash_address(3, 0x01234567);
     EXPECT_EQ(csr(flash_address_register(3)), 0x01234567u);
 }
 
-TEST_F(SpiFlash, TheControllerTakesNoCommandsUntilItsResetWrite) {
+TEST_F(SpiFlash, TheControllerTakesNoCommandsUntilItsResetWrite)
+{
     program(flash_all_chips, 0x400, pattern(3));
     board().power_cycle();
     // A write of anything but 0 is not the reset.
@@ -240,7 +260,8 @@ TEST_F(SpiFlash, TheControllerTakesNoCommandsUntilItsResetWrite) {
     EXPECT_EQ(read_flash(flash_all_chips, 0x400), pattern(3));
 }
 
-TEST_F(SpiFlash, ContentsSurviveReopeningAndPowerCycles) {
+TEST_F(SpiFlash, ContentsSurviveReopeningAndPowerCycles)
+{
     program(flash_all_chips, 0x10000, pattern(1));
     power_cycle();
     reopen();

@@ -4,7 +4,10 @@
 
 namespace zorsim::belmar2 {
 // Found by the parameters' printer, so the names read "typical" and not a byte.
-static void PrintTo(Timing timing, std::ostream *os) { *os << (timing == Timing::typical ? "typical" : "slowest"); }
+static void PrintTo(Timing timing, std::ostream *os)
+{
+    *os << (timing == Timing::typical ? "typical" : "slowest");
+}
 } // namespace zorsim::belmar2
 
 namespace zorsim::belmar2::testing {
@@ -20,21 +23,25 @@ struct TimedOperation {
 };
 void PrintTo(const TimedOperation &c, std::ostream *os) { *os << c.name; }
 
-class BusyTiming : public VirtualBelmar2, public ::testing::WithParamInterface<std::tuple<TimedOperation, Timing>> {
+class BusyTiming : public VirtualBelmar2,
+                   public ::testing::WithParamInterface<std::tuple<TimedOperation, Timing>> {
 public:
-    void flash_start(uint8_t cmd, uint32_t value = 0) {
+    void flash_start(uint8_t cmd, uint32_t value = 0)
+    {
         flash_cmd(0, spi::wren);
         flash_address(0, 0);
         flash_cmd(0, cmd, value);
     }
     bool flash_busy() { return (flash_read(0, spi::rdsr1) & spi::wip) != 0; }
-    void cpld_start(uint8_t cmd, const std::vector<uint8_t> &data = {}) {
+    void cpld_start(uint8_t cmd, const std::vector<uint8_t> &data = {})
+    {
         xo2_write(cpld_port_main, xo2::enable_x, 0x080000);
         xo2_write(cpld_port_main, xo2::init_address, 0);
         xo2_write(cpld_port_main, cmd, cmd == xo2::isc_erase ? 0x040000 : 0, data);
     }
     bool cpld_busy() { return (xo2_status(cpld_port_main) & xo2::status_busy) != 0; }
-    void eeprom_start(uint32_t command) {
+    void eeprom_start(uint32_t command)
+    {
         plx(plx::eeprom_buffer, 0x12345678);
         if (command == plx::eeprom_write)
             plx(plx::eeprom_control, plx::eeprom_write_enable);
@@ -48,8 +55,8 @@ const TimedOperation operations[] = {
      [](BusyTiming &t) { return t.flash_busy(); }},
     {BusyKind::flash_sector_erase, "FlashSectorErase", [](BusyTiming &t) { t.flash_start(spi::k4se); },
      [](BusyTiming &t) { return t.flash_busy(); }},
-    {BusyKind::flash_register_write, "FlashRegisterWrite", [](BusyTiming &t) { t.flash_start(spi::wrr, 0x02); },
-     [](BusyTiming &t) { return t.flash_busy(); }},
+    {BusyKind::flash_register_write, "FlashRegisterWrite",
+     [](BusyTiming &t) { t.flash_start(spi::wrr, 0x02); }, [](BusyTiming &t) { return t.flash_busy(); }},
     {BusyKind::cpld_erase, "CpldErase", [](BusyTiming &t) { t.cpld_start(xo2::isc_erase); },
      [](BusyTiming &t) { return t.cpld_busy(); }},
     {BusyKind::cpld_row, "CpldRow",
@@ -57,14 +64,14 @@ const TimedOperation operations[] = {
      [](BusyTiming &t) { return t.cpld_busy(); }},
     {BusyKind::cpld_done, "CpldDone", [](BusyTiming &t) { t.cpld_start(xo2::program_done); },
      [](BusyTiming &t) { return t.cpld_busy(); }},
-    {BusyKind::eeprom_write, "EepromWrite",
-     [](BusyTiming &t) { t.eeprom_start(plx::eeprom_write); },
+    {BusyKind::eeprom_write, "EepromWrite", [](BusyTiming &t) { t.eeprom_start(plx::eeprom_write); },
      [](BusyTiming &t) { return t.eeprom_busy(); }},
     {BusyKind::eeprom_read, "EepromRead", [](BusyTiming &t) { t.eeprom_start(plx::eeprom_read); },
      [](BusyTiming &t) { return t.eeprom_busy(); }},
 };
 
-TEST_P(BusyTiming, LastsItsDatasheetDurationInBoardTime) {
+TEST_P(BusyTiming, LastsItsDatasheetDurationInBoardTime)
+{
     const auto &[op, timing] = GetParam();
     configure({timing == Timing::slowest ? "timing=slowest" : "timing=typical", "timing_factor=1"});
     reopen();
@@ -87,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Chips, BusyTiming,
                                     (std::get<1>(p.param) == Timing::slowest ? "Slowest" : "Typical");
                          });
 
-TEST_F(VirtualBelmar2, TimingFactorStretchesEveryBusyPeriod) {
+TEST_F(VirtualBelmar2, TimingFactorStretchesEveryBusyPeriod)
+{
     configure({"timing=slowest", "timing_factor=4"});
     reopen();
     flash_cmd(0, spi::wren);

@@ -16,11 +16,13 @@ namespace {
 using Result = zor::testing::CommandResult;
 
 // Runs zorsim with the arguments (no blanks inside one), output and errors together.
-Result zorsim(const std::string &args) {
+Result zorsim(const std::string &args)
+{
     return zor::testing::run_shell(std::string(ZORSIM_TOOL) + " " + args);
 }
 
-std::string read_text(const std::string &path) {
+std::string read_text(const std::string &path)
+{
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,7 +33,8 @@ class ZorsimTool : public ::testing::Test {
 protected:
     std::string boards() const { return dir_.path() + "/boards"; }
     std::string board(int n) const { return boards() + "/belmar" + std::to_string(n); }
-    std::unique_ptr<Belmar2Board> open_board(int n) {
+    std::unique_ptr<Belmar2Board> open_board(int n)
+    {
         std::string error;
         std::unique_ptr<Belmar2Board> b = Belmar2Board::open(board(n), &error);
         EXPECT_NE(b, nullptr) << error;
@@ -42,11 +45,13 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(ZorsimTool, BoardWithTheBuiltInImagesReportsTheirVersions) {
+TEST_F(ZorsimTool, BoardWithTheBuiltInImagesReportsTheirVersions)
+{
     Result r = zorsim("create " + boards() + " --builtin");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("/dev/belmar0  serial 1001"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("cpld 2.8.8.0  pciversion 2.6.22.1  pcie 1.4.3.1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cpld 2.8.8.0  pciversion 2.6.22.1  pcie 1.4.3.1"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("sdi3g 1.2.9.0"), std::string::npos) << r.output;
 
     r = zorsim("show " + boards() + " --compare " + firmware("ic1_top_2_6_22_1.bit") + " --compare " +
@@ -67,9 +72,11 @@ TEST_F(ZorsimTool, BoardWithTheBuiltInImagesReportsTheirVersions) {
     EXPECT_EQ(b->context().nv->flash_cr[3], 0x02) << "QUAD set as the programmer leaves it";
 }
 
-TEST_F(ZorsimTool, OptionsAfterBoardApplyToThatBoardOnly) {
+TEST_F(ZorsimTool, OptionsAfterBoardApplyToThatBoardOnly)
+{
     Result r = zorsim("create " + boards() +
-                      " --boards 2 --serial 500 --no-ral --builtin --board 0 --blank --board 1 --fpga 2.5.0.6 --fpga-size 4194306 --cpld 287"
+                      " --boards 2 --serial 500 --no-ral --builtin --board 0 --blank --board 1 --fpga "
+                      "2.5.0.6 --fpga-size 4194306 --cpld 287"
                       " --sdi3g 128 --plx-revision 0xca --plx 2.2.0.0 --dip 0x7 --set flash2.no_stick=1");
     ASSERT_EQ(r.status, 0) << r.output;
     std::unique_ptr<Belmar2Board> b0 = open_board(0);
@@ -90,11 +97,18 @@ TEST_F(ZorsimTool, OptionsAfterBoardApplyToThatBoardOnly) {
     EXPECT_NE(read_text(board(1) + "/board.conf").find("serial=501\n"), std::string::npos);
 }
 
-TEST_F(ZorsimTool, CreateChecksEverythingBeforeWriting) {
+TEST_F(ZorsimTool, CreateChecksEverythingBeforeWriting)
+{
     const char *bad[] = {
-        "--boards 2 --board 2 --builtin",    "--fpga 2.5",           "--cpld 28777",
-        "--plx-revision 0x100",              "--set nokey=1",        "--set flash8.rdid=1",
-        "--ral builtin",                     "--fpga-size 100 --fpga 1.0.0.0", "--serial",
+        "--boards 2 --board 2 --builtin",
+        "--fpga 2.5",
+        "--cpld 28777",
+        "--plx-revision 0x100",
+        "--set nokey=1",
+        "--set flash8.rdid=1",
+        "--ral builtin",
+        "--fpga-size 100 --fpga 1.0.0.0",
+        "--serial",
         "--boards 2 --board 1 --sdi3g /nonexistent/file.jed",
     };
     for (const char *args : bad) {
@@ -109,7 +123,8 @@ TEST_F(ZorsimTool, CreateChecksEverythingBeforeWriting) {
     EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
 }
 
-TEST_F(ZorsimTool, SetTakesAllPairsOrNone) {
+TEST_F(ZorsimTool, SetTakesAllPairsOrNone)
+{
     ASSERT_EQ(zorsim("create " + boards()).status, 0);
     std::string before = read_text(board(0) + "/board.conf");
     Result r = zorsim("set " + boards() + " 0 cpld_main.fail_row=3 flash1.wel_never=maybe");
@@ -128,7 +143,8 @@ TEST_F(ZorsimTool, SetTakesAllPairsOrNone) {
     EXPECT_NE(zorsim("set " + boards() + " 3 seed=1").status, 0) << "no board 3";
 }
 
-TEST_F(ZorsimTool, PowerCycleShowsWhatWasProgrammed) {
+TEST_F(ZorsimTool, PowerCycleShowsWhatWasProgrammed)
+{
     ASSERT_EQ(zorsim("create " + boards() + " --builtin").status, 0);
     {
         std::unique_ptr<Belmar2Board> b = open_board(0);
@@ -146,7 +162,8 @@ TEST_F(ZorsimTool, PowerCycleShowsWhatWasProgrammed) {
     EXPECT_NE(r.output.find("cpld 2.8.7.0"), std::string::npos) << r.output;
 }
 
-TEST_F(ZorsimTool, RunPutsTheSimulatedDriverInPlace) {
+TEST_F(ZorsimTool, RunPutsTheSimulatedDriverInPlace)
+{
     ASSERT_EQ(zorsim("create " + boards() + " --serial 4242").status, 0);
     Result r = zorsim("run " + boards() + " -- " + ZORSIM_PROBE + " /dev/belmar0");
     EXPECT_EQ(r.status, 0) << r.output;

@@ -21,12 +21,14 @@ constexpr size_t page_size = 4096;
 // last ones cannot be read.
 class Mapping {
 public:
-    Mapping(size_t pages, size_t readable_pages) : size_(pages * page_size) {
+    Mapping(size_t pages, size_t readable_pages) : size_(pages * page_size)
+    {
         void *p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::runtime_error("mmap failed");
         data_ = static_cast<uint8_t *>(p);
-        if (readable_pages < pages && mprotect(data_ + readable_pages * page_size, (pages - readable_pages) * page_size, PROT_NONE) != 0)
+        if (readable_pages < pages && mprotect(data_ + readable_pages * page_size,
+                                               (pages - readable_pages) * page_size, PROT_NONE) != 0)
             throw std::runtime_error("mprotect failed");
     }
     ~Mapping() { munmap(data_, size_); }
@@ -42,7 +44,8 @@ private:
 
 class OpenedOspreyx : public zorsim::test::OpenedNode {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         sim.add_node("belmar", 0, {{"kind", "ospreyx"}, {"devtype", "24"}, {"serial", "4711"}});
         reopen();
         for (size_t i = 0; i < image.size(); ++i)
@@ -50,7 +53,8 @@ protected:
     }
 
     // A record the board accepts: flash 4, command 11 of device type 24.
-    oxlink_jtag valid(uint32_t flash = 4) {
+    oxlink_jtag valid(uint32_t flash = 4)
+    {
         auto r = request<oxlink_jtag>(OXLINK_REQ_JTAG);
         r.data_addr = reinterpret_cast<uintptr_t>(image.data());
         r.description = reinterpret_cast<uintptr_t>(description);
@@ -61,14 +65,16 @@ protected:
         return r;
     }
 
-    int32_t listing(uint32_t device, uint32_t module, oxlink_versions &v) {
+    int32_t listing(uint32_t device, uint32_t module, oxlink_versions &v)
+    {
         v = request<oxlink_versions>(OXLINK_REQ_VERSIONS);
         v.deviceid = device;
         v.moduleid = module;
         return call(v);
     }
 
-    int32_t query(uint32_t code, uint32_t &result) {
+    int32_t query(uint32_t code, uint32_t &result)
+    {
         auto q = request<oxlink_query>(OXLINK_REQ_QUERY);
         q.query = code;
         int32_t reply = call(q);
@@ -76,7 +82,8 @@ protected:
         return reply;
     }
 
-    OspreyxKind &board() {
+    OspreyxKind &board()
+    {
         OspreyxKind *kind = nullptr;
         sim.with_board("belmar", 0, [&](Board &b) { kind = &dynamic_cast<OspreyxKind &>(b); });
         if (kind == nullptr)
@@ -86,7 +93,8 @@ protected:
 
     FlashStore flashes() const { return FlashStore(sim.node_dir("belmar", 0)); }
 
-    bool all_blank() const {
+    bool all_blank() const
+    {
         for (uint32_t flash = first_flash; flash < first_flash + flash_count; ++flash)
             if (flashes().identity(flash).written || !flashes().image(flash).empty())
                 return false;
@@ -97,7 +105,8 @@ protected:
     char description[description_size] = "OspreyRAW main FPGA";
 };
 
-TEST_F(OpenedOspreyx, StoresTheImageAndListsItsVersionAtOnce) {
+TEST_F(OpenedOspreyx, StoresTheImageAndListsItsVersionAtOnce)
+{
     oxlink_jtag r = valid(4);
     ASSERT_EQ(call(r), KU_OK);
     EXPECT_TRUE(flashes().image(4) == image);
@@ -121,7 +130,8 @@ TEST_F(OpenedOspreyx, StoresTheImageAndListsItsVersionAtOnce) {
     EXPECT_EQ(listing(1, 0, v), KU_ERROR_PARAMETER);
 }
 
-TEST_F(OpenedOspreyx, AnswersItsDeviceTypeAndTheFirstFlashsVersion) {
+TEST_F(OpenedOspreyx, AnswersItsDeviceTypeAndTheFirstFlashsVersion)
+{
     uint32_t result = 0;
     ASSERT_EQ(query(KU_QUERY_DEVTYPE, result), KU_OK);
     EXPECT_EQ(result, 24u);
@@ -135,7 +145,8 @@ TEST_F(OpenedOspreyx, AnswersItsDeviceTypeAndTheFirstFlashsVersion) {
     EXPECT_EQ(result, 4711u);
 }
 
-TEST_F(OpenedOspreyx, KeepsTheWholeDescriptionAndListsItCutToTheComment) {
+TEST_F(OpenedOspreyx, KeepsTheWholeDescriptionAndListsItCutToTheComment)
+{
     std::string long_text(255, 'q');
     std::memcpy(description, long_text.c_str(), 256);
     oxlink_jtag r = valid(5);
@@ -164,12 +175,14 @@ struct Arena {
     Mapping unterminated{2, 1};
     Arena() { std::memset(unterminated.data(), 'x', page_size); }
 };
-Arena &arena() {
+Arena &arena()
+{
     static Arena a;
     return a;
 }
 
-std::vector<Refusal> refusals() {
+std::vector<Refusal> refusals()
+{
     return {
         {"CommandOfAnotherType", [](oxlink_jtag &r) { r.command = 12; }, KU_ERROR_WRONG_HARDWARE},
         {"CommandZero", [](oxlink_jtag &r) { r.command = 0; }, KU_ERROR_WRONG_HARDWARE},
@@ -182,22 +195,26 @@ std::vector<Refusal> refusals() {
         {"DataSizeOneOver", [](oxlink_jtag &r) { r.data_size = flash_size + 1; }, KU_ERROR_BUFFERSIZE},
         {"NullData", [](oxlink_jtag &r) { r.data_addr = 0; }, KU_ERROR_BUFFER_NULL},
         {"NullDescription", [](oxlink_jtag &r) { r.description = 0; }, KU_ERROR_BUFFER_NULL},
-        {"UnreadableData", [](oxlink_jtag &r) { r.data_addr = arena().unreadable.address(); }, KU_ERROR_DRIVER_MEMORY},
+        {"UnreadableData", [](oxlink_jtag &r) { r.data_addr = arena().unreadable.address(); },
+         KU_ERROR_DRIVER_MEMORY},
         {"DataEndingInAnUnreadablePage", [](oxlink_jtag &r) { r.data_addr = arena().short_image.address(); },
          KU_ERROR_DRIVER_MEMORY},
-        {"DataAddressThatWraps", [](oxlink_jtag &r) { r.data_addr = ~uint64_t{0} - 16; }, KU_ERROR_DRIVER_MEMORY},
+        {"DataAddressThatWraps", [](oxlink_jtag &r) { r.data_addr = ~uint64_t{0} - 16; },
+         KU_ERROR_DRIVER_MEMORY},
         {"UnreadableDescription", [](oxlink_jtag &r) { r.description = arena().unreadable.address(); },
          KU_ERROR_DRIVER_MEMORY},
         {"DescriptionRunningIntoAnUnreadablePage",
-         [](oxlink_jtag &r) { r.description = arena().unterminated.address(page_size - 100); }, KU_ERROR_DRIVER_MEMORY},
-        {"DescriptionWithoutNulInItsBuffer", [](oxlink_jtag &r) { r.description = arena().unterminated.address(); },
-         KU_ERROR_PARAMETER},
+         [](oxlink_jtag &r) { r.description = arena().unterminated.address(page_size - 100); },
+         KU_ERROR_DRIVER_MEMORY},
+        {"DescriptionWithoutNulInItsBuffer",
+         [](oxlink_jtag &r) { r.description = arena().unterminated.address(); }, KU_ERROR_PARAMETER},
     };
 }
 
 class OspreyxRefusal : public OpenedOspreyx, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(OspreyxRefusal, WritesNothing) {
+TEST_P(OspreyxRefusal, WritesNothing)
+{
     oxlink_jtag r = valid(4);
     GetParam().spoil(r);
     EXPECT_EQ(call(r), GetParam().status);
@@ -210,7 +227,8 @@ TEST_P(OspreyxRefusal, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Records, OspreyxRefusal, ::testing::ValuesIn(refusals()),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(OpenedOspreyx, ARecordOfAnotherSizeNeverReachesTheBoard) {
+TEST_F(OpenedOspreyx, ARecordOfAnotherSizeNeverReachesTheBoard)
+{
     struct {
         oxlink_jtag r;
         uint32_t extra;
@@ -222,7 +240,8 @@ TEST_F(OpenedOspreyx, ARecordOfAnotherSizeNeverReachesTheBoard) {
     EXPECT_TRUE(all_blank());
 }
 
-TEST_F(OpenedOspreyx, TakesADescriptionThatEndsJustBeforeAnUnreadablePage) {
+TEST_F(OpenedOspreyx, TakesADescriptionThatEndsJustBeforeAnUnreadablePage)
+{
     Mapping page(2, 1);
     std::memcpy(page.data() + page_size - 6, "short", 6);
     oxlink_jtag r = valid(3);
@@ -231,7 +250,8 @@ TEST_F(OpenedOspreyx, TakesADescriptionThatEndsJustBeforeAnUnreadablePage) {
     EXPECT_EQ(flashes().identity(3).description, "short");
 }
 
-TEST_F(OpenedOspreyx, EachDeviceTypeTakesOnlyItsOwnCommand) {
+TEST_F(OpenedOspreyx, EachDeviceTypeTakesOnlyItsOwnCommand)
+{
     constexpr uint32_t commands[][2] = {{22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15}, {27, 16}};
     for (const auto &[devtype, own] : commands) {
         sim.set("belmar", 0, "devtype", std::to_string(devtype));
@@ -247,7 +267,8 @@ TEST_F(OpenedOspreyx, EachDeviceTypeTakesOnlyItsOwnCommand) {
     }
 }
 
-TEST_F(OpenedOspreyx, AnswersTheFlashInformationFromWhatTheFlashesHold) {
+TEST_F(OpenedOspreyx, AnswersTheFlashInformationFromWhatTheFlashesHold)
+{
     oxlink_jtag r = valid(4);
     ASSERT_EQ(call(r), KU_OK);
     oxlink_debug d = debug(OXLINK_DEBUG_FLASH_INFO, 0);
@@ -258,7 +279,8 @@ TEST_F(OpenedOspreyx, AnswersTheFlashInformationFromWhatTheFlashesHold) {
     EXPECT_EQ(d.datacount, text.size());
 }
 
-TEST_F(OpenedOspreyx, FailsTheJtagRequestsOfTheChosenFlash) {
+TEST_F(OpenedOspreyx, FailsTheJtagRequestsOfTheChosenFlash)
+{
     sim.set("belmar", 0, "jtag_status", "163");
     sim.set("belmar", 0, "jtag_chip", "4");
     reopen();
@@ -276,7 +298,8 @@ TEST_F(OpenedOspreyx, FailsTheJtagRequestsOfTheChosenFlash) {
     EXPECT_FALSE(flashes().identity(5).written);
 }
 
-TEST_F(OpenedOspreyx, AFlashThatDoesNotStickKeepsItsOldImageAndVersion) {
+TEST_F(OpenedOspreyx, AFlashThatDoesNotStickKeepsItsOldImageAndVersion)
+{
     std::vector<uint8_t> old(100, 0x5A);
     ASSERT_EQ(flashes().program(5, old, 0x00000102, "old"), "");
     sim.set("belmar", 0, "flash5.no_stick", "1");
@@ -297,7 +320,8 @@ TEST_F(OpenedOspreyx, AFlashThatDoesNotStickKeepsItsOldImageAndVersion) {
     EXPECT_EQ(flashes().identity(4).version, 0x01020616u);
 }
 
-TEST_F(OpenedOspreyx, FailsTheListingOnceAJtagRequestCameUntilTheNextOpen) {
+TEST_F(OpenedOspreyx, FailsTheListingOnceAJtagRequestCameUntilTheNextOpen)
+{
     sim.set("belmar", 0, "versions_status", "79");
     reopen();
     oxlink_versions v;
@@ -311,7 +335,8 @@ TEST_F(OpenedOspreyx, FailsTheListingOnceAJtagRequestCameUntilTheNextOpen) {
     EXPECT_EQ(v.version, 0x01020616u);
 }
 
-TEST_F(OpenedOspreyx, FailsTheFlashInformationWithTheChosenStatus) {
+TEST_F(OpenedOspreyx, FailsTheFlashInformationWithTheChosenStatus)
+{
     sim.set("belmar", 0, "flash_info_status", "90");
     reopen();
     oxlink_debug d = debug(OXLINK_DEBUG_FLASH_INFO, 0);
@@ -330,7 +355,8 @@ void PrintTo(const BadSetting &b, std::ostream *os) { *os << b.key << "=" << b.v
 
 class OspreyxBadSetting : public OpenedOspreyx, public ::testing::WithParamInterface<BadSetting> {};
 
-TEST_P(OspreyxBadSetting, AnswersEveryRequestWithAHardwareCheckUntilFixed) {
+TEST_P(OspreyxBadSetting, AnswersEveryRequestWithAHardwareCheckUntilFixed)
+{
     sim.set("belmar", 0, GetParam().key, GetParam().value);
     zor::test::StreamCapture err(stderr);
     reopen();
@@ -355,7 +381,8 @@ TEST_P(OspreyxBadSetting, AnswersEveryRequestWithAHardwareCheckUntilFixed) {
 INSTANTIATE_TEST_SUITE_P(Keys, OspreyxBadSetting,
                          ::testing::Values(BadSetting{"devtype", "28"}, BadSetting{"devtype", "21"},
                                            BadSetting{"jtag_status", "x"}, BadSetting{"jtag_chip", "2"},
-                                           BadSetting{"flash3.no_stick", "2"}, BadSetting{"flash6.no_stick", "1"},
+                                           BadSetting{"flash3.no_stick", "2"},
+                                           BadSetting{"flash6.no_stick", "1"},
                                            BadSetting{"versions_status", "0x10000"}),
                          [](const auto &p) { return "case" + std::to_string(p.index); });
 

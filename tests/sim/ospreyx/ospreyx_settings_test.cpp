@@ -10,7 +10,8 @@
 namespace zorsim::ospreyx::testing {
 namespace {
 
-TEST(OspreyxSettings, EveryKeyTakesAGoodValueAndRefusesABadOne) {
+TEST(OspreyxSettings, EveryKeyTakesAGoodValueAndRefusesABadOne)
+{
     for (const SettingInfo &info : setting_infos()) {
         SCOPED_TRACE(std::string(info.name));
         EXPECT_TRUE(is_board_key(info.name));
@@ -24,7 +25,8 @@ TEST(OspreyxSettings, EveryKeyTakesAGoodValueAndRefusesABadOne) {
     }
 }
 
-TEST(OspreyxSettings, ReadsTheValuesItDocuments) {
+TEST(OspreyxSettings, ReadsTheValuesItDocuments)
+{
     Settings s;
     ASSERT_EQ(apply_settings({{"devtype", "22"},
                               {"jtag_status", "0xa3"},
@@ -46,7 +48,8 @@ TEST(OspreyxSettings, ReadsTheValuesItDocuments) {
     EXPECT_EQ(s.flash_info_status, 90u);
 }
 
-TEST(OspreyxSettings, RefusesAllPairsWhenOneIsBad) {
+TEST(OspreyxSettings, RefusesAllPairsWhenOneIsBad)
+{
     Settings s;
     EXPECT_NE(apply_settings({{"devtype", "25"}, {"devtype", "28"}}, s), "");
     EXPECT_NE(apply_settings({{"jtag_status", "5"}, {"flash2.no_stick", "1"}}, s), "");
@@ -55,14 +58,16 @@ TEST(OspreyxSettings, RefusesAllPairsWhenOneIsBad) {
     EXPECT_EQ(s, Settings{});
 }
 
-TEST(OspreyxSettings, KnowsTheFlashCommandOfEachDeviceType) {
-    constexpr uint32_t expected[][2] = {{22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15}, {27, 16},
-                                        {21, 0},  {28, 0},  {0, 0},   {0xFFFFFFFF, 0}};
+TEST(OspreyxSettings, KnowsTheFlashCommandOfEachDeviceType)
+{
+    constexpr uint32_t expected[][2] = {{22, 13}, {23, 12}, {24, 11}, {25, 14}, {26, 15},
+                                        {27, 16}, {21, 0},  {28, 0},  {0, 0},   {0xFFFFFFFF, 0}};
     for (const auto &[devtype, command] : expected)
         EXPECT_EQ(flash_command(devtype), command) << devtype;
 }
 
-TEST(OspreyxSettings, EveryKeyIsInTheReadme) {
+TEST(OspreyxSettings, EveryKeyIsInTheReadme)
+{
     std::ifstream in(ZOR_SOURCE_DIR "/sim/README.md");
     std::stringstream text;
     text << in.rdbuf();

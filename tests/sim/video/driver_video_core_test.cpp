@@ -18,15 +18,18 @@ struct SizeCase {
 };
 
 constexpr SizeCase size_cases[] = {
-    {video::req_jackoffset, 72, true},  {video::req_jackoffset, 68, true}, {video::req_jackoffset, 70, false},
-    {video::req_jackoffset, 76, false}, {video::req_video, 160, true},     {video::req_video, 164, false},
-    {video::req_rasterinfo, 388, true}, {video::req_tick, 176, true},      {video::req_tick, 172, false},
-    {video::req_hw_periph, 32800, true}, {video::req_capture, 192, true},   {video::req_capture, 80, false},
+    {video::req_jackoffset, 72, true},  {video::req_jackoffset, 68, true},
+    {video::req_jackoffset, 70, false}, {video::req_jackoffset, 76, false},
+    {video::req_video, 160, true},      {video::req_video, 164, false},
+    {video::req_rasterinfo, 388, true}, {video::req_tick, 176, true},
+    {video::req_tick, 172, false},      {video::req_hw_periph, 32800, true},
+    {video::req_capture, 192, true},    {video::req_capture, 80, false},
 };
 
 // A minimal board without video answers accepted video records with
 // KU_ERROR_NOTSUPPORTED; the core refuses a wrong size first.
-TEST_F(OpenedNode, RecordSizesOfTheVideoRequests) {
+TEST_F(OpenedNode, RecordSizesOfTheVideoRequests)
+{
     for (const SizeCase &c : size_cases) {
         std::vector<std::byte> record(c.size);
         store_u32(record.data(), 0, c.size);
@@ -40,12 +43,13 @@ TEST_F(OpenedNode, RecordSizesOfTheVideoRequests) {
 }
 
 class CallerMemory : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         // Readable-writable, read-only, inaccessible: one page each.
-        base = static_cast<std::byte *>(mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE,
-                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        base = static_cast<std::byte *>(
+            mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         ASSERT_NE(base, MAP_FAILED);
         ASSERT_EQ(mprotect(base + page, page, PROT_READ), 0);
         ASSERT_EQ(mprotect(base + 2 * page, page, PROT_NONE), 0);
@@ -57,7 +61,8 @@ class CallerMemory : public ::testing::Test {
     std::byte *base = nullptr;
 };
 
-TEST_F(CallerMemory, CopiesOnlyWhereTheWholeRangeAllows) {
+TEST_F(CallerMemory, CopiesOnlyWhereTheWholeRangeAllows)
+{
     struct Case {
         const char *what;
         uint64_t address;

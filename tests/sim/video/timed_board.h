@@ -14,16 +14,18 @@
 namespace zorsim::test {
 
 class TimedBoard : public Board {
-  public:
+public:
     static constexpr uint32_t mark = 0xC0FFEE;
     static constexpr size_t mark_offset = 68; // the DMA record's pad
 
     TimedBoard(const std::string &dir, bool realtime, uint64_t wait_ns, uint64_t post_ns)
-        : Board(BoardContext{dir, "belmar", 0, {}}), wait_ns_(wait_ns), post_ns_(post_ns) {
+        : Board(BoardContext{dir, "belmar", 0, {}}), wait_ns_(wait_ns), post_ns_(post_ns)
+    {
         keep_time_in(&clock_ns_, 0, realtime);
     }
 
-    int request(uint32_t code, std::span<std::byte> record) override {
+    int request(uint32_t code, std::span<std::byte> record) override
+    {
         if (code == video::req_tick) {
             complete_at(now_ns() + wait_ns_);
             return KU_OK;
@@ -42,7 +44,7 @@ class TimedBoard : public Board {
 
     uint64_t due_ns = 0;
 
-  private:
+private:
     uint64_t clock_ns_ = 0;
     uint64_t wait_ns_;
     uint64_t post_ns_;

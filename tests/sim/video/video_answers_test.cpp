@@ -34,7 +34,8 @@ constexpr ModeCase mode_cases[] = {
 
 class VideoModes : public VideoNode, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(VideoModes, VideoAndMemoryAnswersFollowTheMode) {
+TEST_P(VideoModes, VideoAndMemoryAnswersFollowTheMode)
+{
     const ModeCase &c = GetParam();
     start({{"videomode", c.videomode}});
     auto v = ask<VideoRecord>(video::req_video);
@@ -54,7 +55,8 @@ TEST_P(VideoModes, VideoAndMemoryAnswersFollowTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(Rasters, VideoModes, ::testing::ValuesIn(mode_cases));
 
-TEST_F(VideoNode, StatusAnswersCarryTheSettings) {
+TEST_F(VideoNode, StatusAnswersCarryTheSettings)
+{
     start({{"frames", "2000"},
            {"framesize", "4194304"},
            {"storage_format", "19"},
@@ -102,7 +104,8 @@ TEST_F(VideoNode, StatusAnswersCarryTheSettings) {
 
 // The four requests of a board status fail alone or together, each with
 // the status it was given, and leave their records as sent.
-TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus) {
+TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus)
+{
     struct Case {
         const char *list;
         int32_t video, master, memory, version;
@@ -127,7 +130,8 @@ TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus) {
     }
 }
 
-TEST_F(VideoNode, RasterTableAnswersEveryEntryAndRefusesTheRest) {
+TEST_F(VideoNode, RasterTableAnswersEveryEntryAndRefusesTheRest)
+{
     for (uint32_t id = 0; id <= video::raster_count; ++id) {
         auto r = request<video::RasterInfoRecord>(video::req_rasterinfo);
         r.rasterid = id;
@@ -145,7 +149,8 @@ TEST_F(VideoNode, RasterTableAnswersEveryEntryAndRefusesTheRest) {
     }
 }
 
-TEST_F(VideoNode, MonitorInformationIsAnEdidBlockPerOutput) {
+TEST_F(VideoNode, MonitorInformationIsAnEdidBlockPerOutput)
+{
     for (uint32_t map = 0; map < 3; ++map) {
         auto r = request<video::MonitorInfoRecord>(video::req_monitorinfo);
         r.map = map;
@@ -161,7 +166,8 @@ TEST_F(VideoNode, MonitorInformationIsAnEdidBlockPerOutput) {
     }
 }
 
-TEST_F(VideoNode, HardwareCheckAnswersItsQueries) {
+TEST_F(VideoNode, HardwareCheckAnswersItsQueries)
+{
     for (uint32_t index = 0; index < 4; ++index) {
         auto r = request<video::HwVerifyRecord>(video::req_hwverify);
         r.queryindex = index;
@@ -170,7 +176,8 @@ TEST_F(VideoNode, HardwareCheckAnswersItsQueries) {
     }
 }
 
-TEST_F(VideoNode, RealTimeClockShowsHostTimeAndCanBeWrong) {
+TEST_F(VideoNode, RealTimeClockShowsHostTimeAndCanBeWrong)
+{
     std::time_t host = std::time(nullptr);
     std::tm t{};
     gmtime_r(&host, &t);
@@ -188,7 +195,8 @@ TEST_F(VideoNode, RealTimeClockShowsHostTimeAndCanBeWrong) {
 
 // Frames per second counted in one virtual second, and the timecode moving
 // by one second with them.
-TEST_F(VideoNode, TimecodeFeedbackAdvancesByTheFrameRateInAVirtualSecond) {
+TEST_F(VideoNode, TimecodeFeedbackAdvancesByTheFrameRateInAVirtualSecond)
+{
     struct Case {
         const char *videomode;
         uint32_t frames_per_second;
@@ -208,7 +216,8 @@ TEST_F(VideoNode, TimecodeFeedbackAdvancesByTheFrameRateInAVirtualSecond) {
     }
 }
 
-TEST_F(VideoNode, DropFrameTimecodeSkipsTwoFramesAtTheMinute) {
+TEST_F(VideoNode, DropFrameTimecodeSkipsTwoFramesAtTheMinute)
+{
     start({{"videomode", "SMPTE274/29I"}, {"timecode_start", "00:00:59:28"}});
     auto before = ask<video::TimecodeFeedbackRecord>(video::req_timecode_feedback);
     EXPECT_EQ(before.output.altc_tc, 0x00005928u | video::tc_drop_frame_mark);
@@ -225,29 +234,32 @@ struct TimecodeCase {
 
 constexpr uint32_t df = video::tc_drop_frame_mark;
 constexpr TimecodeCase timecode_cases[] = {
-    {0x28, 1499, 0x00005924},                       // 25 fps
+    {0x28, 1499, 0x00005924}, // 25 fps
     {0x28, 1500, 0x00010000},
     {0x28, 90061, 0x01000211},
-    {0x25, 1799, 0x00005929 | df},                  // 29.97 drop frame
+    {0x25, 1799, 0x00005929 | df}, // 29.97 drop frame
     {0x25, 1800, 0x00010002 | df},
     {0x25, 17981, 0x00095929 | df},
-    {0x25, 17982, 0x00100000 | df},                 // every tenth minute keeps its frames
+    {0x25, 17982, 0x00100000 | df},                       // every tenth minute keeps its frames
     {0x39, 3599, 0x00005929 | df | video::tc_field_mark}, // 59.94 counts pairs
     {0x39, 3600, 0x00010002 | df},
-    {0x2C, 24 * 60, 0x00010000},                    // 23.98 does not drop
-    {0x28, 25 * 86400, 0x00000000},                 // hours wrap at 24
+    {0x2C, 24 * 60, 0x00010000},    // 23.98 does not drop
+    {0x28, 25 * 86400, 0x00000000}, // hours wrap at 24
 };
 
-TEST(VideoTimecode, FrameCountsBecomeTimecodeWords) {
+TEST(VideoTimecode, FrameCountsBecomeTimecodeWords)
+{
     for (const TimecodeCase &c : timecode_cases) {
         const video::Raster &raster = video::rasters[static_cast<size_t>(video::raster_index(c.raster_code))];
-        EXPECT_EQ(video::frame_to_timecode(c.frame, raster), c.timecode) << raster.name << " frame " << c.frame;
+        EXPECT_EQ(video::frame_to_timecode(c.frame, raster), c.timecode)
+            << raster.name << " frame " << c.frame;
     }
 }
 
 // A second process (another Video on the same directory) and a power
 // cycle see the mode and the clock the board left.
-TEST_F(VideoNode, StateOutlivesTheProcess) {
+TEST_F(VideoNode, StateOutlivesTheProcess)
+{
     start({{"videomode", "SMPTE296/50P"}});
     sleep(2);
     uint64_t tick = board_tick();
@@ -264,7 +276,8 @@ TEST_F(VideoNode, StateOutlivesTheProcess) {
     EXPECT_EQ(other->tick(), tick);
 }
 
-TEST_F(VideoNode, TestsSeeTheStateThroughTheBoard) {
+TEST_F(VideoNode, TestsSeeTheStateThroughTheBoard)
+{
     start({{"videomode", "NTSC"}});
     bool seen = false;
     sim.with_board("belmar", 0, [&](Board &board) {
@@ -277,12 +290,20 @@ TEST_F(VideoNode, TestsSeeTheStateThroughTheBoard) {
     sim.with_board("belmar", 1, [](Board &board) { EXPECT_EQ(board.video(), nullptr); });
 }
 
-TEST_F(VideoNode, BadValuesFailTheOpen) {
+TEST_F(VideoNode, BadValuesFailTheOpen)
+{
     constexpr std::pair<const char *, const char *> bad[] = {
-        {"video", "maybe"},          {"videomode", "0x1234"},         {"videomode", "PAL/99P"},
-        {"frames", "-1"},            {"nbits", "17"},                 {"timecode_start", "25:00:00:00"},
-        {"master.bogus", "1"},       {"rtc_wrong_time", "yes"},       {"fail_request", "21"},
-        {"fail_request", "15:1"},    {"fail_request", "21:41,x:1"},
+        {"video", "maybe"},
+        {"videomode", "0x1234"},
+        {"videomode", "PAL/99P"},
+        {"frames", "-1"},
+        {"nbits", "17"},
+        {"timecode_start", "25:00:00:00"},
+        {"master.bogus", "1"},
+        {"rtc_wrong_time", "yes"},
+        {"fail_request", "21"},
+        {"fail_request", "15:1"},
+        {"fail_request", "21:41,x:1"},
     };
     for (const auto &[key, value] : bad) {
         SCOPED_TRACE(std::string(key) + "=" + value);
@@ -303,7 +324,8 @@ namespace {
 
 // The Belmar2 always carries the video side; its frames count on the
 // board's own clock, which a power cycle keeps.
-TEST_F(OpenedNode, Belmar2CarriesTheVideoSideOnItsClock) {
+TEST_F(OpenedNode, Belmar2CarriesTheVideoSideOnItsClock)
+{
     fd.reset();
     sim.remove_node("belmar", 0);
     sim.add_node("belmar", 0, {{"kind", "belmar2"}, {"request_ns", "0"}});

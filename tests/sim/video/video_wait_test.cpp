@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST_F(VideoNode, FrameAndFieldWaitsEndAtTheNextBoundaryInVirtualTime) {
+TEST_F(VideoNode, FrameAndFieldWaitsEndAtTheNextBoundaryInVirtualTime)
+{
     start({{"videomode", "PAL"}}); // frames of 40 ms, fields of 20 ms
     struct Step {
         uint32_t command;
@@ -38,7 +39,8 @@ TEST_F(VideoNode, FrameAndFieldWaitsEndAtTheNextBoundaryInVirtualTime) {
 
 // Each wait ends at a later frame; three of them span at least two whole
 // frames of 40 ms in real time (load only makes it longer).
-TEST_F(VideoNode, FrameWaitsTakeRealTimeOnARealTimeBoard) {
+TEST_F(VideoNode, FrameWaitsTakeRealTimeOnARealTimeBoard)
+{
     start({{"videomode", "PAL"}, {"realtime", "1"}});
     auto wait = [&] {
         auto t = request<video::TickRecord>(video::req_tick);
@@ -59,17 +61,20 @@ TEST_F(VideoNode, FrameWaitsTakeRealTimeOnARealTimeBoard) {
 struct SecondOpen {
     Fd fd;
     uint32_t magic = 0;
-    explicit SecondOpen(const std::string &path) : fd(open_node(path)) {
+    explicit SecondOpen(const std::string &path) : fd(open_node(path))
+    {
         auto open = make_record<oxlink_open>(OXLINK_REQ_OPEN);
         EXPECT_EQ(send(fd.get(), &open), 0);
         magic = open.drivermagic;
     }
 };
 
-TEST_F(OpenedNode, AWaitingRequestLetsOtherRequestsRunAndEndsAtClose) {
+TEST_F(OpenedNode, AWaitingRequestLetsOtherRequestsRunAndEndsAtClose)
+{
     fd.reset();
     // Ten seconds of real board time: only the close can end the wait in time.
-    sim.install_board("belmar", 0, std::make_unique<TimedBoard>(sim.node_dir("belmar", 0), true, 10'000'000'000, 0));
+    sim.install_board("belmar", 0,
+                      std::make_unique<TimedBoard>(sim.node_dir("belmar", 0), true, 10'000'000'000, 0));
     reopen();
     std::atomic<int32_t> status{1};
     auto tick = request<video::TickRecord>(video::req_tick);
@@ -95,8 +100,9 @@ TEST_F(OpenedNode, AWaitingRequestLetsOtherRequestsRunAndEndsAtClose) {
 }
 
 class TimedPost : public OpenedNode {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         OpenedNode::SetUp();
         fd.reset();
         auto owned = std::make_unique<TimedBoard>(sim.node_dir("belmar", 0), false, 0, 40'000'000);
@@ -105,14 +111,17 @@ class TimedPost : public OpenedNode {
         reopen();
     }
 
-    template <class F> void on_board(F f) {
+    template <class F>
+    void on_board(F f)
+    {
         sim.with_board("belmar", 0, [&](Board &b) { f(b); });
     }
 
     TimedBoard *board = nullptr;
 };
 
-TEST_F(TimedPost, CompletesAtTheBoardsTimeWithoutRealWaiting) {
+TEST_F(TimedPost, CompletesAtTheBoardsTimeWithoutRealWaiting)
+{
     struct Dma {
         oxlink_base base;
         uint32_t words[16];
@@ -148,7 +157,8 @@ TEST_F(TimedPost, CompletesAtTheBoardsTimeWithoutRealWaiting) {
     EXPECT_EQ(dma.words[(TimedBoard::mark_offset - 16) / 4], TimedBoard::mark);
 }
 
-TEST_F(TimedPost, BoardWritesReachTheMappedVdcpMemory) {
+TEST_F(TimedPost, BoardWritesReachTheMappedVdcpMemory)
+{
     struct Dma {
         oxlink_base base;
         uint32_t words[16];

@@ -48,10 +48,7 @@ void Belmar2::power_cycle()
     reopen();
 }
 
-void Belmar2::reset_flash_controller()
-{
-    ASSERT_EQ(ku_csrw(ku(), kestrel::csr::spiflash_select, 0), KU_OK);
-}
+void Belmar2::reset_flash_controller() { ASSERT_EQ(ku_csrw(ku(), kestrel::csr::spiflash_select, 0), KU_OK); }
 
 void Belmar2::open_sdi3g_port()
 {
@@ -127,10 +124,7 @@ std::vector<uint8_t> jedec_rows(const std::vector<uint8_t> &jedec)
     return rows;
 }
 
-std::vector<uint8_t> builtin(std::string_view file)
-{
-    return zorfwgen::make_builtin(file);
-}
+std::vector<uint8_t> builtin(std::string_view file) { return zorfwgen::make_builtin(file); }
 
 std::vector<uint8_t> cpld_image(const std::string &version, unsigned rows)
 {

@@ -70,8 +70,9 @@ struct BuiltinCpld {
 TEST_F(Machxo2Program, BothBuiltInImagesLandVerifiedWithDoneSet)
 {
     open_board();
-    for (const BuiltinCpld c : {BuiltinCpld{0, main_port, cpld_main, "ironwood_288.jed", "cpld", 0x00020808},
-                                BuiltinCpld{9, sdi3g_port, cpld_sdi3g, "sdi3g_129.jed", "sdi3g", 0x00010209}}) {
+    for (const BuiltinCpld c :
+         {BuiltinCpld{0, main_port, cpld_main, "ironwood_288.jed", "cpld", 0x00020808},
+          BuiltinCpld{9, sdi3g_port, cpld_sdi3g, "sdi3g_129.jed", "sdi3g", 0x00010209}}) {
         SCOPED_TRACE(c.file);
         if (c.cpld == cpld_sdi3g)
             open_sdi3g_port();
@@ -95,11 +96,9 @@ TEST_F(Machxo2Program, PrintsTheHeaderBothBarsAndAClosingNewline)
     open_board();
     capture();
     ASSERT_EQ(program(main_port, std::vector<uint8_t>(48, 0x3C)), KU_OK);
-    EXPECT_EQ(console(), header("machxo2", 48) +
-                             bar(0, "Program") + bar(33, "Program") + bar(66, "Program") +
-                             bar(100, "Program") + "\n" +
-                             bar(0, "Verify") + bar(33, "Verify") + bar(66, "Verify") +
-                             bar(100, "Verify") + "\n" + "\n");
+    EXPECT_EQ(console(), header("machxo2", 48) + bar(0, "Program") + bar(33, "Program") + bar(66, "Program") +
+                             bar(100, "Program") + "\n" + bar(0, "Verify") + bar(33, "Verify") +
+                             bar(66, "Verify") + bar(100, "Verify") + "\n" + "\n");
     EXPECT_TRUE(done(cpld_main));
 }
 
@@ -119,11 +118,20 @@ TEST_F(Machxo2Program, SendsTheCommandFramesInOrder)
     for (const std::vector<uint32_t> &f : frames(sdi3g_port))
         if (seen.empty() || f != seen.back() || f[0] != 0x3C)
             seen.push_back(f);
-    const std::vector<std::vector<uint32_t>> expected = {
-        {0xE0, 0, 0, 0},    {0x74, 0x08, 0, 0}, {0x3C, 0, 0, 0}, {0x0E, 0x04, 0, 0},
-        {0x3C, 0, 0, 0},    {0x46, 0, 0, 0},    prog,            {0x3C, 0, 0, 0},
-        {0x46, 0, 0, 0},    {0x73, 0x10, 0, 1}, {0x5E, 0, 0, 0}, {0x3C, 0, 0, 0},
-        {0x26, 0, 0},       {0xFF, 0, 0, 0}};
+    const std::vector<std::vector<uint32_t>> expected = {{0xE0, 0, 0, 0},
+                                                         {0x74, 0x08, 0, 0},
+                                                         {0x3C, 0, 0, 0},
+                                                         {0x0E, 0x04, 0, 0},
+                                                         {0x3C, 0, 0, 0},
+                                                         {0x46, 0, 0, 0},
+                                                         prog,
+                                                         {0x3C, 0, 0, 0},
+                                                         {0x46, 0, 0, 0},
+                                                         {0x73, 0x10, 0, 1},
+                                                         {0x5E, 0, 0, 0},
+                                                         {0x3C, 0, 0, 0},
+                                                         {0x26, 0, 0},
+                                                         {0xFF, 0, 0, 0}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -188,10 +196,7 @@ struct FaultCase {
     std::string after_header; // console between the header and the closing newline
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.what; }
 
 class Machxo2Fault : public Machxo2Program, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -225,18 +230,27 @@ TEST_P(Machxo2Fault, EndsWithTheStepsCodeOutOfConfigurationMode)
 INSTANTIATE_TEST_SUITE_P(
     Cpld, Machxo2Fault,
     ::testing::Values(
-        FaultCase{"FailAfterErase", {{"cpld_main.fail_erase", "1"}}, std::vector<uint8_t>(48, 1),
-                  KU_ERROR_FLASH_ERASEVERIFY, ""},
-        FaultCase{"FailAfterARow", {{"cpld_main.fail_row", "2"}}, std::vector<uint8_t>(64, 1),
-                  KU_ERROR_FLASH_WRITE, bar(0, "Program") + bar(25, "Program")},
+        FaultCase{"FailAfterErase",
+                  {{"cpld_main.fail_erase", "1"}},
+                  std::vector<uint8_t>(48, 1),
+                  KU_ERROR_FLASH_ERASEVERIFY,
+                  ""},
+        FaultCase{"FailAfterARow",
+                  {{"cpld_main.fail_row", "2"}},
+                  std::vector<uint8_t>(64, 1),
+                  KU_ERROR_FLASH_WRITE,
+                  bar(0, "Program") + bar(25, "Program")},
         // One programmed bit of every row is lost: only the last row has
         // bits to lose.
-        FaultCase{"VerifyDifferenceInTheLastRow", {{"bit_drop", "1"}}, rows_ending_in_ones(4),
+        FaultCase{"VerifyDifferenceInTheLastRow",
+                  {{"bit_drop", "1"}},
+                  rows_ending_in_ones(4),
                   KU_ERROR_FLASH_VERIFY,
                   bar(0, "Program") + bar(25, "Program") + bar(50, "Program") + bar(75, "Program") +
-                      bar(100, "Program") + "\n" + bar(0, "Verify") + bar(25, "Verify") +
-                      bar(50, "Verify")},
-        FaultCase{"StuckBusy", {{"cpld_main.stuck_busy", "1"}}, std::vector<uint8_t>(16, 1),
+                      bar(100, "Program") + "\n" + bar(0, "Verify") + bar(25, "Verify") + bar(50, "Verify")},
+        FaultCase{"StuckBusy",
+                  {{"cpld_main.stuck_busy", "1"}},
+                  std::vector<uint8_t>(16, 1),
                   KU_ERROR_TIMEOUT,
                   "machxo2_program() - machxo2_wait_status(enable) failed: '" + timeout_text + "'\n"}),
     zor::test_names::NamedByWhat{});

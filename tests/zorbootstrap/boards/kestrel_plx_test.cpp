@@ -11,8 +11,7 @@ protected:
     int program(std::vector<uint8_t> image, unsigned version = 0x04010203)
     {
         char description[] = "plx eeprom";
-        return plx_program(pbs, version, description, image.data(),
-                           static_cast<unsigned>(image.size()));
+        return plx_program(pbs, version, description, image.data(), static_cast<unsigned>(image.size()));
     }
     std::string header(size_t size) const
     {
@@ -35,8 +34,8 @@ struct SwitchImage {
 TEST_F(PlxProgram, WritesBothSwitchImagesSoThatTheSwitchLoadsThem)
 {
     open_board();
-    for (const SwitchImage image : {SwitchImage{"plx_1_4_3_1.bin", 322, 0x01010403},
-                                    SwitchImage{"plx_2_2_0_1.bin", 18, 0x01020200}}) {
+    for (const SwitchImage image :
+         {SwitchImage{"plx_1_4_3_1.bin", 322, 0x01010403}, SwitchImage{"plx_2_2_0_1.bin", 18, 0x01020200}}) {
         SCOPED_TRACE(image.file);
         zorsim::belmar2::blank_eeprom(board());
         reset_stats();
@@ -69,11 +68,9 @@ TEST_F(PlxProgram, PrintsTheHeaderBothBarsAndAClosingNewline)
     open_board();
     capture();
     ASSERT_EQ(program(std::vector<uint8_t>(10, 0x5A)), KU_OK);
-    EXPECT_EQ(console(), header(10) +
-                             bar(0, "Program") + bar(40, "Program") + bar(80, "Program") +
-                             bar(100, "Program") + "\n" +
-                             bar(0, "Verify") + bar(40, "Verify") + bar(80, "Verify") +
-                             bar(100, "Verify") + "\n" + "\n");
+    EXPECT_EQ(console(), header(10) + bar(0, "Program") + bar(40, "Program") + bar(80, "Program") +
+                             bar(100, "Program") + "\n" + bar(0, "Verify") + bar(40, "Verify") +
+                             bar(80, "Verify") + bar(100, "Verify") + "\n" + "\n");
 }
 
 TEST_F(PlxProgram, EmptyImageCompletesBothBarsWithoutTouchingTheSwitch)
@@ -93,7 +90,8 @@ TEST_F(PlxProgram, RefusesAnImageBeyondTheEepromsWordAddresses)
     reset_stats();
     capture();
     EXPECT_EQ(program(std::vector<uint8_t>(4 * 8192 + 1, 0)), KU_ERROR_BUFFERSIZE);
-    EXPECT_EQ(console(), header(32769) + "plx_program() failed: 'KU_ERROR_BUFFERSIZE. Buffer too small.'\n\n");
+    EXPECT_EQ(console(),
+              header(32769) + "plx_program() failed: 'KU_ERROR_BUFFERSIZE. Buffer too small.'\n\n");
     EXPECT_EQ(stats().code(OXLINK_REQ_DEBUG), 0u);
 }
 
@@ -104,10 +102,7 @@ struct BusyCase {
     int result;
 };
 
-void PrintTo(const BusyCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const BusyCase &c, std::ostream *os) { *os << c.what; }
 
 class PlxBusy : public PlxProgram, public ::testing::WithParamInterface<BusyCase> {};
 
@@ -122,8 +117,8 @@ TEST_P(PlxBusy, WaitsAThousandReadsForTheController)
         EXPECT_TRUE(zorsim::belmar2::eeprom_holds(board(), bytes));
         console();
     } else {
-        EXPECT_EQ(console(), header(8) + "plx_program() plx_eepromw() failed: '" + timeout_text +
-                                 "'\n" + bar(0, "Program") + "\n");
+        EXPECT_EQ(console(), header(8) + "plx_program() plx_eepromw() failed: '" + timeout_text + "'\n" +
+                                 bar(0, "Program") + "\n");
         EXPECT_FALSE(zorsim::belmar2::eeprom_holds(board(), bytes));
     }
 }
@@ -132,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     Controller, PlxBusy,
     // The busy reads counted beyond a write time shrunk to nothing.
     ::testing::Values(BusyCase{"ClearsOnTheThousandthRead",
-                               {{"eeprom_busy_reads", "999"}, {"timing_factor", "0.000001"}}, KU_OK},
+                               {{"eeprom_busy_reads", "999"}, {"timing_factor", "0.000001"}},
+                               KU_OK},
                       BusyCase{"StillBusyOnTheThousandthRead",
-                               {{"eeprom_busy_reads", "1000"}, {"timing_factor", "0.000001"}}, KU_ERROR_TIMEOUT},
+                               {{"eeprom_busy_reads", "1000"}, {"timing_factor", "0.000001"}},
+                               KU_ERROR_TIMEOUT},
                       BusyCase{"NeverClears", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT}),
     zor::test_names::NamedByWhat{});
 
@@ -158,9 +155,8 @@ TEST_F(PlxProgram, ReadBackThatTimesOutNamesTheRead)
     ASSERT_EQ(bs_progress_callback(pbs, hang_after_program), KU_OK);
     capture();
     EXPECT_EQ(program({1, 2, 3, 4, 5, 6, 7, 8}), KU_ERROR_TIMEOUT);
-    EXPECT_EQ(console(), header(8) + bar(0, "Program") + bar(50, "Program") + bar(100, "Program") +
-                             "\n" + "plx_program() plx_eepromr() failed: '" + timeout_text +
-                             "'\n" + "\n");
+    EXPECT_EQ(console(), header(8) + bar(0, "Program") + bar(50, "Program") + bar(100, "Program") + "\n" +
+                             "plx_program() plx_eepromr() failed: '" + timeout_text + "'\n" + "\n");
 }
 
 TEST_F(PlxProgram, WordThatReadsBackDifferentlyEndsTheVerifyWithoutAMessage)
@@ -174,8 +170,7 @@ TEST_F(PlxProgram, WordThatReadsBackDifferentlyEndsTheVerifyWithoutAMessage)
     std::fill(bytes.begin() + 12, bytes.end(), 0x00);
     capture();
     EXPECT_EQ(program(bytes), KU_ERROR_FLASH_VERIFY);
-    EXPECT_EQ(console(), header(16) +
-                             bar(0, "Program") + bar(25, "Program") + bar(50, "Program") +
+    EXPECT_EQ(console(), header(16) + bar(0, "Program") + bar(25, "Program") + bar(50, "Program") +
                              bar(75, "Program") + bar(100, "Program") + "\n" + "\n");
     EXPECT_NE(eeprom_word(3), 0u);
 }

@@ -83,17 +83,14 @@ std::string default_of(const std::string &key)
 
 struct StuckCase {
     const char *what;
-    KeyValues faults;       // board.conf keys of the fault; cleared for the second run
+    KeyValues faults; // board.conf keys of the fault; cleared for the second run
     int result;
     std::string message;    // the line that names the failure
     uint64_t max_paused_ms; // how long the run would have paused at most, the
                             // chips' normal busy periods before the fault included
 };
 
-void PrintTo(const StuckCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const StuckCase &c, std::ostream *os) { *os << c.what; }
 
 class StuckHardware : public Belmar2, public ::testing::WithParamInterface<StuckCase> {
 protected:
@@ -102,7 +99,8 @@ protected:
     void SetUp() override
     {
         open_board();
-        ASSERT_EQ(zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1), 8194)), "");
+        ASSERT_EQ(
+            zorsim::belmar2::preload_fpga(board(), bitstream(zorfwgen::version_word(2, 6, 22, 1), 8194)), "");
         apply_faults(false);
         power_cycle();
     }
@@ -186,34 +184,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // WIP sticks at the erase of the FPGA's block: 1000 status reads,
         // 10 ms apart.
-        StuckCase{"FlashWipStuckAtErase", {{"flash3.wip_stuck", "2"}}, KU_ERROR_TIMEOUT,
-                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = " + timeout_88,
+        StuckCase{"FlashWipStuckAtErase",
+                  {{"flash3.wip_stuck", "2"}},
+                  KU_ERROR_TIMEOUT,
+                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_ERASE_SECTOR,00000000) = " +
+                      timeout_88,
                   15000},
         // The chip says why it is stuck: the program failed.
         StuckCase{"FlashWipStuckWithProgramError",
-                  {{"flash5.wip_stuck", "3"}, {"flash5.stuck_error", "p_err"}}, KU_ERROR_PROGRAM,
-                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " + program_35, 17500},
+                  {{"flash5.wip_stuck", "3"}, {"flash5.stuck_error", "p_err"}},
+                  KU_ERROR_PROGRAM,
+                  "virtex_program_sector: virtex_flashw(KESTREL_SPIFLASH_PAGE_PROGRAM) = " + program_35,
+                  17500},
         // Busy from power-up: the chip does not even identify itself, and
         // the programmer stops before it writes anything, with no message
         // of its own (the session prints the code's text).
-        StuckCase{"FlashBusyFromPowerUp", {{"flash0.wip_stuck", "0"}}, KU_ERROR_UNKNOWNFLASH,
-                  "  virtex7 2.6.23.1\t4098\t'virtex7 20160905'\n\n", 2000},
+        StuckCase{"FlashBusyFromPowerUp",
+                  {{"flash0.wip_stuck", "0"}},
+                  KU_ERROR_UNKNOWNFLASH,
+                  "  virtex7 2.6.23.1\t4098\t'virtex7 20160905'\n\n",
+                  2000},
         // WEL never sets: 100 reads 10 ms apart.
-        StuckCase{"FlashWriteEnableNeverLatches", {{"flash6.wel_never", "1"}}, KU_ERROR_TIMEOUT,
-                  "virtex_program: virtex_flash_we(chip:6) failed " + timeout_88, 3000},
+        StuckCase{"FlashWriteEnableNeverLatches",
+                  {{"flash6.wel_never", "1"}},
+                  KU_ERROR_TIMEOUT,
+                  "virtex_program: virtex_flash_we(chip:6) failed " + timeout_88,
+                  3000},
         // The switch's EEPROM controller stays busy: 1000 reads 10 us apart.
-        StuckCase{"EepromControllerStaysBusy", {{"eeprom_stuck_busy", "1"}}, KU_ERROR_TIMEOUT,
-                  "plx_program() plx_eepromw() failed: 'KU_ERROR_TIMEOUT. Operation timed out.'", 7500},
+        StuckCase{"EepromControllerStaysBusy",
+                  {{"eeprom_stuck_busy", "1"}},
+                  KU_ERROR_TIMEOUT,
+                  "plx_program() plx_eepromw() failed: 'KU_ERROR_TIMEOUT. Operation timed out.'",
+                  7500},
         // The driver answers every register access "sleeping": each ends
         // after 150 sends 100 ms apart; the CPLD then reads as unknown and
         // is left alone.
-        StuckCase{"DriverSleepsForEver", {{"sleeping", "100000000"}, {"sleeping.code", debug}},
+        StuckCase{"DriverSleepsForEver",
+                  {{"sleeping", "100000000"}, {"sleeping.code", debug}},
                   KU_ERROR_UNKNOWNFLASH,
-                  "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the software.'", 30 * 15000},
+                  "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the "
+                  "software.'",
+                  30 * 15000},
         // Register accesses stay pending for ever: the updater never waits
         // on one; each counts as a failed access.
-        StuckCase{"RequestsStayPendingForEver", {{"pending", debug}}, KU_ERROR_UNKNOWNFLASH,
-                  "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the software.'", 0}),
+        StuckCase{"RequestsStayPendingForEver",
+                  {{"pending", debug}},
+                  KU_ERROR_UNKNOWNFLASH,
+                  "machxo2_program() failed: 'KU_ERROR_UNKNOWNFLASH. This flash chip is not supported by the "
+                  "software.'",
+                  0}),
     zor::test_names::NamedByWhat{});
 
 } // namespace

@@ -14,16 +14,13 @@ const std::string timeout_text = "KU_ERROR_TIMEOUT. Operation timed out.";
 struct BoundCase {
     const char *what;
     unsigned chipid;
-    const char *factor;   // timing_factor on top of the slowest figures
+    const char *factor; // timing_factor on top of the slowest figures
     int result;
-    std::string message;  // the line naming the failure ("" on success)
+    std::string message;   // the line naming the failure ("" on success)
     uint64_t min_board_ms; // board time the chip must at least have taken
 };
 
-void PrintTo(const BoundCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const BoundCase &c, std::ostream *os) { *os << c.what; }
 
 class WaitBound : public Belmar2, public ::testing::WithParamInterface<BoundCase> {
 protected:
@@ -41,7 +38,8 @@ protected:
         setup.bitfile = kestrel_bitfile_data;
         setup.update = kestrel_update;
         setup.data[0] = {main.data(), static_cast<unsigned>(main.size()), 0x00030405, 0};
-        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfwgen::version_word(2, 6, 23, 1), 0};
+        setup.data[1] = {fpga.data(), static_cast<unsigned>(fpga.size()), zorfwgen::version_word(2, 6, 23, 1),
+                         0};
         setup.data[2] = {plx.data(), static_cast<unsigned>(plx.size()), 0x01050607, 0};
     }
 
@@ -122,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .chipid = 0,
                   .factor = "4",
                   .result = KU_ERROR_TIMEOUT,
-                  .message = "machxo2_program() - machxo2_wait_status(erase) failed: '" +
-                             timeout_text + "'",
+                  .message = "machxo2_program() - machxo2_wait_status(erase) failed: '" + timeout_text + "'",
                   .min_board_ms = 30000},
         // An EEPROM word takes up to 5 ms to write; 1000 polls with their
         // pauses wait some 11 ms.

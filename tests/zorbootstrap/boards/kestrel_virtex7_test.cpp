@@ -59,10 +59,7 @@ protected:
     {
         return "  virtex7 1.2.3.4\t" + std::to_string(size) + "\t'virtex7 test'\n\n";
     }
-    bool holds(const std::vector<uint8_t> &image)
-    {
-        return zorsim::belmar2::fpga_holds(board(), image);
-    }
+    bool holds(const std::vector<uint8_t> &image) { return zorsim::belmar2::fpga_holds(board(), image); }
     // Writes of a flash command to chip (all_chips: the command to all).
     size_t commands(unsigned chip, unsigned cmd)
     {
@@ -89,8 +86,9 @@ TEST_F(Virtex7Program, BuiltInImageLandsInTheFlashesAndLoadsAtPowerUp)
     capture();
     EXPECT_EQ(virtex7_program_interleaved(pbs, version, description, buffer, size), KU_OK);
     const std::string text = console();
-    EXPECT_EQ(text.rfind("  virtex7 2.6.22.1\t28734918\t'virtex7 20160905 2.6.22.1'\n\n" +
-                             bar(0, phase_name), 0), 0u);
+    EXPECT_EQ(
+        text.rfind("  virtex7 2.6.22.1\t28734918\t'virtex7 20160905 2.6.22.1'\n\n" + bar(0, phase_name), 0),
+        0u);
     const std::string tail = bar(98, phase_name) + bar(100, phase_name) + "\n\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 
@@ -123,8 +121,8 @@ TEST_F(Virtex7Program, SecondRunOverIdenticalFlashOnlyReads)
     reset_stats();
     capture();
     EXPECT_EQ(program(image), KU_OK);
-    EXPECT_EQ(console(), header(10003) + bar(0, phase_name) + bar(40, phase_name) +
-                             bar(81, phase_name) + bar(100, phase_name) + "\n" + "\n");
+    EXPECT_EQ(console(), header(10003) + bar(0, phase_name) + bar(40, phase_name) + bar(81, phase_name) +
+                             bar(100, phase_name) + "\n" + "\n");
     // One address per 4 KiB read, no erase, no page program.
     EXPECT_EQ(stats().debug_op(OXLINK_DEBUG_CSR_WRITE), setup_writes + 3);
     EXPECT_EQ(commands(all_chips, page_program), 0u);
@@ -236,10 +234,7 @@ struct FaultCase {
     std::string messages;
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.what; }
 
 class Virtex7Fault : public Virtex7Program, public ::testing::WithParamInterface<FaultCase> {};
 

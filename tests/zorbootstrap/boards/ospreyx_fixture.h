@@ -121,7 +121,10 @@ protected:
         return result;
     }
 
-    zorsim::ospreyx::FlashStore flashes() const { return zorsim::ospreyx::FlashStore(sim.node_dir("belmar", 0)); }
+    zorsim::ospreyx::FlashStore flashes() const
+    {
+        return zorsim::ospreyx::FlashStore(sim.node_dir("belmar", 0));
+    }
 
     // The image as the driver must have received it: zero-filled to 8 MiB.
     static Image padded(const Image &image)

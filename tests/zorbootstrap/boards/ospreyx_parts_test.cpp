@@ -46,10 +46,7 @@ struct VersionCase {
     int expected;
 };
 
-void PrintTo(const VersionCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const VersionCase &c, std::ostream *os) { *os << c.name; }
 
 // The listing's flash holds 2.6.22.1: each field on its own must match.
 const VersionCase version_cases[] = {

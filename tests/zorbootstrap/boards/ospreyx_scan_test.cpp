@@ -15,10 +15,7 @@ struct ScanCase {
     unsigned int word;
 };
 
-void PrintTo(const ScanCase &c, std::ostream *os)
-{
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const ScanCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
 } // namespace
 
@@ -29,16 +26,17 @@ TEST_P(ScanVersion, PacksMajorMinorPatchFix)
     EXPECT_EQ(ospreyx_scan_version(GetParam().text), GetParam().word) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, ScanVersion,
-    testing::Values(ScanCase{"", 0u}, ScanCase{"abc", 0u}, ScanCase{"v2.6.22.1", 0u},
-                    ScanCase{".1.2", 0u}, ScanCase{"2.2.0.1", 0x01020200u},
-                    ScanCase{"2.6.22.1", 0x01020616u}, ScanCase{"1.4.3.1", 0x01010403u},
-                    ScanCase{"2.6", 0x00020600u}, ScanCase{"7", 0x00070000u},
-                    ScanCase{"2.6.x.1", 0x00020600u}, ScanCase{"1.2.3.4.5", 0x04010203u},
-                    // Major, minor and patch keep their low eight bits; fix is not cut.
-                    ScanCase{"300.1.1.1", 0x012C0101u}, ScanCase{"1.2.3.300", 0x2C010203u},
-                    ScanCase{"-1.0.0.0", 0x00FF0000u}, ScanCase{" 2.6.22.1", 0x01020616u}));
+INSTANTIATE_TEST_SUITE_P(Strings, ScanVersion,
+                         testing::Values(ScanCase{"", 0u}, ScanCase{"abc", 0u}, ScanCase{"v2.6.22.1", 0u},
+                                         ScanCase{".1.2", 0u}, ScanCase{"2.2.0.1", 0x01020200u},
+                                         ScanCase{"2.6.22.1", 0x01020616u}, ScanCase{"1.4.3.1", 0x01010403u},
+                                         ScanCase{"2.6", 0x00020600u}, ScanCase{"7", 0x00070000u},
+                                         ScanCase{"2.6.x.1", 0x00020600u}, ScanCase{"1.2.3.4.5", 0x04010203u},
+                                         // Major, minor and patch keep their low eight bits; fix is not cut.
+                                         ScanCase{"300.1.1.1", 0x012C0101u},
+                                         ScanCase{"1.2.3.300", 0x2C010203u},
+                                         ScanCase{"-1.0.0.0", 0x00FF0000u},
+                                         ScanCase{" 2.6.22.1", 0x01020616u}));
 
 class ScanJedecVersion : public testing::TestWithParam<ScanCase> {};
 
@@ -47,13 +45,12 @@ TEST_P(ScanJedecVersion, TakesOneCharacterPerField)
     EXPECT_EQ(jedec_scan_version(GetParam().text), GetParam().word) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, ScanJedecVersion,
-    testing::Values(ScanCase{"", 0u}, ScanCase{"12345", 0u}, ScanCase{"7", 0x00070000u},
-                    ScanCase{"1234", 0x04010203u}, ScanCase{"288", 0x00020808u},
-                    ScanCase{"129", 0x00010209u}, ScanCase{"30", 0x00030000u},
-                    // Not checked for digits: 'A' is 17, '/' wraps to 255.
-                    ScanCase{"A", 0x00110000u}, ScanCase{"/", 0x00FF0000u}));
+INSTANTIATE_TEST_SUITE_P(Strings, ScanJedecVersion,
+                         testing::Values(ScanCase{"", 0u}, ScanCase{"12345", 0u}, ScanCase{"7", 0x00070000u},
+                                         ScanCase{"1234", 0x04010203u}, ScanCase{"288", 0x00020808u},
+                                         ScanCase{"129", 0x00010209u}, ScanCase{"30", 0x00030000u},
+                                         // Not checked for digits: 'A' is 17, '/' wraps to 255.
+                                         ScanCase{"A", 0x00110000u}, ScanCase{"/", 0x00FF0000u}));
 
 namespace {
 
@@ -76,10 +73,7 @@ struct DateCase {
     int expect;
 };
 
-void PrintTo(const DateCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+void PrintTo(const DateCase &c, std::ostream *os) { *os << c.what; }
 
 } // namespace
 
@@ -123,7 +117,6 @@ TEST(ScanDateWindow, ReadsNoFurtherThanTheHeaderWhateverTheSize)
 TEST(ScanDateBuiltIn, ReadsTheBuildDateOfTheFpgaImage)
 {
     EXPECT_EQ(ospreyx_scan_date(fw_ic1_top_2_6_22_1_bit_start,
-                                fw_image_size(fw_ic1_top_2_6_22_1_bit_start,
-                                              fw_ic1_top_2_6_22_1_bit_end)),
+                                fw_image_size(fw_ic1_top_2_6_22_1_bit_start, fw_ic1_top_2_6_22_1_bit_end)),
               20160905);
 }

@@ -5,9 +5,10 @@
 namespace zor::test {
 namespace {
 
-const std::string announce_0 = "Upgrading card s/n 4711 to firmware 2.6.22.1. This may take several minutes.\n"
-                               "Please make sure the computer is NOT powered down during the upgrade procedure.\n"
-                               "\n";
+const std::string announce_0 =
+    "Upgrading card s/n 4711 to firmware 2.6.22.1. This may take several minutes.\n"
+    "Please make sure the computer is NOT powered down during the upgrade procedure.\n"
+    "\n";
 
 TEST_F(OspreyxBoard, WritesAndVerifiesAllThreeChips)
 {
@@ -56,10 +57,7 @@ struct SingleChip {
     bool announced;
 };
 
-void PrintTo(const SingleChip &c, std::ostream *os)
-{
-    *os << "chip " << c.chipid;
-}
+void PrintTo(const SingleChip &c, std::ostream *os) { *os << "chip " << c.chipid; }
 
 class OspreyxSingleChip : public OspreyxBoard, public testing::WithParamInterface<SingleChip> {};
 
@@ -97,17 +95,15 @@ TEST_P(OspreyxAllChipsValue, MeansEveryChip)
     EXPECT_EQ(stats().code(OXLINK_REQ_JTAG), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, OspreyxAllChipsValue, testing::Values(3u, 4u, 31u, 0x80000000u, BS_ALL_CHIPS));
+INSTANTIATE_TEST_SUITE_P(Values, OspreyxAllChipsValue,
+                         testing::Values(3u, 4u, 31u, 0x80000000u, BS_ALL_CHIPS));
 
 struct DeviceCommand {
     int devtype;
     uint32_t command;
 };
 
-void PrintTo(const DeviceCommand &d, std::ostream *os)
-{
-    *os << "device type " << d.devtype;
-}
+void PrintTo(const DeviceCommand &d, std::ostream *os) { *os << "device type " << d.devtype; }
 
 class OspreyxDeviceType : public OspreyxBoard, public testing::WithParamInterface<DeviceCommand> {};
 
@@ -173,10 +169,7 @@ struct Failure {
     uint64_t flash_info_requests;
 };
 
-void PrintTo(const Failure &f, std::ostream *os)
-{
-    *os << f.name;
-}
+void PrintTo(const Failure &f, std::ostream *os) { *os << f.name; }
 
 const Failure failures[] = {
     {"CatalogueError", {}, KU_ERROR_NODATA, KU_ERROR_NODATA, 1, 1, 1},

@@ -33,22 +33,21 @@ typedef enum kestrel_verdict {
 
 typedef struct kestrel_decision {
     kestrel_verdict verdict;
-    const char *module;       /* the name the board reports the chip's version under */
-    unsigned int current;     /* the version the board reports, 0 when none */
-    unsigned int image;       /* the image's version, 0 without an image */
-    unsigned int revision;    /* the switch revision read, for the switch images */
-    char description[256];    /* the catalogue's description of the image */
+    const char *module;    /* the name the board reports the chip's version under */
+    unsigned int current;  /* the version the board reports, 0 when none */
+    unsigned int image;    /* the image's version, 0 without an image */
+    unsigned int revision; /* the switch revision read, for the switch images */
+    char description[256]; /* the catalogue's description of the image */
 } kestrel_decision;
 
 /* The decision of the update sequence for chip id chipid (0 to
  * kestrel_chip_count() - 1) of the open board in pbs, with the session's
  * bforce; it only reads from the board.  KU_ERROR_PARAMETER, a catalogue
  * error, or KU_OK with *pdecision filled. */
-int kestrel_decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid,
-                   kestrel_decision *pdecision);
+int kestrel_decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel_decision *pdecision);
 unsigned int kestrel_chip_count(void);
-int kestrel_program_svf(bs_handle *pbs, unsigned int version, char *description,
-                        unsigned char *buffer, unsigned int buffersize);
+int kestrel_program_svf(bs_handle *pbs, unsigned int version, char *description, unsigned char *buffer,
+                        unsigned int buffersize);
 
 /* ---- Board registers (kestrel_bus.cpp) ---- */
 
@@ -104,8 +103,7 @@ int virtex_wait_status(ku_handle *ku, int chip);
 
 /* ---- MachXO2 configuration ports (kestrel_machxo2_bus.cpp) ---- */
 
-int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned char *pdata,
-                   int datasize);
+int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned char *pdata, int datasize);
 int machxo2_flashr(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned char *pdata);
 /* Polls until Busy clears; status receives the last 4 status bytes.
  * KU_ERROR_TIMEOUT when the CPLD stays busy past the erase bound. */
@@ -117,8 +115,8 @@ int virtex7_program_interleaved(bs_handle *pbs, unsigned int version, char *desc
                                 unsigned char *buffer, unsigned int buffersize);
 int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned char *pflash, int offset,
                           unsigned int size, unsigned int totalsize);
-int virtex7_program_direct(bs_handle *pbs, unsigned int version, char *description,
-                           unsigned char *buffer, unsigned int buffersize);
+int virtex7_program_direct(bs_handle *pbs, unsigned int version, char *description, unsigned char *buffer,
+                           unsigned int buffersize);
 int machxo2_program(bs_handle *pbs, unsigned int addr, unsigned int version, char *description,
                     unsigned char *buffer, unsigned int buffersize);
 int plx_program(bs_handle *pbs, unsigned int version, char *description, unsigned char *buffer,
@@ -163,27 +161,36 @@ constexpr int chip_count = 8;
 constexpr int all_chips = 8;
 constexpr unsigned window_words = 1024; /* 4 KiB data window */
 constexpr unsigned window_bytes = window_words * 4;
-constexpr uint32_t spansion_id = 0x00190201;   /* RDID of an S25FL256S */
-constexpr uint32_t chip_bytes = 32u << 20;      /* 256 Mbit per chip */
+constexpr uint32_t spansion_id = 0x00190201; /* RDID of an S25FL256S */
+constexpr uint32_t chip_bytes = 32u << 20;   /* 256 Mbit per chip */
 constexpr uint32_t sr1_wip = 0x01;
 constexpr uint32_t sr1_wel = 0x02;
-constexpr uint32_t sr1_errors = 0x60;            /* E_ERR | P_ERR */
+constexpr uint32_t sr1_errors = 0x60; /* E_ERR | P_ERR */
 constexpr uint32_t cr1_otp = 0x3C;
 constexpr uint32_t cr1_quad = 0x02;
 constexpr uint32_t bank_4byte = 0x80;
 
 enum Op : uint8_t {
-    RESET = 0xF0, RDID = 0x9F, WREN = 0x06, RDSR1 = 0x05, BRWR = 0x17, RDCR = 0x35,
-    CLSR = 0x30, WRR = 0x01, SE4 = 0xDC, QIOR4 = 0xEC, QPP4 = 0x34,
+    RESET = 0xF0,
+    RDID = 0x9F,
+    WREN = 0x06,
+    RDSR1 = 0x05,
+    BRWR = 0x17,
+    RDCR = 0x35,
+    CLSR = 0x30,
+    WRR = 0x01,
+    SE4 = 0xDC,
+    QIOR4 = 0xEC,
+    QPP4 = 0x34,
 };
 
 enum Kind : uint8_t {
-    write_plain,    /* write 0 to the command register */
-    write_value,    /* write the register value to the command register */
-    write_address,  /* address, then write 0 */
-    write_data,     /* data window, address, then write 0 */
-    read_register,  /* read the command register: the answer */
-    read_data,      /* address, read the command register, then the data window */
+    write_plain,   /* write 0 to the command register */
+    write_value,   /* write the register value to the command register */
+    write_address, /* address, then write 0 */
+    write_data,    /* data window, address, then write 0 */
+    read_register, /* read the command register: the answer */
+    read_data,     /* address, read the command register, then the data window */
 };
 
 struct Command {
@@ -192,10 +199,9 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {RESET, write_plain}, {RDID, read_register},  {WREN, write_plain},
-    {RDSR1, read_register}, {BRWR, write_value}, {RDCR, read_register},
-    {CLSR, write_plain},  {WRR, write_value},     {SE4, write_address},
-    {QIOR4, read_data},   {QPP4, write_data},
+    {RESET, write_plain}, {RDID, read_register}, {WREN, write_plain}, {RDSR1, read_register},
+    {BRWR, write_value},  {RDCR, read_register}, {CLSR, write_plain}, {WRR, write_value},
+    {SE4, write_address}, {QIOR4, read_data},    {QPP4, write_data},
 };
 
 constexpr const Command *find(int code)
@@ -244,10 +250,21 @@ constexpr int erase_cfg = 0x040000;          /* ISC_ERASE: the configuration fla
 constexpr int read_one_page = 0x100001;      /* LSC_READ_INCR_NV: page count 1, flag 0x10 */
 
 enum Op : uint8_t {
-    IDCODE_PUB = 0xE0, LSC_READ_STATUS = 0x3C, USERCODE = 0xC0, UIDCODE_PUB = 0x19,
-    LSC_PROG_FEATURE = 0xE4, LSC_CHECK_BUSY = 0xF0, LSC_READ_INCR_NV = 0x73,
-    ISC_ENABLE_X = 0x74, ISC_ERASE = 0x0E, LSC_INIT_ADDRESS = 0x46, LSC_PROG_INCR_NV = 0x70,
-    ISC_PROGRAM_DONE = 0x5E, ISC_DISABLE = 0x26, LSC_REFRESH = 0x79, ISC_NOOP = 0xFF,
+    IDCODE_PUB = 0xE0,
+    LSC_READ_STATUS = 0x3C,
+    USERCODE = 0xC0,
+    UIDCODE_PUB = 0x19,
+    LSC_PROG_FEATURE = 0xE4,
+    LSC_CHECK_BUSY = 0xF0,
+    LSC_READ_INCR_NV = 0x73,
+    ISC_ENABLE_X = 0x74,
+    ISC_ERASE = 0x0E,
+    LSC_INIT_ADDRESS = 0x46,
+    LSC_PROG_INCR_NV = 0x70,
+    ISC_PROGRAM_DONE = 0x5E,
+    ISC_DISABLE = 0x26,
+    LSC_REFRESH = 0x79,
+    ISC_NOOP = 0xFF,
 };
 
 struct Command {
@@ -257,10 +274,9 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {IDCODE_PUB, 3, 4},       {LSC_READ_STATUS, 3, 4}, {USERCODE, 3, 4},
-    {UIDCODE_PUB, 3, 4},      {LSC_PROG_FEATURE, 3, 8}, {LSC_CHECK_BUSY, 3, 1},
-    {LSC_READ_INCR_NV, 3, 16}, {ISC_ENABLE_X, 3, 0},    {ISC_ERASE, 3, 0},
-    {LSC_INIT_ADDRESS, 3, 0}, {LSC_PROG_INCR_NV, 3, 0}, {ISC_PROGRAM_DONE, 3, 0},
+    {IDCODE_PUB, 3, 4},       {LSC_READ_STATUS, 3, 4},  {USERCODE, 3, 4},          {UIDCODE_PUB, 3, 4},
+    {LSC_PROG_FEATURE, 3, 8}, {LSC_CHECK_BUSY, 3, 1},   {LSC_READ_INCR_NV, 3, 16}, {ISC_ENABLE_X, 3, 0},
+    {ISC_ERASE, 3, 0},        {LSC_INIT_ADDRESS, 3, 0}, {LSC_PROG_INCR_NV, 3, 0},  {ISC_PROGRAM_DONE, 3, 0},
     {ISC_DISABLE, 2, 0},      {LSC_REFRESH, 2, 0},      {ISC_NOOP, 3, 0},
 };
 constexpr unsigned max_reply = 16;
@@ -301,8 +317,8 @@ constexpr unsigned char pad_byte = 0xFF;
 inline uint32_t word_be(const unsigned char *image, size_t size, size_t off)
 {
     if (off + 4 <= size)
-        return (uint32_t)image[off] << 24 | (uint32_t)image[off + 1] << 16 |
-               (uint32_t)image[off + 2] << 8 | image[off + 3];
+        return (uint32_t)image[off] << 24 | (uint32_t)image[off + 1] << 16 | (uint32_t)image[off + 2] << 8 |
+               image[off + 3];
     uint32_t w = 0;
     for (size_t k = 0; k < 4; ++k)
         w = w << 8 | (off + k < size ? image[off + k] : pad_byte);
@@ -331,8 +347,7 @@ inline Image align_on_sync(unsigned char *buffer, unsigned size)
     if (!buffer || size <= 4)
         return {buffer, size};
     for (unsigned i = 0; i + 5 <= size; ++i)
-        if (buffer[i] == 0xAA && buffer[i + 1] == 0x99 && buffer[i + 2] == 0x55 &&
-            buffer[i + 3] == 0x66)
+        if (buffer[i] == 0xAA && buffer[i + 1] == 0x99 && buffer[i + 2] == 0x55 && buffer[i + 3] == 0x66)
             return {buffer + i % 4, size - i % 4};
     return {buffer, size};
 }

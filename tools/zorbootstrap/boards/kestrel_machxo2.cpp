@@ -43,21 +43,19 @@ int failed(const char *step, int res)
 
 // Everything between identification and DONE; the caller leaves
 // configuration mode whatever this returns.
-int program_rows(bs_handle *pbs, unsigned int addr, const unsigned char *buffer,
-                 unsigned int buffersize)
+int program_rows(bs_handle *pbs, unsigned int addr, const unsigned char *buffer, unsigned int buffersize)
 {
     ku_handle *ku = pbs->ku;
     unsigned char status[4] = {};
     int res;
 
-    if ((res = machxo2_flashw(ku, addr, machxo2::ISC_ENABLE_X, machxo2::enable_transparent,
-                              nullptr, 0)) != KU_OK)
+    if ((res = machxo2_flashw(ku, addr, machxo2::ISC_ENABLE_X, machxo2::enable_transparent, nullptr, 0)) !=
+        KU_OK)
         return failed("machxo2_flashw(enable)", res);
     if ((res = machxo2_wait_status(ku, addr, status)) != KU_OK)
         return failed("machxo2_wait_status(enable) ", res);
 
-    if ((res = machxo2_flashw(ku, addr, machxo2::ISC_ERASE, machxo2::erase_cfg, nullptr, 0)) !=
-        KU_OK)
+    if ((res = machxo2_flashw(ku, addr, machxo2::ISC_ERASE, machxo2::erase_cfg, nullptr, 0)) != KU_OK)
         return failed("machxo2_flashw(erase) ", res);
     if ((res = machxo2_wait_status(ku, addr, status)) != KU_OK)
         return failed("machxo2_wait_status(erase) ", res);
@@ -83,8 +81,8 @@ int program_rows(bs_handle *pbs, unsigned int addr, const unsigned char *buffer,
         return failed("machxo2_flashw(init2) ", res);
     for (unsigned p = 0; p < buffersize; p += machxo2::row_bytes) {
         unsigned char pflash[machxo2::row_bytes] = {};
-        if ((res = machxo2_flashr(ku, addr, machxo2::LSC_READ_INCR_NV, machxo2::read_one_page,
-                                  pflash)) != KU_OK)
+        if ((res = machxo2_flashr(ku, addr, machxo2::LSC_READ_INCR_NV, machxo2::read_one_page, pflash)) !=
+            KU_OK)
             return failed("machxo2_flashr(read) ", res);
         if (std::memcmp(pflash, buffer + p, sizeof pflash) != 0)
             return KU_ERROR_FLASH_VERIFY;
@@ -102,8 +100,8 @@ int program_rows(bs_handle *pbs, unsigned int addr, const unsigned char *buffer,
 
 } // namespace
 
-extern "C" int machxo2_program(bs_handle *pbs, unsigned int addr, unsigned int version,
-                               char *description, unsigned char *buffer, unsigned int buffersize)
+extern "C" int machxo2_program(bs_handle *pbs, unsigned int addr, unsigned int version, char *description,
+                               unsigned char *buffer, unsigned int buffersize)
 {
     ku_handle *ku = pbs->ku;
     std::printf("  %s %d.%d.%d.%d\t%d\t'%s'\n\n", port_name(addr), KU_VERSION_MAJOR(version),

@@ -23,8 +23,8 @@ void frame_open(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned 
     ox_debug_call(ku, OXLINK_DEBUG_BATCH_BEGIN, 0, 0, nullptr);
     ku_csrw(ku, addr + machxo2::cfgcr, machxo2::frame_open);
     ku_csrw(ku, addr + machxo2::cfgtxdr, (uint32_t)cmd & 0xFF);
-    const uint32_t bytes[machxo2::operand_bytes] = {
-        ((uint32_t)offset >> 16) & 0xFF, ((uint32_t)offset >> 8) & 0xFF, (uint32_t)offset & 0xFF};
+    const uint32_t bytes[machxo2::operand_bytes] = {((uint32_t)offset >> 16) & 0xFF,
+                                                    ((uint32_t)offset >> 8) & 0xFF, (uint32_t)offset & 0xFF};
     for (unsigned k = machxo2::operand_bytes - operands; k < machxo2::operand_bytes; ++k)
         ku_csrw(ku, addr + machxo2::cfgtxdr, bytes[k]);
 }
@@ -37,8 +37,8 @@ int frame_close(ku_handle *ku, unsigned int addr)
 
 } // namespace
 
-extern "C" int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int offset,
-                              unsigned char *pdata, int datasize)
+extern "C" int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned char *pdata,
+                              int datasize)
 {
     const machxo2::Command *c = machxo2::find(cmd);
     frame_open(ku, addr, cmd, offset, c ? c->operands : machxo2::operand_bytes);
@@ -47,8 +47,7 @@ extern "C" int machxo2_flashw(ku_handle *ku, unsigned int addr, int cmd, int off
     return frame_close(ku, addr);
 }
 
-extern "C" int machxo2_flashr(ku_handle *ku, unsigned int addr, int cmd, int offset,
-                              unsigned char *pdata)
+extern "C" int machxo2_flashr(ku_handle *ku, unsigned int addr, int cmd, int offset, unsigned char *pdata)
 {
     const machxo2::Command *c = machxo2::find(cmd);
     if (!c || c->reply == 0)
@@ -71,8 +70,7 @@ extern "C" int machxo2_wait_status(ku_handle *ku, unsigned int addr, unsigned ch
     for (;;) {
         int res = machxo2_flashr(ku, addr, machxo2::LSC_READ_STATUS, 0, status);
         if (res != KU_OK) {
-            std::printf("machxo2_wait() - machxo2_flashr(status) failed: '%s'\n",
-                        ku_geterrortext(res));
+            std::printf("machxo2_wait() - machxo2_flashr(status) failed: '%s'\n", ku_geterrortext(res));
             return res;
         }
         if (!(status[2] & machxo2::status_busy))

@@ -11,13 +11,12 @@ namespace {
 constexpr unsigned int invalid_word = 0;
 } // namespace
 
-extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *description,
-                           unsigned char *buffer, unsigned int buffersize)
+extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *description, unsigned char *buffer,
+                           unsigned int buffersize)
 {
     ku_handle *ku = pbs->ku;
-    std::printf("  plx     %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version),
-                KU_VERSION_MINOR(version), KU_VERSION_PATCH(version), KU_VERSION_FIX(version),
-                (int)buffersize, description);
+    std::printf("  plx     %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version), KU_VERSION_MINOR(version),
+                KU_VERSION_PATCH(version), KU_VERSION_FIX(version), (int)buffersize, description);
 
     if (buffersize == 0) {
         bs_progress_next(pbs, "Program", 0);
@@ -42,8 +41,7 @@ extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *descripti
         const unsigned i = last ? 0 : 4 * k;
         const unsigned int value = k == 0 ? invalid_word : word_le(buffer, buffersize, i);
         if (plx_eepromw(ku, (int)i, value, 0) != KU_OK) {
-            std::printf("plx_program() plx_eepromw() failed: '%s'\n",
-                        ku_geterrortext(KU_ERROR_TIMEOUT));
+            std::printf("plx_program() plx_eepromw() failed: '%s'\n", ku_geterrortext(KU_ERROR_TIMEOUT));
             bs_progress(pbs, "Program", i, buffersize);
             std::printf("\n");
             return KU_ERROR_TIMEOUT;
@@ -56,8 +54,7 @@ extern "C" int plx_program(bs_handle *pbs, unsigned int version, char *descripti
     for (unsigned i = 0; i < buffersize; i += 4) {
         unsigned int value = 0;
         if (plx_eepromr(ku, (int)i, &value) != KU_OK) {
-            std::printf("plx_program() plx_eepromr() failed: '%s'\n",
-                        ku_geterrortext(KU_ERROR_TIMEOUT));
+            std::printf("plx_program() plx_eepromr() failed: '%s'\n", ku_geterrortext(KU_ERROR_TIMEOUT));
             std::printf("\n");
             return KU_ERROR_TIMEOUT;
         }

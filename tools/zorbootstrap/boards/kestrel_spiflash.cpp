@@ -17,22 +17,15 @@ constexpr int we_polls = 100;
 constexpr int busy_polls = 1000;
 constexpr int poll_pause_us = 10000;
 
-uint32_t read_status(ku_handle *ku, int chip)
-{
-    return ku_csrr(ku, spi::command_register(chip, spi::RDSR1));
-}
+uint32_t read_status(ku_handle *ku, int chip) { return ku_csrr(ku, spi::command_register(chip, spi::RDSR1)); }
 
 // A wait that ran out: the chip's own error bits tell a failed erase or
 // program from one that never finished.
-int timeout_code(uint32_t status)
-{
-    return (status & spi::sr1_errors) ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT;
-}
+int timeout_code(uint32_t status) { return (status & spi::sr1_errors) ? KU_ERROR_PROGRAM : KU_ERROR_TIMEOUT; }
 
 } // namespace
 
-int kestrel::spi::read_window(ku_handle *ku, int chip, uint32_t offset, uint32_t *words,
-                              unsigned count)
+int kestrel::spi::read_window(ku_handle *ku, int chip, uint32_t offset, uint32_t *words, unsigned count)
 {
     ku_csrw(ku, address_register(chip), offset);
     // Reading the command register starts the quad read into the window.

@@ -12,9 +12,9 @@ using namespace kestrel;
 
 namespace {
 
+using belmar2::chip_count;
 using belmar2::chip_kind;
 using belmar2::chips;
-using belmar2::chip_count;
 constexpr unsigned chip_ral = belmar2::chip_id("ral");
 constexpr unsigned chip_sdi3g = belmar2::chip_id("sdi3g");
 
@@ -36,8 +36,7 @@ int program_sdi3g(bs_handle *pbs, ChipImage &img)
     ku_handle *ku = pbs->ku;
     ku_csrw(ku, csr::sdi3g_program_a, sdi3g_programming);
     ku_csrw(ku, csr::sdi3g_program_b, sdi3g_programming);
-    int res = machxo2_program(pbs, csr::sdi3g_cpld, img.version, img.description, img.buffer,
-                              img.buffersize);
+    int res = machxo2_program(pbs, csr::sdi3g_cpld, img.version, img.description, img.buffer, img.buffersize);
     ku_csrw(ku, csr::sdi3g_program_a, 0);
     ku_csrw(ku, csr::sdi3g_program_b, 0);
     return res;
@@ -77,8 +76,7 @@ kestrel_verdict module_verdict(bs_handle *pbs, unsigned int chipid, const ChipIm
     return KESTREL_WRITE;
 }
 
-int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel_decision &d,
-           ChipImage &img)
+int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel_decision &d, ChipImage &img)
 {
     const belmar2::chip &chip = chips[chipid];
     d.module = chip.module;
@@ -96,8 +94,8 @@ int decide(bs_handle *pbs, bs_device_setup *psetup, unsigned int chipid, kestrel
         }
     }
 
-    int res = psetup->bitfile(psetup, chipid, &img.type, &img.version, img.description,
-                              &img.buffer, &img.buffersize);
+    int res = psetup->bitfile(psetup, chipid, &img.type, &img.version, img.description, &img.buffer,
+                              &img.buffersize);
     if (res == BS_NO_IMAGE) {
         d.verdict = chip.switch_revision ? KESTREL_SWITCH_WITHOUT_IMAGE : KESTREL_NO_IMAGE;
         return KU_OK;
@@ -119,8 +117,7 @@ int write_chip(bs_handle *pbs, unsigned int chipid, ChipImage &img)
 {
     switch (chips[chipid].kind) {
     case chip_kind::virtex7:
-        return virtex7_program_interleaved(pbs, img.version, img.description, img.buffer,
-                                           img.buffersize);
+        return virtex7_program_interleaved(pbs, img.version, img.description, img.buffer, img.buffersize);
     case chip_kind::plx:
         return plx_program(pbs, img.version, img.description, img.buffer, img.buffersize);
     case chip_kind::machxo2:

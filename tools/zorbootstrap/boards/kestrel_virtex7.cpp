@@ -82,21 +82,22 @@ struct Block {
     uint32_t *flash;
 
     // What the flash needs before it holds the block.
-    enum class Difference { none, program, erase_and_program };
+    enum class Difference {
+        none,
+        program,
+        erase_and_program
+    };
 
     unsigned words() const { return (size + 3) / 4; }
-    unsigned chunk_words(unsigned at) const
-    {
-        return std::min(spi::window_words, (size - at + 3) / 4);
-    }
+    unsigned chunk_words(unsigned at) const { return std::min(spi::window_words, (size - at + 3) / 4); }
     uint32_t image_word(unsigned word) const { return word_be(image, size, 4 * size_t{word}); }
 
     int read()
     {
         for (unsigned at = 0; at < size; at += spi::window_bytes) {
             bs_progress(pbs, phase, size_t{image_offset} + at, image_size);
-            int res = spi::read_window(ku, spi::all_chips, chip_address + at / chip_share,
-                                       &flash[at / 4], chunk_words(at));
+            int res = spi::read_window(ku, spi::all_chips, chip_address + at / chip_share, &flash[at / 4],
+                                       chunk_words(at));
             if (res != KU_OK)
                 return res;
         }
@@ -150,8 +151,7 @@ struct Block {
             for (int chip = 0; chip < spi::chip_count && res == KU_OK; ++chip)
                 res = virtex_flash_we(ku, chip);
             if (res == KU_OK) {
-                virtex_flashw(ku, spi::all_chips, spi::QPP4, (int)(chip_address + at / chip_share),
-                              nullptr);
+                virtex_flashw(ku, spi::all_chips, spi::QPP4, (int)(chip_address + at / chip_share), nullptr);
                 for (int chip = 0; chip < spi::chip_count && res == KU_OK; ++chip)
                     res = virtex_wait_status(ku, chip);
             }
@@ -170,8 +170,8 @@ struct Block {
 
 // Read the block; when it differs, erase it if a bit must be set, program
 // it, and read it back to verify.
-extern "C" int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned char *pflash,
-                                     int offset, unsigned int size, unsigned int totalsize)
+extern "C" int virtex_program_sector(bs_handle *pbs, int targetoffset, unsigned char *pflash, int offset,
+                                     unsigned int size, unsigned int totalsize)
 {
     // Whole words, so the last one of an image that ends inside a word fits.
     std::unique_ptr<uint32_t[]> flash(new (std::nothrow) uint32_t[(size + 3) / 4]);
@@ -212,9 +212,8 @@ extern "C" int virtex7_program_interleaved(bs_handle *pbs, unsigned int version,
                                            unsigned char *buffer, unsigned int buffersize)
 {
     ku_handle *ku = pbs->ku;
-    std::printf("  virtex7 %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version),
-                KU_VERSION_MINOR(version), KU_VERSION_PATCH(version), KU_VERSION_FIX(version),
-                (int)buffersize, description);
+    std::printf("  virtex7 %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version), KU_VERSION_MINOR(version),
+                KU_VERSION_PATCH(version), KU_VERSION_FIX(version), (int)buffersize, description);
 
     const Image image = align_on_sync(buffer, buffersize);
     // Past the flashes' capacity the chip addresses would wrap onto the
@@ -236,8 +235,8 @@ extern "C" int virtex7_program_interleaved(bs_handle *pbs, unsigned int version,
     for (unsigned offset = 0; offset < image.size; offset += block_bytes) {
         bs_progress(pbs, phase, offset, image.size);
         const unsigned size = std::min(block_bytes, image.size - offset);
-        res = virtex_program_sector(pbs, (int)(offset / chip_share), image.data, (int)offset, size,
-                                    image.size);
+        res =
+            virtex_program_sector(pbs, (int)(offset / chip_share), image.data, (int)offset, size, image.size);
         if (res != KU_OK) {
             std::printf("virtex_program: virtex_program_sector() failed %d/%s\n", res,
                         ku_errorstring(ku, res));

@@ -35,9 +35,8 @@ extern "C" int virtex7_program_direct(bs_handle *pbs, unsigned int version, char
     ku_csrw(ku, csr::fpga_config_mode, 6);
     ku_csrw(ku, csr::fpga_config_enable, 1);
 
-    std::printf("  virtex7 %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version),
-                KU_VERSION_MINOR(version), KU_VERSION_PATCH(version), KU_VERSION_FIX(version),
-                (int)size, description);
+    std::printf("  virtex7 %d.%d.%d.%d\t%d\t'%s'\n\n", KU_VERSION_MAJOR(version), KU_VERSION_MINOR(version),
+                KU_VERSION_PATCH(version), KU_VERSION_FIX(version), (int)size, description);
 
     ox_debug_call(ku, OXLINK_DEBUG_BATCH_BEGIN, 0, 0, nullptr);
     for (size_t at = 0; at < size; at += 4) {

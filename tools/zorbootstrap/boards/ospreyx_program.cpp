@@ -31,8 +31,8 @@ uint32_t flashcommand(int devtype)
 
 } // namespace
 
-extern "C" int ospreyx_program(bs_handle *pbs, unsigned int flashmap, unsigned int version,
-                               char *description, unsigned char *buffer, unsigned int buffersize)
+extern "C" int ospreyx_program(bs_handle *pbs, unsigned int flashmap, unsigned int version, char *description,
+                               unsigned char *buffer, unsigned int buffersize)
 {
     // The transfer buffer has a fixed size: a longer image would be cut,
     // so it is refused before anything reaches the driver.

@@ -25,8 +25,7 @@ unsigned int jedec_scan_version(const char *version)
         return 0;
     unsigned word = 0;
     for (size_t i = 0; i < n; ++i)
-        word |= ((static_cast<unsigned>(static_cast<unsigned char>(version[i])) - 48u) & 0xFFu)
-                << shift[i];
+        word |= ((static_cast<unsigned>(static_cast<unsigned char>(version[i])) - 48u) & 0xFFu) << shift[i];
     return word;
 }
 

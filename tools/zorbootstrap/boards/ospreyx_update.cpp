@@ -10,8 +10,9 @@ namespace {
 
 void announce(const bs_handle *pbs, unsigned int version)
 {
-    std::printf("Upgrading card s/n %d to firmware %d.%d.%d.%d. This may take several minutes.\n", pbs->serial,
-                ospreyx_major(version), ospreyx_minor(version), ospreyx_patch(version), ospreyx_fix(version));
+    std::printf("Upgrading card s/n %d to firmware %d.%d.%d.%d. This may take several minutes.\n",
+                pbs->serial, ospreyx_major(version), ospreyx_minor(version), ospreyx_patch(version),
+                ospreyx_fix(version));
     std::printf("Please make sure the computer is NOT powered down during the upgrade procedure.\n");
     std::printf("\n");
 }

@@ -46,11 +46,14 @@ extern "C" int ospreyx_verify(bs_handle *pbs, char *description, unsigned int ve
 {
     const char *wanted = description != nullptr ? description : "";
     int entries = 0;
-    return zortools::walk_version_listing(pbs->ku, [wanted, version, &entries](const ku_version &record, int, int) -> std::optional<int> {
-        if (++entries > listing_limit)
-            return KU_ERROR_FLASH_VERIFY;
-        if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
-            return KU_ERROR_FLASH_VERIFY;
-        return std::nullopt;
-    }, unbounded);
+    return zortools::walk_version_listing(
+        pbs->ku,
+        [wanted, version, &entries](const ku_version &record, int, int) -> std::optional<int> {
+            if (++entries > listing_limit)
+                return KU_ERROR_FLASH_VERIFY;
+            if (is_flash_module(record) && comment_names(record, wanted) && !release_matches(record, version))
+                return KU_ERROR_FLASH_VERIFY;
+            return std::nullopt;
+        },
+        unbounded);
 }

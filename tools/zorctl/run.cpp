@@ -64,6 +64,10 @@ int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err)
         }));
     name_verb->add_option("VALUE-OR-TEXT", words, "a number (decimal or 0x hex) or a name")->required();
 
+    std::vector<std::unique_ptr<VerbGroup>> groups;
+    for (VerbGroupMaker make : verb_groups())
+        groups.push_back(make(zorctl));
+
     if (std::optional<int> status = zor::cli::parse(zorctl, argc, argv, out, err))
         return *status;
     if (count_option->count() > 0 && !watch)
@@ -90,6 +94,9 @@ int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err)
     Board board;
     if (int res = open_target(target, board, err); res != done)
         return res;
+    for (const std::unique_ptr<VerbGroup> &group : groups)
+        if (std::optional<int> status = group->run(o, board))
+            return *status;
     if (status_verb->parsed())
         return status(o, board);
     if (timecode_verb->parsed()) {

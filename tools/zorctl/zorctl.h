@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json_output.h"
 #include "vizovi.h"
@@ -72,6 +73,27 @@ int name(const Output &o, const std::string &kind, const std::string &value);
 
 // The kinds of value the name verb converts.
 inline constexpr const char *name_kinds[] = {"videomode", "iomode", "sync", "syncout", "tc"};
+
+} // namespace zorctl
+
+namespace CLI {
+class App;
+}
+
+namespace zorctl {
+
+// A service's verbs: each group adds its subcommands to the command line
+// before parsing and, after the board is open, runs its verb when one of
+// them was chosen (nothing otherwise).
+class VerbGroup {
+public:
+    virtual ~VerbGroup() = default;
+    virtual std::optional<int> run(const Output &o, Board &board) = 0;
+};
+using VerbGroupMaker = std::unique_ptr<VerbGroup> (*)(CLI::App &zorctl);
+
+// Every service's group, in the order of the help text.
+std::vector<VerbGroupMaker> verb_groups();
 
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);

@@ -3,6 +3,10 @@
 
 namespace zorctl {
 
-std::vector<VerbGroupMaker> verb_groups() { return {}; }
+std::vector<VerbGroupMaker> verb_groups()
+{
+    std::vector<VerbGroupMaker> groups;
+    return groups;
+}
 
 } // namespace zorctl

@@ -2073,6 +2073,238 @@ KU_API const char *ku_vtrerror(ku_handle *ku, int code);
 
 /** @} */
 
+/**
+ * @defgroup control Video control commands (ku_clib)
+ *
+ * Commands that drive a board's video path: what the output shows, the
+ * playback position and points, the resources of an I/O channel and the
+ * board's peripherals.  Each command checks the handle (null:
+ * #KU_ERROR_KUNULL, wrong tag: #KU_ERROR_KUMAGIC) before it sends
+ * anything, sends its request with ox_driver_call() and returns the
+ * driver's status.  No state is kept between calls; each request is
+ * serialised on the handle, but a command of two requests (ku_position())
+ * is not atomic: another thread's request can fall between them.
+ * @{
+ */
+
+/** @brief Request codes of the video control records below. */
+enum oxlink_control_request {
+    OXLINK_REQ_OPMODE = 23,             /**< #oxlink_opmode: what the output shows */
+    OXLINK_REQ_MEMORY = 41,             /**< #oxlink_memory: a frame memory command */
+    OXLINK_REQ_CHANNEL_RESOURCES = 159, /**< #oxlink_channel_resources */
+    OXLINK_REQ_HW_PERIPH = 160          /**< #oxlink_hw_periph: read or write a peripheral */
+};
+
+/** @brief Operation modes of #oxlink_opmode. */
+enum ku_opmode {
+    KU_OPMODE_BLACK = 1,    /**< output stopped, black */
+    KU_OPMODE_INPUT = 2,    /**< the input shown on the output */
+    KU_OPMODE_LIVE = 5,     /**< live: the input passed through */
+    KU_OPMODE_COLORBAR = 11 /**< a colour bar test pattern */
+};
+
+/** @brief Commands of #oxlink_memory (what `value` holds). */
+enum ku_memory_command {
+    KU_MEMORY_INPOINT = 3,    /**< first frame of playback or recording */
+    KU_MEMORY_OUTPOINT = 4,   /**< end frame; -1 open-ended where allowed */
+    KU_MEMORY_GOTO = 13,      /**< go to this frame (`flags`: the caller's) */
+    KU_MEMORY_REPEAT = 17,    /**< repeat mode */
+    KU_MEMORY_PRESET = 39,    /**< preset word */
+    KU_MEMORY_PULLDOWN0 = 40, /**< pulldown settings 0 to 2, on card type 6 */
+    KU_MEMORY_PULLDOWN1 = 41,
+    KU_MEMORY_PULLDOWN2 = 42
+};
+
+/** @brief Operation mode (code 23). */
+typedef struct oxlink_opmode {
+    oxlink_base base;
+    uint32_t when_low;  /**< 0: at once */
+    uint32_t opmode;    /**< in: enum #ku_opmode */
+    uint32_t flags;     /**< 0 */
+    uint32_t xscale;    /**< 0 */
+    uint32_t yscale;    /**< 0 */
+    uint32_t when_high; /**< 0 */
+    uint32_t pad[2];    /**< 0 */
+} oxlink_opmode;
+
+/** @brief Frame memory command (code 41). */
+typedef struct oxlink_memory {
+    oxlink_base base;
+    uint32_t command;    /**< in: enum #ku_memory_command */
+    uint32_t value;      /**< in: the command's value, low half */
+    uint32_t flags;      /**< in: the command's flags */
+    uint32_t value_high; /**< in: the command's value, high half */
+    uint32_t format;     /**< 0 */
+} oxlink_memory;
+
+/** @brief Resources of an I/O channel (code 159). */
+typedef struct oxlink_channel_resources {
+    oxlink_base base;
+    uint32_t command;   /**< in: 0 read, 1 set */
+    uint32_t iochannel; /**< in: the channel */
+    uint32_t category;  /**< 0 */
+    uint32_t resources; /**< in for a set, out for a read */
+    uint32_t spare[12]; /**< 0 */
+} oxlink_channel_resources;
+
+/** @brief Largest peripheral transfer of #oxlink_hw_periph, in bytes. */
+#define KU_PERIPH_MAXSIZE 32768
+
+/** @brief Peripheral access (code 160). */
+typedef struct oxlink_hw_periph {
+    oxlink_base base;
+    uint32_t version;                  /**< 1 */
+    uint32_t command;                  /**< in: 0 read, 1 write */
+    uint32_t subcommand;               /**< in: which peripheral */
+    uint32_t size;                     /**< in: bytes asked; out: bytes the driver moved */
+    uint8_t buffer[KU_PERIPH_MAXSIZE]; /**< in for a write, out for a read */
+} oxlink_hw_periph;
+
+/**
+ * @brief Resources of an I/O channel, as ku_channel_resources() takes and
+ * gives them.  Version 1 holds four {valid, resources} pairs; only `sdi`
+ * is used by this library.
+ */
+typedef union ku_channel_resourceinfo {
+    struct {
+        struct {
+            int32_t valid;     /**< 1 when `resources` holds a value */
+            int32_t resources; /**< the channel's resource word */
+        } sdi, audio, aux, auxvideo;
+    } v1;
+} ku_channel_resourceinfo;
+
+/**
+ * @brief Stops the output: it shows black (operation mode
+ * #KU_OPMODE_BLACK, request #OXLINK_REQ_OPMODE).
+ * @param ku  the handle.
+ * @return #KU_OK, a handle error or the driver's status.
+ */
+KU_API int ku_stop(ku_handle *ku);
+
+/** @brief Switches the output to black; the same request as ku_stop(). */
+KU_API int ku_black(ku_handle *ku);
+
+/** @brief Shows a colour bar on the output (#KU_OPMODE_COLORBAR); statuses as ku_stop(). */
+KU_API int ku_colorbar(ku_handle *ku);
+
+/** @brief Switches the output to live, the input passed through (#KU_OPMODE_LIVE); statuses as ku_stop(). */
+KU_API int ku_live(ku_handle *ku);
+
+/**
+ * @brief Shows the input on the output.
+ * @param ku         the handle.
+ * @param showinput  its low 8 bits choose: 0 or 1 live (#KU_OPMODE_LIVE),
+ *                   2 the input (#KU_OPMODE_INPUT); the other bits are
+ *                   ignored.
+ * @param spare      not used.
+ * @return as ku_stop(); #KU_ERROR_PARAMETER for any other choice, with
+ *         nothing sent.
+ */
+KU_API int ku_showinput(ku_handle *ku, int showinput, int spare);
+
+/**
+ * @brief Sets the preset word (memory command #KU_MEMORY_PRESET, request
+ * #OXLINK_REQ_MEMORY).
+ * @param ku      the handle.
+ * @param preset  the preset word.
+ * @return #KU_OK, a handle error or the driver's status.
+ */
+KU_API int ku_preset(ku_handle *ku, int preset);
+
+/** @brief Sets the in point, the first frame played or recorded (#KU_MEMORY_INPOINT); statuses as ku_preset(). */
+KU_API int ku_inpoint(ku_handle *ku, int frame);
+
+/** @brief Sets the out point, the end frame (#KU_MEMORY_OUTPOINT); statuses as ku_preset(). */
+KU_API int ku_outpoint(ku_handle *ku, int frame);
+
+/** @brief Goes to a frame of the frame memory (#KU_MEMORY_GOTO, flags 0); statuses as ku_preset(). */
+KU_API int ku_goto(ku_handle *ku, int frame);
+
+/**
+ * @brief Goes to a frame and sets the repeat mode: memory command
+ * #KU_MEMORY_GOTO with @p frame and @p flags, then, only when that
+ * succeeded, #KU_MEMORY_REPEAT with @p repeat.
+ * @param ku      the handle.
+ * @param frame   the frame.
+ * @param field   not used.
+ * @param repeat  the repeat mode.
+ * @param flags   flags of the go-to command.
+ * @return the first failure, else the status of the repeat command.
+ */
+KU_API int ku_position(ku_handle *ku, int frame, int field, int repeat, int flags);
+
+/**
+ * @brief Reads and sets the resources of an I/O channel
+ * (#OXLINK_REQ_CHANNEL_RESOURCES).
+ *
+ * When @p pin is given and its v1.sdi.valid is not 0, its
+ * v1.sdi.resources are set first.  When @p pout is given, it is cleared
+ * and the channel's resources are read into v1.sdi (valid 1 on success).
+ *
+ * @param ku         the handle.
+ * @param version    layout of the records: 1.
+ * @param iochannel  the channel; below 0 for the channel the handle was
+ *                   opened on (channel 0 when it names none).
+ * @param pin        resources to set, or null.
+ * @param pout       receives the resources, or null.
+ * @return #KU_OK; #KU_ERROR_VERSION for any @p version but 1 (checked
+ *         before the handle); a handle error; the driver's status of the
+ *         first request that failed.
+ */
+KU_API int ku_channel_resources(ku_handle *ku, int version, int iochannel, const ku_channel_resourceinfo *pin,
+                                ku_channel_resourceinfo *pout);
+
+/**
+ * @brief Reads bytes from a board peripheral (#OXLINK_REQ_HW_PERIPH,
+ * command 0).
+ *
+ * A status other than #KU_OK is sent as a trace line
+ * "ku_hw_periph_get(ku) = <error text>" when the handle has any trace
+ * flag; #KU_OK only with trace flag 2.
+ *
+ * @param ku      the handle.
+ * @param cmd     the peripheral (the driver's subcommand).
+ * @param data    receives *@p p_size bytes; untouched on any failure.
+ * @param p_size  bytes to read, 1 to #KU_PERIPH_MAXSIZE.
+ * @return #KU_OK; #KU_ERROR_KUNULL; #KU_ERROR_PARAMETER for a null
+ *         @p data or @p p_size or a size out of range (nothing sent);
+ *         #KU_ERROR_KUMAGIC; the driver's status;
+ *         #KU_ERROR_DRIVER_MISMATCH when the driver answered with another
+ *         size than asked.
+ */
+KU_API int ku_periph_get(ku_handle *ku, int cmd, void *data, int *p_size);
+
+/**
+ * @brief Writes bytes to a board peripheral (#OXLINK_REQ_HW_PERIPH,
+ * command 1).  Trace line "ku_hw_periph_set(ku) = <error text>", as for
+ * ku_periph_get().
+ *
+ * @param ku    the handle.
+ * @param cmd   the peripheral (the driver's subcommand).
+ * @param data  the @p size bytes to write.
+ * @param size  1 to #KU_PERIPH_MAXSIZE.
+ * @return as ku_periph_get().
+ */
+KU_API int ku_periph_set(ku_handle *ku, int cmd, const void *data, int size);
+
+/**
+ * @brief Peripheral control; not implemented.
+ * @return #KU_ERROR_KUNULL for a null handle, else
+ *         #KU_ERROR_NOTIMPLEMENTED.  Nothing is sent or written.
+ */
+KU_API int ku_periph_ctrl(ku_handle *ku, int cmd, void *data, int size);
+
+/**
+ * @brief Matrix filters of input and output; not implemented.
+ * @return #KU_ERROR_NOTIMPLEMENTED, whatever the arguments (a null handle
+ *         too).  Nothing is checked, sent or written.
+ */
+KU_API int ku_matrixfilter(ku_handle *ku, int inputfilter, int *pinputfilter, int inputdivisor,
+                           int outputfilter, int *poutputfilter, int outputdivisor);
+
+/** @} */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -2197,5 +2429,18 @@ KU_STATIC_ASSERT(sizeof(ku_version) == 144, "ku_version");
 KU_STATIC_ASSERT(offsetof(ku_version, devicecount) == 20, "ku_version.devicecount");
 KU_STATIC_ASSERT(offsetof(ku_version, comment) == 28, "ku_version.comment");
 KU_STATIC_ASSERT(offsetof(ku_version, module) == 92, "ku_version.module");
+
+KU_STATIC_ASSERT(sizeof(oxlink_opmode) == 48, "oxlink_opmode");
+KU_STATIC_ASSERT(offsetof(oxlink_opmode, opmode) == 20, "oxlink_opmode.opmode");
+KU_STATIC_ASSERT(offsetof(oxlink_opmode, when_high) == 36, "oxlink_opmode.when_high");
+KU_STATIC_ASSERT(sizeof(oxlink_memory) == 36, "oxlink_memory");
+KU_STATIC_ASSERT(offsetof(oxlink_memory, value) == 20, "oxlink_memory.value");
+KU_STATIC_ASSERT(offsetof(oxlink_memory, format) == 32, "oxlink_memory.format");
+KU_STATIC_ASSERT(sizeof(oxlink_channel_resources) == 80, "oxlink_channel_resources");
+KU_STATIC_ASSERT(offsetof(oxlink_channel_resources, resources) == 28, "oxlink_channel_resources.resources");
+KU_STATIC_ASSERT(sizeof(oxlink_hw_periph) == 32800, "oxlink_hw_periph");
+KU_STATIC_ASSERT(offsetof(oxlink_hw_periph, size) == 28, "oxlink_hw_periph.size");
+KU_STATIC_ASSERT(offsetof(oxlink_hw_periph, buffer) == 32, "oxlink_hw_periph.buffer");
+KU_STATIC_ASSERT(sizeof(ku_channel_resourceinfo) == 32, "ku_channel_resourceinfo");
 
 #endif /* VIZOVI_H */

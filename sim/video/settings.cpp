@@ -36,6 +36,7 @@ constexpr std::array number_keys = {
     NumberKey{"speedbase", &VideoState::speedbase, 0xFFFFFFFF},
     NumberKey{"preset", &VideoState::preset, 0xFFFFFFFF},
     NumberKey{"devmode", &VideoState::devmode, 0xFFFFFFFF},
+    NumberKey{"periph_reply_size", &VideoState::periph_reply_size, 0xFFFFFFFF},
 };
 
 // master.<name>: the words of the VTR master state, by their offset in

@@ -9,10 +9,13 @@
 namespace zorsim::video {
 
 inline constexpr uint32_t state_magic = 0x5A444956; // "VIDZ"
-inline constexpr uint32_t state_layout = 1;
+inline constexpr uint32_t state_layout = 2;
 
 // The words of the VTR master state after the request header (request 26).
 inline constexpr uint32_t master_words = (204 - 16) / 4;
+
+// I/O channels whose resources the board keeps (request 159).
+inline constexpr uint32_t io_channels = 4;
 
 // A field that follows the video mode until a setting names a value.
 inline constexpr uint32_t follow_mode = 0xFFFFFFFF;
@@ -35,6 +38,13 @@ struct VideoState {
     uint32_t devmode;
     uint32_t rtc_wrong_time;
     uint32_t master[master_words];
+    // Video control: what the output shows, the repeat mode and pulldown of
+    // the frame memory, the channels' resources.
+    uint32_t opmode;
+    uint32_t repeat;
+    uint32_t pulldown[3];
+    uint32_t resources[io_channels];
+    uint32_t periph_reply_size; // fault: the size a peripheral reply reports (0: the size asked)
 };
 
 } // namespace zorsim::video

@@ -66,6 +66,8 @@ int Video::memory_status(std::span<std::byte> record, Board &) const
         r.fps = memory_fps();
         r.interlace = raster.interlaced ? 1 : 0;
         r.preset = s.preset;
+        r.repeat = s.repeat;
+        r.pulldown = s.pulldown[0];
         r.dropframe = raster.slowed() ? 1 : 0;
         r.videoformat = s.mode;
         r.fieldcount = raster.interlaced ? 2 : 1;

@@ -114,6 +114,10 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_hwverify, &Video::hwverify},
         {req_realtimeclock, &Video::realtime_clock},
         {req_capture_wait, &Video::capture_wait},
+        {req_opmode, &Video::operation_mode},
+        {req_memory, &Video::memory_command},
+        {req_channel_resources, &Video::channel_resources},
+        {req_hw_periph, &Video::hw_periph},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

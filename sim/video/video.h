@@ -98,6 +98,14 @@ private:
     int vsync_wait(std::span<std::byte> record, Board &board) const;
     int capture_wait(std::span<std::byte> record, Board &board) const;
     int current_time(std::span<std::byte> record, Board &board) const;
+    int operation_mode(std::span<std::byte> record, Board &board) const;
+    int memory_command(std::span<std::byte> record, Board &board) const;
+    int channel_resources(std::span<std::byte> record, Board &board) const;
+    int hw_periph(std::span<std::byte> record, Board &board) const;
+
+    // The kept state for the answers that change it: it lives in the mapped
+    // file, not in this object, so the answers stay const like the others.
+    VideoState &kept() const { return *reinterpret_cast<VideoState *>(file_.data()); }
 
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;

@@ -6,6 +6,8 @@ namespace zorctl {
 std::vector<VerbGroupMaker> verb_groups()
 {
     std::vector<VerbGroupMaker> groups;
+    groups.push_back(jack_verbs);
+    groups.push_back(key_verbs);
     return groups;
 }
 

@@ -95,6 +95,10 @@ using VerbGroupMaker = std::unique_ptr<VerbGroup> (*)(CLI::App &zorctl);
 // Every service's group, in the order of the help text.
 std::vector<VerbGroupMaker> verb_groups();
 
+// Jacks (jack_verbs.cpp); content keys, random bytes, public key (key_verbs.cpp).
+std::unique_ptr<VerbGroup> jack_verbs(CLI::App &zorctl);
+std::unique_ptr<VerbGroup> key_verbs(CLI::App &zorctl);
+
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);
 

@@ -2442,5 +2442,425 @@ KU_STATIC_ASSERT(sizeof(oxlink_hw_periph) == 32800, "oxlink_hw_periph");
 KU_STATIC_ASSERT(offsetof(oxlink_hw_periph, size) == 28, "oxlink_hw_periph.size");
 KU_STATIC_ASSERT(offsetof(oxlink_hw_periph, buffer) == 32, "oxlink_hw_periph.buffer");
 KU_STATIC_ASSERT(sizeof(ku_channel_resourceinfo) == 32, "ku_channel_resourceinfo");
+/* ------------------------------------------------------------------ */
+/* Jacks and security module                                            */
+/* ------------------------------------------------------------------ */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/**
+ * @defgroup jacks Jack services (ku_clib)
+ *
+ * A board's connectors and streams are addressed as jacks, numbered by the
+ * driver and also known by name.  The library keeps no jack state: every
+ * call is one request to the driver.  The meaning of jack numbers, option
+ * and query codes, matrix ids and types and storage modes is the driver's.
+ * Thread safety: like every request, these calls may be made from several
+ * threads on one handle.
+ * @{
+ */
+
+/** @brief Request codes of the jack and security records. */
+enum oxlink_request_jack {
+    OXLINK_REQ_JACK = 102,            /**< #oxlink_jack: names, options, queries, status */
+    OXLINK_REQ_JACKMEMORY = 106,      /**< #oxlink_jackmemory: frame-memory share of every jack */
+    OXLINK_REQ_KDMKEY_LOAD = 122,     /**< #oxlink_kdmkey_load: hand a content key to the board */
+    OXLINK_REQ_KDMKEY_READBACK = 124, /**< #oxlink_kdmkey_readback: the board's record of the key */
+    OXLINK_REQ_PUBLICKEY = 129,       /**< #oxlink_publickey: the board's public key */
+    OXLINK_REQ_RANDOM = 130,          /**< #oxlink_random: random bytes */
+    OXLINK_REQ_JACK_MATRIX = 153      /**< #oxlink_jack_matrix: colour matrix of a jack */
+};
+
+/** @brief Commands of oxlink_jack.command. */
+enum oxlink_jack_command {
+    OXLINK_JACK_NAME = 0,       /**< in: jack; out: string */
+    OXLINK_JACK_FIND = 1,       /**< in: string; out: value = the jack's number */
+    OXLINK_JACK_OPTION_SET = 2, /**< in: jack, option, value */
+    OXLINK_JACK_OPTION_GET = 3, /**< in: jack, option; out: value */
+    OXLINK_JACK_QUERY = 4,      /**< in: jack, option = query code, param; out: value */
+    OXLINK_JACK_STATUS = 7      /**< in: jack; out: channel, card2host */
+};
+
+/** @brief Jack request (code 102), 92 bytes. */
+typedef struct oxlink_jack {
+    oxlink_base base;
+    uint32_t command;   /**< an #oxlink_jack_command */
+    uint32_t jack;      /**< jack number */
+    uint32_t option;    /**< option or query code */
+    uint32_t param;     /**< parameter of a query */
+    uint32_t pad[4];    /**< 0 */
+    uint32_t value;     /**< option value in or out, query answer, found jack */
+    char string[32];    /**< jack name; the driver's may lack a terminator */
+    uint32_t card2host; /**< out: direction, 1 when the jack carries video to the host */
+    uint32_t channel;   /**< out: channel word of the jack */
+} oxlink_jack;
+
+/** @brief Commands of oxlink_jack_matrix.command. */
+enum oxlink_jack_matrix_command {
+    OXLINK_JACK_MATRIX_SET = 1,       /**< set the full matrix */
+    OXLINK_JACK_MATRIX_SET_TYPES = 2, /**< set the matrix types */
+    OXLINK_JACK_MATRIX_GET = 3        /**< read both */
+};
+
+/** @brief Colour matrix of a jack (code 153), 236 bytes. */
+typedef struct oxlink_jack_matrix {
+    oxlink_base base;
+    uint32_t command;           /**< an #oxlink_jack_matrix_command */
+    uint32_t jack;              /**< jack number */
+    uint32_t matrixid;          /**< the driver's matrix id */
+    uint32_t matrixtype_source; /**< matrix type of the source side */
+    uint32_t matrixtype_dest;   /**< matrix type of the destination side */
+    int32_t matrix[18];         /**< 10 matrix, 4 input and 4 output offsets; 16.16 fixed point */
+    uint32_t flags;             /**< the driver's */
+    uint32_t pad[31];           /**< 0 */
+} oxlink_jack_matrix;
+
+/** @brief Maximum number of jacks in one memory setup request. */
+#define KU_JACK_MEMORY_MAX 16
+
+/** @brief One jack's share of frame memory in #oxlink_jackmemory (96 bytes). */
+typedef struct oxlink_jackmemory_entry {
+    uint32_t usage_bytes;         /**< bytes asked for; 0: by percent */
+    uint32_t usage_percent;       /**< share asked for */
+    uint32_t limit_override;      /**< non-zero: the limits below set the frame */
+    uint32_t limit_storagemode;   /**< the driver's storage mode */
+    uint32_t limit_xsize;         /**< pixels per line */
+    uint32_t limit_ysize;         /**< lines */
+    uint32_t limit_audiochannels; /**< audio channels */
+    uint32_t limit_audiofreq;     /**< audio sample rate, Hz */
+    uint32_t limit_audiobits;     /**< bits per audio sample */
+    uint32_t info_frames;         /**< out: frames the share holds */
+    uint32_t info_videosize;      /**< out: bytes of one frame's video */
+    uint32_t info_audiosize;      /**< out: bytes of one frame's audio */
+    uint32_t info_fieldcount;     /**< out: fields per frame */
+    uint32_t pad[11];             /**< 0 */
+} oxlink_jackmemory_entry;
+
+/** @brief Frame-memory share of every jack (code 106), 1600 bytes. */
+typedef struct oxlink_jackmemory {
+    oxlink_base base;
+    uint32_t bquery;                                  /**< 0 set, non-zero read */
+    uint32_t njacks;                                  /**< in: entries sent; out: the board's jacks */
+    uint32_t pad[10];                                 /**< 0 */
+    oxlink_jackmemory_entry jack[KU_JACK_MEMORY_MAX]; /**< one entry per jack */
+} oxlink_jackmemory;
+
+/** @brief Channel and direction of a jack, filled by ku_jack_status(). */
+typedef struct ku_jack_info {
+    int32_t size;      /**< set to 272 */
+    int32_t version;   /**< set to 0 */
+    int32_t channel;   /**< channel word (ku_support_channel2string()) */
+    int32_t card2host; /**< 1: the jack carries video to the host (an input) */
+    int32_t pad[64];   /**< not written */
+} ku_jack_info;
+
+/** @brief Colour matrix of a jack, in one of two views; see ku_jack_matrix(). */
+typedef union ku_jack_matrixinfo {
+    struct {
+        double matrix[10];   /**< the matrix coefficients */
+        double inoffset[4];  /**< offsets added before the matrix */
+        double outoffset[4]; /**< offsets added after it */
+        int32_t flags;       /**< the driver's */
+        int32_t matrixid;    /**< the driver's */
+    } v1;                    /**< version 1: the full matrix */
+    struct {
+        int32_t matrixtype_source; /**< matrix type of the source side */
+        int32_t matrixtype_dest;   /**< matrix type of the destination side */
+        int32_t flags;             /**< the driver's */
+        int32_t matrixid;          /**< the driver's */
+    } v2;                          /**< version 2: the matrix types */
+} ku_jack_matrixinfo;
+
+/** @brief One jack's frame-memory share; see ku_jack_memorysetup(). */
+typedef struct ku_jack_memoryinfo {
+    struct {
+        int32_t bytes;   /**< bytes asked for; 0: by percent */
+        int32_t percent; /**< share asked for */
+        int32_t pad[14]; /**< not used */
+    } usage;             /**< what the jack asks for */
+    struct {
+        int32_t override;      /**< non-zero: the limits below set the frame */
+        int32_t storagemode;   /**< the driver's storage mode */
+        int32_t xsize;         /**< pixels per line */
+        int32_t ysize;         /**< lines */
+        int32_t audiochannels; /**< audio channels */
+        int32_t audiofreq;     /**< audio sample rate, Hz */
+        int32_t audiobits;     /**< bits per audio sample */
+        int32_t pad[10];       /**< not used */
+    } limit;                   /**< limits of the jack's frames */
+    struct {
+        int32_t frames;    /**< frames the share holds */
+        int32_t videosize; /**< bytes of one frame's video */
+        int32_t audiosize; /**< bytes of one frame's audio */
+        int32_t pad[13];   /**< not used */
+    } info;                /**< read back from the driver */
+    int32_t pad[32];       /**< not used */
+} ku_jack_memoryinfo;
+
+/**
+ * @brief Sets a jack option (#OXLINK_JACK_OPTION_SET).
+ * @param ku      the handle.
+ * @param jack    jack number.
+ * @param option  option code (the driver's).
+ * @param value   its new value.
+ * @return #KU_OK; the driver's status (#KU_ERROR_JACK_INVALID for an
+ *         unknown jack) or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_option_set(ku_handle *ku, int jack, int option, int value);
+
+/**
+ * @brief Reads a jack option (#OXLINK_JACK_OPTION_GET).
+ * @param ku      the handle.
+ * @param jack    jack number.
+ * @param option  option code.
+ * @param pvalue  receives the reply's value whatever the status (0 for a
+ *                handle that is not open); may be null.
+ * @return #KU_OK; the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_option_get(ku_handle *ku, int jack, int option, int *pvalue);
+
+/**
+ * @brief Asks a jack query (#OXLINK_JACK_QUERY).
+ * @param ku      the handle.
+ * @param jack    jack number.
+ * @param query   query code (the driver's).
+ * @param param   its parameter.
+ * @param pvalue  receives the answer whatever the status (0 for a handle
+ *                that is not open); may be null.
+ * @return #KU_OK; the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_query(ku_handle *ku, int jack, int query, int param, int *pvalue);
+
+/**
+ * @brief Reads a jack's name, or finds a jack by name.
+ *
+ * With @p jack -1 the name in @p pstring is looked up (#OXLINK_JACK_FIND)
+ * and the jack's number goes to @p pjack whatever the status (0 when the
+ * driver wrote none).  Any other @p jack reads that jack's name
+ * (#OXLINK_JACK_NAME) into @p pstring: its @p stringsize bytes are cleared
+ * and at most @p stringsize - 1 characters copied, so the text is always
+ * terminated.  The library never reads @p pstring past @p stringsize bytes
+ * (nor past 31); a handle that is not open still clears @p pstring.
+ *
+ * @param ku          the handle.
+ * @param jack        jack number, or -1 to look @p pstring up.
+ * @param pstring     the name in or out; may be null.
+ * @param stringsize  bytes of @p pstring.
+ * @param pjack       receives the found jack's number; may be null.
+ * @return #KU_OK; the driver's status (#KU_ERROR_JACK_INVALID for a name
+ *         or number it does not know) or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_find(ku_handle *ku, int jack, char *pstring, int stringsize, int *pjack);
+
+/**
+ * @brief Obsolete: jacks are no longer assigned to channels by the host.
+ * @return #KU_ERROR_OBSOLETE for an open handle; nothing is sent.
+ */
+KU_API int ku_jack_assign(ku_handle *ku, int jack, int channel);
+
+/**
+ * @brief Reads the channel and direction of a jack (#OXLINK_JACK_STATUS).
+ * @param ku     the handle.
+ * @param jack   jack number.
+ * @param pinfo  on success receives size 272, version 0, channel and
+ *               card2host; pad is not written; left alone on failure.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p pinfo (nothing sent);
+ *         the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_status(ku_handle *ku, int jack, ku_jack_info *pinfo);
+
+/**
+ * @brief Sets or reads a jack's colour matrix (#OXLINK_REQ_JACK_MATRIX).
+ *
+ * Version 1 is the full matrix: setting sends the 18 values (matrix, then
+ * inoffset, then outoffset) as 16.16 fixed point rounded half away from
+ * zero with flags and matrixid; reading stores the 18 reply words divided
+ * by 65536 (flags and matrixid are not written).  Version 2 is the pair of
+ * matrix types: setting sends them with flags and matrixid, reading stores
+ * the two types.
+ *
+ * @param ku       the handle.
+ * @param jack     jack number.
+ * @param bquery   non-zero to read, 0 to set.
+ * @param version  1 or 2, the view of @p pvalue.
+ * @param size     not used.
+ * @param pvalue   the matrix in or out.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p pvalue, or when
+ *         setting version 1 with a value that is not finite or does not fit
+ *         16.16 fixed point (nothing sent); #KU_ERROR_NOTIMPLEMENTED for
+ *         another version (after the request when reading); the driver's
+ *         status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_matrix(ku_handle *ku, int jack, int bquery, int version, int size,
+                          ku_jack_matrixinfo *pvalue);
+
+/**
+ * @brief Sets or reads the frame-memory share and limits of every jack
+ * (#OXLINK_REQ_JACKMEMORY).
+ *
+ * Setting sends, for each of the first @p njacks jacks, usage and limits
+ * of @p info[i]; without @p info every one of them asks for 100 percent.
+ * Afterwards (reading too) the driver's jack count goes to @p pjacks, and
+ * usage, limits and info are copied back into @p info[i] for i below the
+ * driver's count, @p njacks and 16, whichever is least.
+ *
+ * @param ku      the handle.
+ * @param bquery  non-zero to read, 0 to set.
+ * @param info    array of @p njacks pointers, one per jack; required to read.
+ * @param njacks  entries of @p info, at most 16.
+ * @param pjacks  receives the driver's jack count; may be null.
+ * @param flags   not used.
+ * @return #KU_OK; #KU_ERROR_BUFFER_NULL when reading without @p info or for
+ *         a null @p info[i] (entries before it are filled);
+ *         #KU_ERROR_JACK_INVALID for @p njacks above 16 or negative
+ *         (nothing sent); the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_jack_memorysetup(ku_handle *ku, int bquery, ku_jack_memoryinfo **info, int njacks, int *pjacks,
+                               int flags);
+
+/** @} */
+
+/**
+ * @defgroup security Content keys and the security module (ku_clib)
+ *
+ * The library keeps no key material: a key passes through its own request
+ * record, which is wiped before the call returns on every path, and no key
+ * byte is traced or printed.  Thread safety: like every request.
+ * @{
+ */
+
+/** @brief Largest content key in bytes. */
+#define KU_KDMKEY_MAX 256
+
+/** @brief Key encodings of ku_kdmkey_load(), in the low four bits of its flags. */
+enum ku_kdmkey_encoding {
+    KU_KDMKEY_RAW = 1,         /**< raw bytes */
+    KU_KDMKEY_BASE64 = 2,      /**< base64 text */
+    KU_KDMKEY_REVERSED = 3,    /**< raw bytes, last byte first */
+    KU_KDMKEY_HEX = 4,         /**< hexadecimal text, two characters per byte */
+    KU_KDMKEY_HEX_REVERSED = 5 /**< hexadecimal text, last byte first */
+};
+
+/** @brief Content key (code 122), 284 bytes. */
+typedef struct oxlink_kdmkey_load {
+    oxlink_base base;
+    uint32_t keyid;               /**< the board's key id */
+    uint32_t flags;               /**< low four bits 1 (plain bytes); the rest the caller's */
+    uint32_t size;                /**< key length in bytes */
+    uint8_t value[KU_KDMKEY_MAX]; /**< the key */
+} oxlink_kdmkey_load;
+
+/** @brief The board's record of the loaded key (code 124), 160 bytes. */
+typedef struct oxlink_kdmkey_readback {
+    oxlink_base base;
+    uint32_t keyid;    /**< out: key id */
+    uint8_t data[138]; /**< out: the board's record */
+    uint8_t pad[2];    /**< to the record size */
+} oxlink_kdmkey_readback;
+
+/** @brief Random bytes (code 130) and the public key (code 129), 560 bytes. */
+typedef struct oxlink_random {
+    oxlink_base base;
+    uint32_t pad[8];   /**< 0 */
+    uint8_t data[512]; /**< out: the bytes */
+} oxlink_random;
+
+/** @brief The board's public key (code 129); the layout of #oxlink_random. */
+typedef oxlink_random oxlink_publickey;
+
+/**
+ * @brief Hands a content key to the board (#OXLINK_REQ_KDMKEY_LOAD).
+ *
+ * The key is given in the encoding of the low four bits of @p flags
+ * (#ku_kdmkey_encoding): raw or reversed, @p size bytes; hexadecimal,
+ * @p size characters, two per byte (upper or lower case; an odd last
+ * character is ignored); base64, @p size characters of the standard
+ * alphabet with "=" padding only at the end and whole groups of four.
+ * Blanks, tabs, carriage returns and line feeds are removed from a base64
+ * text in @p value itself, which is therefore changed.  The board always
+ * receives plain bytes: the flags sent have their low four bits set to 1.
+ * The request record and every buffer that held the key are wiped before
+ * the call returns.
+ *
+ * @param ku     the handle.
+ * @param keyid  the board's key id.
+ * @param value  the key text or bytes; compacted in place for base64.
+ * @param size   bytes of @p value.
+ * @param flags  encoding in bits 0-3, the rest passed to the board.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for another encoding, a null
+ *         @p value with a size, a character outside the alphabet, "="
+ *         before the end or a base64 text not of whole groups of four;
+ *         #KU_ERROR_PROGRAM for a key of more than 256 bytes or a base64
+ *         text of more than 345 characters; #KU_ERROR_BUFFER_TOLARGE for a
+ *         base64 text that decodes to more than 256 bytes (nothing sent in
+ *         these cases); the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_kdmkey_load(ku_handle *ku, int keyid, char *value, int size, int flags);
+
+/**
+ * @brief Reads the board's record of the last key loaded
+ * (#OXLINK_REQ_KDMKEY_READBACK); never the key itself.
+ * @param ku     the handle.
+ * @param keyid  receives the key id on success; may be null.
+ * @param data   receives min(@p size, 138) bytes on success; may be null.
+ * @param size   bytes of @p data.
+ * @return #KU_OK; the driver's status or #KU_ERROR_IOCTL_FAILED (nothing
+ *         written then).
+ */
+KU_API int ku_kdmkey_readback(ku_handle *ku, int *keyid, void *data, int size);
+
+/**
+ * @brief Fills a buffer with random bytes from the board
+ * (#OXLINK_REQ_RANDOM), 128 bytes per request.
+ * @param ku    the handle.
+ * @param data  the buffer.
+ * @param size  its bytes; 0 or less sends nothing.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p data; the status of
+ *         the request that failed, whose bytes (zeros unless the driver
+ *         wrote some) are still delivered.
+ */
+KU_API int ku_random(ku_handle *ku, void *data, int size);
+
+/**
+ * @brief Reads the board's public key (#OXLINK_REQ_PUBLICKEY).
+ * @param ku    the handle.
+ * @param data  receives min(@p size, 512) bytes; a @p size above 512 first
+ *              clears all @p size bytes.
+ * @param size  bytes of @p data.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p data; the driver's
+ *         status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_publickey(ku_handle *ku, void *data, int size);
+
+/** @} */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+KU_STATIC_ASSERT(sizeof(oxlink_jack) == 92, "oxlink_jack");
+KU_STATIC_ASSERT(offsetof(oxlink_jack, value) == 48, "oxlink_jack.value");
+KU_STATIC_ASSERT(offsetof(oxlink_jack, string) == 52, "oxlink_jack.string");
+KU_STATIC_ASSERT(offsetof(oxlink_jack, channel) == 88, "oxlink_jack.channel");
+KU_STATIC_ASSERT(sizeof(oxlink_jack_matrix) == 236, "oxlink_jack_matrix");
+KU_STATIC_ASSERT(offsetof(oxlink_jack_matrix, matrix) == 36, "oxlink_jack_matrix.matrix");
+KU_STATIC_ASSERT(offsetof(oxlink_jack_matrix, flags) == 108, "oxlink_jack_matrix.flags");
+KU_STATIC_ASSERT(sizeof(oxlink_jackmemory_entry) == 96, "oxlink_jackmemory_entry");
+KU_STATIC_ASSERT(offsetof(oxlink_jackmemory_entry, info_frames) == 36, "oxlink_jackmemory_entry.info_frames");
+KU_STATIC_ASSERT(sizeof(oxlink_jackmemory) == 1600, "oxlink_jackmemory");
+KU_STATIC_ASSERT(offsetof(oxlink_jackmemory, jack) == 64, "oxlink_jackmemory.jack");
+KU_STATIC_ASSERT(sizeof(ku_jack_info) == 272, "ku_jack_info");
+KU_STATIC_ASSERT(sizeof(ku_jack_memoryinfo) == 324, "ku_jack_memoryinfo");
+KU_STATIC_ASSERT(sizeof(ku_jack_matrixinfo) == 152, "ku_jack_matrixinfo");
+KU_STATIC_ASSERT(offsetof(ku_jack_memoryinfo, limit) == 64, "ku_jack_memoryinfo.limit");
+KU_STATIC_ASSERT(offsetof(ku_jack_memoryinfo, info) == 132, "ku_jack_memoryinfo.info");
+KU_STATIC_ASSERT(sizeof(oxlink_kdmkey_load) == 284, "oxlink_kdmkey_load");
+KU_STATIC_ASSERT(offsetof(oxlink_kdmkey_load, value) == 28, "oxlink_kdmkey_load.value");
+KU_STATIC_ASSERT(sizeof(oxlink_kdmkey_readback) == 160, "oxlink_kdmkey_readback");
+KU_STATIC_ASSERT(offsetof(oxlink_kdmkey_readback, data) == 20, "oxlink_kdmkey_readback.data");
+KU_STATIC_ASSERT(sizeof(oxlink_random) == 560, "oxlink_random");
+KU_STATIC_ASSERT(offsetof(oxlink_random, data) == 48, "oxlink_random.data");
 
 #endif /* VIZOVI_H */

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "video/jacks.h"
 #include "video/rasters.h"
 #include "video/records.h"
+#include "video/security.h"
 #include "video/timecode.h"
 
 namespace zorsim::video {
@@ -158,6 +160,10 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
             return key + ": '" + value + "' is not a 32-bit number";
         state.master[(found->offset - sizeof(oxlink_base)) / 4] = static_cast<uint32_t>(*number);
     }
+    if (std::string why = check_jack_settings(conf); !why.empty())
+        return why;
+    if (std::string why = check_security_settings(conf); !why.empty())
+        return why;
     if (auto v = conf.get("request_ns"); v && !parse_unsigned(*v))
         return "request_ns: '" + std::string(*v) + "' is not a number";
     if (auto v = conf.get("realtime"); v && !switch_value(*v))
@@ -193,6 +199,8 @@ bool is_key(std::string_view key)
     for (const NumberKey &k : number_keys)
         if (k.name == key)
             return true;
+    if (is_jack_key(key) || is_security_key(key))
+        return true;
     return key.starts_with("master.");
 }
 

@@ -41,6 +41,10 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
     // counted before, and runs on with the board's clock.
     if (fresh)
         s.rtc_offset_ns = host_ns() - static_cast<int64_t>(video->now_ns());
+    video->jacks_ = Jacks::open(dir, error);
+    video->security_ = Security::open(dir, error);
+    if (video->jacks_ == nullptr || video->security_ == nullptr)
+        return nullptr;
     error = video->reconfigure(conf);
     if (!error.empty())
         return nullptr;
@@ -49,7 +53,12 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
 
 std::string Video::reconfigure(const Settings &conf)
 {
-    return apply_settings(conf, state(), now_ns(), tick());
+    std::string error = apply_settings(conf, state(), now_ns(), tick());
+    if (error.empty() && jacks_ != nullptr)
+        jacks_->reconfigure(conf);
+    if (error.empty() && security_ != nullptr)
+        security_->reconfigure(conf);
+    return error;
 }
 
 void Video::use_clock(uint64_t *clock_ns) { clock_ = clock_ns != nullptr ? clock_ns : &state().clock_ns; }
@@ -118,6 +127,13 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_memory, &Video::memory_command},
         {req_channel_resources, &Video::channel_resources},
         {req_hw_periph, &Video::hw_periph},
+        {req_jack, &Video::jack_request},
+        {req_jack_matrix, &Video::jack_matrix},
+        {req_jackmemory, &Video::jack_memory},
+        {req_kdmkey_load, &Video::kdmkey_load},
+        {req_kdmkey_readback, &Video::kdmkey_readback},
+        {req_random, &Video::random_bytes},
+        {req_publickey, &Video::public_key},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

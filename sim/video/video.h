@@ -26,7 +26,9 @@
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
+#include "video/jacks.h"
 #include "video/rasters.h"
+#include "video/security.h"
 #include "video/state.h"
 
 namespace zorsim {
@@ -106,9 +108,20 @@ private:
     // The kept state for the answers that change it: it lives in the mapped
     // file, not in this object, so the answers stay const like the others.
     VideoState &kept() const { return *reinterpret_cast<VideoState *>(file_.data()); }
+    // Jacks and the security module (jack_answers.cpp).
+    int jack_request(std::span<std::byte> record, Board &board) const;
+    int jack_matrix(std::span<std::byte> record, Board &board) const;
+    int jack_memory(std::span<std::byte> record, Board &board) const;
+    int kdmkey_load(std::span<std::byte> record, Board &board) const;
+    int kdmkey_readback(std::span<std::byte> record, Board &board) const;
+    int random_bytes(std::span<std::byte> record, Board &board) const;
+    int public_key(std::span<std::byte> record, Board &board) const;
 
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;
+    // Kept apart from video.img, each in a file of its own.
+    std::unique_ptr<Jacks> jacks_;
+    std::unique_ptr<Security> security_;
 };
 
 } // namespace zorsim::video

@@ -166,6 +166,19 @@ def seeds():
         "signed_number": b"  -1000000",
         "largest": b"99:99:99:99",
     }
+    # Key decoders: the first byte is the encoding code.
+    yield "keytext", {
+        "raw": b"\x01" + bytes(range(16)),
+        "base64_lines": b"\x02AAECAwQF\r\nBgcICQoL\r\nDA0ODw==",
+        "reversed": b"\x03" + bytes(range(16)),
+        "hex": b"\x040a1B2c3D",
+        "hex_reversed_odd": b"\x05" + b"f" * 33,
+        "base64_too_long": b"\x02" + b"A" * 344,
+        "unknown_code": b"\x06" + b"00",
+    }
+    # Jack services: a step's first byte picks the service (the fuzz data
+    # provider reads integers from the end of the input).
+    yield "jack_reply", {f"service_{op}": bytes(1700) + bytes([op]) for op in range(4)}
 
 
 def main():

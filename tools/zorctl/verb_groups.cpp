@@ -7,6 +7,8 @@ std::vector<VerbGroupMaker> verb_groups()
 {
     std::vector<VerbGroupMaker> groups;
     groups.push_back(control_verbs);
+    groups.push_back(jack_verbs);
+    groups.push_back(key_verbs);
     return groups;
 }
 

@@ -1857,9 +1857,9 @@ enum ku_dma_kind {
 
 /** @brief Layouts of #oxlink_dma.flags. */
 enum ku_dma_layout {
-    KU_DMA_PLAIN = 0,    /**< size bytes at the board offset */
+    KU_DMA_PLAIN = 0,     /**< size bytes at the board offset */
     KU_DMA_RECTANGLE = 1, /**< a rectangle of board lines, packed in host memory */
-    KU_DMA_LINES = 2     /**< lines with a pitch of their own on each side */
+    KU_DMA_LINES = 2      /**< lines with a pitch of their own on each side */
 };
 
 /**
@@ -1978,11 +1978,11 @@ typedef struct oxlink_lutoffset {
 /** @brief One block of a LUT, sent directly (code 131). */
 typedef struct oxlink_lutdata {
     oxlink_base base;
-    uint32_t command; /**< the LUT command */
-    uint32_t offset;  /**< first entry of the block */
-    uint32_t entries; /**< 128 */
-    uint32_t lutid;   /**< 1 */
-    uint32_t pad[8];  /**< 0 */
+    uint32_t command;  /**< the LUT command */
+    uint32_t offset;   /**< first entry of the block */
+    uint32_t entries;  /**< 128 */
+    uint32_t lutid;    /**< 1 */
+    uint32_t pad[8];   /**< 0 */
     uint32_t lut[128]; /**< the block's values, shifted to the board's format */
 } oxlink_lutdata;
 

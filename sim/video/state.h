@@ -35,6 +35,13 @@ struct VideoState {
     uint32_t devmode;
     uint32_t rtc_wrong_time;
     uint32_t master[master_words];
+    // Look-up table placement: words per board table (0: the caller's
+    // table size, 4096 for code 5 and 1024 for the others) and the DMA
+    // alignment in bytes (0: a page).
+    uint32_t lut_entries, lut_alignment;
 };
+
+// Table codes the board keeps a look-up table for: 1 to lut_codes.
+inline constexpr uint32_t lut_codes = 5;
 
 } // namespace zorsim::video

@@ -93,8 +93,8 @@ int load_one(ku_handle *ku, int command, const int *ptable, uint32_t table_size,
     const void *words = ptable;
     if (!in_place) {
         const size_t rounded = (size_t{bytes} + align - 1) / align * align;
-        buffer.reset(static_cast<uint32_t *>(std::aligned_alloc(align < alignof(uint32_t) ? alignof(uint32_t) : align,
-                                                                rounded)));
+        buffer.reset(static_cast<uint32_t *>(
+            std::aligned_alloc(align < alignof(uint32_t) ? alignof(uint32_t) : align, rounded)));
         if (buffer == nullptr)
             return KU_ERROR_MALLOC;
         const unsigned shift = dma_shift[format];

@@ -66,8 +66,8 @@ extern "C" int ku_memory_dma(ku_handle *ku, int btomemory, char *memoryaddr, int
 }
 
 extern "C" int ku_memory_dmarect(ku_handle *ku, int btomemory, char *memoryaddr, int memorysize, int offset,
-                                 int xoffset, int yoffset, int xsize, int ysize, int lineoffset, int /*spare*/,
-                                 ku_overlapped *poverlapped)
+                                 int xoffset, int yoffset, int xsize, int ysize, int lineoffset,
+                                 int /*spare*/, ku_overlapped *poverlapped)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
@@ -86,9 +86,9 @@ extern "C" int ku_memory_dmarect(ku_handle *ku, int btomemory, char *memoryaddr,
     return transfer(ku, btomemory, r, poverlapped);
 }
 
-extern "C" int ku_memory_dmaex(ku_handle *ku, int btomemory, char *memoryaddr, int memorysize, int memoryoffset,
-                               int memorylineoffset, int cardoffset, int cardlineoffset, int linesize,
-                               int linecount, int cardoffsethigh, ku_overlapped *poverlapped)
+extern "C" int ku_memory_dmaex(ku_handle *ku, int btomemory, char *memoryaddr, int memorysize,
+                               int memoryoffset, int memorylineoffset, int cardoffset, int cardlineoffset,
+                               int linesize, int linecount, int cardoffsethigh, ku_overlapped *poverlapped)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;

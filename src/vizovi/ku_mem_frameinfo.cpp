@@ -16,9 +16,9 @@ struct channel_code {
 };
 
 constexpr channel_code channel_codes[] = {
-    {0, 1, true, 3, 0},     {1, 1, true, 3, 0},      {2, 3, true, 2, 0},      {4, 4, true, 2, 1},
-    {8, 2, false, 0, 0},    {16, 7, false, 0, 0},    {64, 5, true, 2, 2},     {128, 6, true, 2, 3},
-    {256, 10, true, 2, 4},  {512, 11, true, 2, 5},   {1024, 12, true, 2, 6},  {2048, 13, true, 2, 7},
+    {0, 1, true, 3, 0},    {1, 1, true, 3, 0},    {2, 3, true, 2, 0},     {4, 4, true, 2, 1},
+    {8, 2, false, 0, 0},   {16, 7, false, 0, 0},  {64, 5, true, 2, 2},    {128, 6, true, 2, 3},
+    {256, 10, true, 2, 4}, {512, 11, true, 2, 5}, {1024, 12, true, 2, 6}, {2048, 13, true, 2, 7},
 };
 
 const channel_code *find_channel(int channel)

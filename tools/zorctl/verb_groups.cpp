@@ -6,6 +6,7 @@ namespace zorctl {
 std::vector<VerbGroupMaker> verb_groups()
 {
     std::vector<VerbGroupMaker> groups;
+    groups.push_back(memory_verbs);
     return groups;
 }
 

@@ -147,6 +147,16 @@ jed_bps=$(bps "$work/jedec.csv" BM_jed_to_bit)
 loop_bps=$(bps "$work/jedec.csv" BM_read_loop)
 jed_ratio=$(calc "\"%.2f\", $loop_bps / $jed_bps")
 
+# 8. DMA round trip.
+dma_ratio=""
+if [ -x "$build/bench/vizovi/vizovi_dma_bench" ]; then
+    say "DMA round trip"
+    gbench "$build/bench/vizovi/vizovi_dma_bench" "$work/dma.csv"
+    dma_bps=$(bps "$work/dma.csv" DmaRoundTrip8MiB)
+    memcpy_bps=$(bps "$work/dma.csv" Memcpy8MiB)
+    dma_ratio=$(calc "\"%.2f\", $dma_bps / $memcpy_bps")
+fi
+
 # Other benchmarks of the tree, for reference.
 say "other benchmarks"
 : > "$work/other.md"
@@ -309,6 +319,19 @@ floor_ns=$floor_real
         echo "the updater's process."
     else
         echo "Not measured: /usr/bin/time is not installed (Debian package time)."
+    fi
+    if [ -n "$dma_ratio" ]; then
+        echo
+        echo "## 8. DMA round trip"
+        echo
+        echo "\`ku_memory_dma\` of 8 MiB to a virtual board's frame memory and back,"
+        echo "synchronous, 8 MiB counted once per round trip; \`memcpy\` of 8 MiB in the"
+        echo "same run.  Median of five repetitions."
+        echo
+        echo "| Work | Throughput | Target | Result |"
+        echo "|---|---|---|---|"
+        echo "| DMA round trip | $dma_bps GB/s | ≥ 0.8 × \`memcpy\` | $(met "$(calc "\"%d\", ($dma_ratio >= 0.8)")") ($dma_ratio ×) |"
+        echo "| \`memcpy\` | $memcpy_bps GB/s | | |"
     fi
     if [ -s "$work/other.md" ]; then
         echo

@@ -1829,6 +1829,360 @@ KU_API int ku_realtimeclock(ku_handle *ku, int clocktype, ku_clock_info *pclock,
 /** @} */
 
 /**
+ * @defgroup memory DMA, frame timing and look-up tables (ku_mem, ku_clib_lut)
+ *
+ * Transfers between host memory and the board's frame memory, waits for
+ * the next frame, the board's clock, where a frame's fields lie in board
+ * memory, and colour look-up tables.  Board offsets are 64-bit: a low word
+ * and a high word whose bits 16 and up carry the transfer kind.
+ * @{
+ */
+
+/** @brief Request codes of the records of this group. */
+enum oxlink_request_memory {
+    OXLINK_REQ_MEMORYSETUP = 49, /**< #oxlink_memorysetup: where a frame's fields lie */
+    OXLINK_REQ_CLOCK = 61,       /**< #oxlink_clock: the board's tick and clock */
+    OXLINK_REQ_DMA = 77,         /**< #oxlink_dma: a transfer to or from frame memory */
+    OXLINK_REQ_LUTOFFSET = 104,  /**< #oxlink_lutoffset: LUT placement, and making LUTs take effect */
+    OXLINK_REQ_JACKOFFSET = 107, /**< #oxlink_jackoffset: where a jack's frame lies */
+    OXLINK_REQ_LUTDATA = 131     /**< #oxlink_lutdata: one block of a LUT, sent directly */
+};
+
+/** @brief Transfer kinds in the high word of a board offset. */
+enum ku_dma_kind {
+    KU_DMA_KIND_GIVEN = 0x10000,   /**< a high word at or above this is sent as the caller gave it */
+    KU_DMA_KIND_TOBOARD = 0x20000, /**< host to board (also every rectangle transfer) */
+    KU_DMA_KIND_TOHOST = 0x40000   /**< board to host */
+};
+
+/** @brief Layouts of #oxlink_dma.flags. */
+enum ku_dma_layout {
+    KU_DMA_PLAIN = 0,     /**< size bytes at the board offset */
+    KU_DMA_RECTANGLE = 1, /**< a rectangle of board lines, packed in host memory */
+    KU_DMA_LINES = 2      /**< lines with a pitch of their own on each side */
+};
+
+/**
+ * @brief DMA transfer (code 77).  Geometry words are bytes.
+ *
+ * Rectangle: board line y (0 to ysize - 1) starts at offset + (yoffset + y)
+ * × lineoffset + xoffset and holds xsize bytes; in host memory the lines
+ * follow each other without gaps, xsize × ysize bytes of size.
+ * Lines: host line k starts lineoffset + k × xoffset bytes into the host
+ * buffer, board line k at the board offset + k × yoffset; each is xsize
+ * bytes, ysize lines, and every host line lies within size bytes.
+ */
+typedef struct oxlink_dma {
+    oxlink_base base;
+    uint64_t addr;       /**< host address of the buffer */
+    uint32_t size;       /**< bytes of the host buffer */
+    uint32_t bcard2host; /**< 1 when data goes from the board to the host */
+    uint32_t flags;      /**< a #ku_dma_layout */
+    uint32_t offsetl;    /**< board offset, low word */
+    uint32_t lineoffset; /**< rectangle: board line pitch; lines: start in the host buffer */
+    uint32_t xoffset;    /**< rectangle: first byte of each line; lines: host line pitch */
+    uint32_t yoffset;    /**< rectangle: first line; lines: board line pitch */
+    uint32_t xsize;      /**< bytes per line */
+    uint32_t ysize;      /**< lines */
+    uint32_t skiplines;  /**< 0 */
+    uint32_t offseth;    /**< board offset, high word in bits 0-15, the #ku_dma_kind above */
+    uint32_t pad[3];     /**< 0 */
+} oxlink_dma;
+
+/** @brief Vertical-sync wait and tick read (code 16). */
+typedef struct oxlink_tick {
+    oxlink_base base;
+    uint32_t tick_low;         /**< out: the tick when the wait ended */
+    uint32_t command;          /**< in: 5 input frame, 6 output frame, 7 field, 0 read only */
+    uint32_t value;            /**< 0 */
+    uint32_t recordvsync;      /**< out */
+    uint64_t recordclock;      /**< out: clock at the input's frame */
+    uint64_t displayclock;     /**< out: clock at the output's frame */
+    uint32_t recordlost;       /**< out */
+    uint32_t displaylost;      /**< out */
+    uint32_t recordaddr_low;   /**< out: board address of the frame being recorded */
+    uint32_t displayaddr_low;  /**< out: board address of the frame being shown */
+    uint32_t recordframe;      /**< out */
+    uint32_t displayframe;     /**< out */
+    uint32_t recordtick_low;   /**< out */
+    uint32_t displaytick_low;  /**< out */
+    uint32_t openprogram;      /**< out */
+    uint32_t opentick_low;     /**< out */
+    uint32_t closetick_low;    /**< out */
+    uint32_t clock_low;        /**< out */
+    uint32_t clock_high;       /**< out */
+    uint32_t recordaddr_high;  /**< out */
+    uint32_t displayaddr_high; /**< out */
+    uint32_t tick_high;        /**< out */
+    uint32_t recordtick_high;  /**< out */
+    uint32_t displaytick_high; /**< out */
+    uint32_t opentick_high;    /**< out */
+    uint32_t closetick_high;   /**< out */
+    uint32_t pad[11];          /**< 0 */
+} oxlink_tick;
+
+/** @brief The board's tick and clock (code 61). */
+typedef struct oxlink_clock {
+    oxlink_base base;
+    uint32_t command;    /**< in: the clock type */
+    uint32_t tick_low;   /**< out */
+    uint32_t clock_high; /**< out */
+    uint32_t clock_low;  /**< out */
+    uint32_t tick_high;  /**< out */
+    uint32_t pad[16];    /**< 0 */
+} oxlink_clock;
+
+/** @brief Where the fields of a frame lie (code 49); index 0 field 1, 1 field 2. */
+typedef struct oxlink_memorysetup {
+    oxlink_base base;
+    uint32_t command;      /**< in: the channel's command */
+    uint32_t value;        /**< in: the frame */
+    uint32_t param;        /**< 0 */
+    uint32_t addr_low[2];  /**< out */
+    uint32_t size[2];      /**< out: bytes */
+    uint32_t addr_high[2]; /**< out */
+    uint32_t pad[4];       /**< 0 */
+} oxlink_memorysetup;
+
+/**
+ * @brief Where a jack's frame lies (code 107).  Sent with cmd_size 68: the
+ * fields read back all lie below offset 56.
+ */
+typedef struct oxlink_jackoffset {
+    oxlink_base base;
+    uint32_t jack;         /**< in */
+    uint32_t range;        /**< in */
+    uint32_t frame;        /**< in */
+    uint32_t value;        /**< in */
+    uint32_t addr_low[2];  /**< out */
+    uint32_t size[2];      /**< out */
+    uint32_t addr_high[2]; /**< out */
+    uint32_t pad[4];       /**< 0 */
+} oxlink_jackoffset;
+
+/** @brief Size ku_memory_frameinfoex() sends #oxlink_jackoffset with. */
+#define KU_JACKOFFSET_SENT_SIZE 68
+
+/** @brief LUT placement, or with issue 1 making the loaded LUTs take effect (code 104). */
+typedef struct oxlink_lutoffset {
+    oxlink_base base;
+    uint32_t command;      /**< in: the LUT command */
+    uint32_t issue;        /**< in: 0 placement, 1 take effect */
+    uint32_t offset_low;   /**< out: board offset of the table */
+    uint32_t dmaalignment; /**< out: bytes the host buffer must be aligned to */
+    uint32_t entries;      /**< out: 32-bit words of the board's table */
+    uint32_t offset_high;  /**< out */
+    uint32_t pad[3];       /**< 0 */
+} oxlink_lutoffset;
+
+/** @brief One block of a LUT, sent directly (code 131). */
+typedef struct oxlink_lutdata {
+    oxlink_base base;
+    uint32_t command;  /**< the LUT command */
+    uint32_t offset;   /**< first entry of the block */
+    uint32_t entries;  /**< 128 */
+    uint32_t lutid;    /**< 1 */
+    uint32_t pad[8];   /**< 0 */
+    uint32_t lut[128]; /**< the block's values, shifted to the board's format */
+} oxlink_lutdata;
+
+/** @brief Frame timing of ku_vsyncwait(); all words int32. */
+typedef struct ku_vsyncwait_info {
+    int32_t size;     /**< in: bytes of this record the caller provides (72, or 76 and more) */
+    int32_t elements; /**< out: 12, or 17 when the high words were filled */
+    int32_t tick;
+    int32_t recordtick;
+    int32_t displaytick;
+    int32_t recordaddr;
+    int32_t displayaddr;
+    int32_t recordframe;
+    int32_t displayframe;
+    int32_t openprogram;
+    int32_t opentick;
+    int32_t closetick;
+    int32_t recordaddr_high;
+    int32_t displayaddr_high;
+    int32_t tick_high;
+    int32_t recordtick_high;
+    int32_t displaytick_high;
+    int32_t opentick_high;
+    int32_t closetick_high;
+    int32_t pad[16];
+} ku_vsyncwait_info;
+
+/** @brief One entry of a DMA list (ku_memory_dmalist()). */
+typedef struct ku_dmalist {
+    int32_t addr;
+    int32_t size;
+    int32_t offset;
+} ku_dmalist;
+
+/**
+ * @brief Copies between host memory and the board's frame memory
+ * (#OXLINK_REQ_DMA): ku_memory_dmax() with a high word of 0.
+ *
+ * @param ku          the handle.
+ * @param btomemory   non-zero: host to board; 0: board to host.
+ * @param memoryaddr  the host buffer, memorysize bytes; read or written by
+ *                    the driver until the transfer is finished.
+ * @param offset      board offset.
+ * @param memorysize  bytes to move.
+ * @param poverlapped null: the call waits for the transfer; else the
+ *                    record is built in its temp area and posted, and the
+ *                    transfer is finished with ku_memory_dma_ready().
+ * @return #KU_OK, #KU_ACTIVE while a posted transfer runs; the driver's
+ *         status: #KU_ERROR_DRIVER_MEMORY for a range outside frame memory,
+ *         #KU_ERROR_TRANSFER for a host buffer that cannot be read or
+ *         written (nothing of the board's memory changes then).
+ * Thread safety: a waiting transfer holds the handle's lock of its
+ * direction only, so one transfer each way and other requests can run at
+ * once.  A posted one leaves locking to the caller.
+ */
+KU_API int ku_memory_dma(ku_handle *ku, int btomemory, char *memoryaddr, int offset, int memorysize,
+                         ku_overlapped *poverlapped);
+
+/**
+ * @brief ku_memory_dma() with a 64-bit board offset: the high word
+ * @p offseth (bits 0-15) gets the transfer kind added, unless it is already
+ * #KU_DMA_KIND_GIVEN or more, when it is sent unchanged.
+ */
+KU_API int ku_memory_dmax(ku_handle *ku, int btomemory, char *memoryaddr, int offseth, int offsetl,
+                          int memorysize, ku_overlapped *poverlapped);
+
+/**
+ * @brief Transfers a rectangle of board memory (#KU_DMA_RECTANGLE): ysize
+ * lines of xsize bytes starting xoffset bytes into line yoffset of lines
+ * lineoffset bytes apart from @p offset; packed in the host buffer of
+ * @p memorysize bytes.  @p spare is not used.  Statuses, threads and
+ * @p poverlapped as ku_memory_dma().
+ */
+KU_API int ku_memory_dmarect(ku_handle *ku, int btomemory, char *memoryaddr, int memorysize, int offset,
+                             int xoffset, int yoffset, int xsize, int ysize, int lineoffset, int spare,
+                             ku_overlapped *poverlapped);
+
+/**
+ * @brief Transfers @p linecount lines of @p linesize bytes (#KU_DMA_LINES):
+ * host line k at memoryaddr + memoryoffset + k × memorylineoffset (within
+ * @p memorysize bytes), board line k at the board offset
+ * cardoffsethigh:cardoffset + k × cardlineoffset.  The high word takes the
+ * transfer kind as in ku_memory_dmax().  Statuses, threads and
+ * @p poverlapped as ku_memory_dma().
+ */
+KU_API int ku_memory_dmaex(ku_handle *ku, int btomemory, char *memoryaddr, int memorysize, int memoryoffset,
+                           int memorylineoffset, int cardoffset, int cardlineoffset, int linesize,
+                           int linecount, int cardoffsethigh, ku_overlapped *poverlapped);
+
+/**
+ * @brief Finishes a posted transfer (or any request posted into a
+ * #ku_overlapped): waits for it and gives its status.
+ *
+ * @param poverlapped the one the transfer was posted with; null gives
+ *                    #KU_ERROR_PARAMETER.
+ * @param resorg      the status the posting call returned.
+ */
+KU_API int ku_memory_dma_ready(ku_handle *ku, ku_overlapped *poverlapped, int resorg);
+
+/** @brief Not implemented: #KU_ERROR_NOTIMPLEMENTED after the handle check. */
+KU_API int ku_memory_dmalist(ku_handle *ku, int btomemory, ku_dmalist *plist, int count,
+                             ku_overlapped *poverlapped);
+
+/**
+ * @brief A waiting transfer of @p memorysize bytes against a scratch area
+ * of the board (card types 10 and 11: a fixed area; others: the first
+ * field of frame 0 of channel 1), to measure or warm up the DMA path.
+ * @p bhost2card non-zero: host to board.  Statuses as ku_memory_dma(), and
+ * those of ku_memory_frameinfoex().
+ */
+KU_API int ku_memory_dma_dummy(ku_handle *ku, int bhost2card, char *memoryaddr, int memorysize);
+
+/**
+ * @brief Waits for the next frame and reports the frame timing (request
+ * code 16, #oxlink_tick).
+ *
+ * @param operation  0 the next output frame, 1 the next input frame, 2 the
+ *                   next field, 3 no wait (read only); else
+ *                   #KU_ERROR_PARAMETER.  Input and output frame waits hold
+ *                   no lock of the handle.
+ * @param pinfo      may be null; its size field says how many bytes the
+ *                   caller provides.  Filled whatever the status: with
+ *                   size above 72 also the high words (elements 17);
+ *                   otherwise (elements 12) a non-zero high word makes a
+ *                   successful wait #KU_ERROR_32BITOVERFLOW.
+ * @return #KU_OK; #KU_ERROR_PARAMETER; #KU_ERROR_32BITOVERFLOW; the
+ *         driver's status.
+ */
+KU_API int ku_vsyncwait(ku_handle *ku, int operation, ku_vsyncwait_info *pinfo);
+
+/**
+ * @brief Reads the board's tick (frames) and clock (microseconds)
+ * (#OXLINK_REQ_CLOCK).  Both are handed out also after an error.
+ *
+ * @param type    the clock type, passed to the driver.
+ * @param ptick   receives the tick; may be null.
+ * @param pclock  receives the clock; may be null.
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_currenttime64(ku_handle *ku, int type, uint64_t *ptick, uint64_t *pclock);
+
+/**
+ * @brief ku_currenttime64() in 32-bit words.  An error is returned
+ * unchanged and nothing is stored; else the tick's low word is stored
+ * (a tick of 2^32 or more gives #KU_ERROR_32BITOVERFLOW) and the clock is
+ * split into its words only when both clock pointers are given.
+ */
+KU_API int ku_currenttime(ku_handle *ku, int type, int *ptick, uint32_t *pclockhigh, uint32_t *pclocklow);
+
+/**
+ * @brief Finds the board addresses and sizes of a frame's two fields.
+ *
+ * @param frame    0 or more: a frame of memory (#OXLINK_REQ_MEMORYSETUP);
+ *                 negative: a jack's frame (#OXLINK_REQ_JACKOFFSET), the
+ *                 frame in bits 0-15 and the jack in bits 16-19.
+ * @param channel  0, 1, 2, 4, 8, 16, 64, 128, 256, 512, 1024 or 2048 (8
+ *                 and 16 only for frame ≥ 0); else #KU_ERROR_PARAMETER.
+ * @param pfield1addr, pfield1size, pfield2addr, pfield2size  each may be
+ *                 null; written only on success.
+ * @return #KU_OK, #KU_ERROR_PARAMETER or the driver's status.
+ */
+KU_API int ku_memory_frameinfoex(ku_handle *ku, int frame, int channel, uint64_t *pfield1addr,
+                                 int *pfield1size, uint64_t *pfield2addr, int *pfield2size);
+
+/**
+ * @brief ku_memory_frameinfoex() with 32-bit addresses: their low words
+ * are handed out, and an address at or above 4 GiB makes the result
+ * #KU_ERROR_32BITOVERFLOW.
+ */
+KU_API int ku_memory_frameinfo(ku_handle *ku, int frame, int channel, int *pfield1addr, int *pfield1size,
+                               int *pfield2addr, int *pfield2size);
+
+/**
+ * @brief Loads a colour look-up table.
+ *
+ * @param command  bits 0-7 the table code, bits 16-19 the value format
+ *                 (0: 10-bit values, 1: values as the board keeps them;
+ *                 others #KU_ERROR_PARAMETER).
+ * @param ptable   the caller's 32-bit values: 4096 for table code 5 with
+ *                 lutid 0, else 1024; only read.  Not used for table code
+ *                 6; else null gives #KU_ERROR_PARAMETER.
+ * @param lutid    1: sent directly, eight blocks of 128 values
+ *                 (#OXLINK_REQ_LUTDATA).  0: table code 6 only makes the
+ *                 loaded tables take effect; other codes ask the board
+ *                 where each table goes (#OXLINK_REQ_LUTOFFSET; code 0
+ *                 loads tables 1, 2 and 3 from the one @p ptable), move
+ *                 the expanded table there by DMA and then make them take
+ *                 effect.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a bad argument or a placement
+ *         the table cannot fill (a board table that is not a positive
+ *         whole multiple of the caller's, or above 4 GiB in bytes, or an
+ *         alignment that is not a power of two), found before any
+ *         transfer; #KU_ERROR_MALLOC; the first failing request's status.
+ * Thread safety: not atomic; other requests may fall between its parts.
+ */
+KU_API int ku_lut(ku_handle *ku, int command, int *ptable, int lutid);
+
+/** @} */
+
+/**
  * @defgroup names Value names (zorsupport)
  * @{
  */
@@ -2862,5 +3216,27 @@ KU_STATIC_ASSERT(sizeof(oxlink_kdmkey_readback) == 160, "oxlink_kdmkey_readback"
 KU_STATIC_ASSERT(offsetof(oxlink_kdmkey_readback, data) == 20, "oxlink_kdmkey_readback.data");
 KU_STATIC_ASSERT(sizeof(oxlink_random) == 560, "oxlink_random");
 KU_STATIC_ASSERT(offsetof(oxlink_random, data) == 48, "oxlink_random.data");
+KU_STATIC_ASSERT(sizeof(oxlink_dma) == 80, "oxlink_dma");
+KU_STATIC_ASSERT(offsetof(oxlink_dma, size) == 24, "oxlink_dma.size");
+KU_STATIC_ASSERT(offsetof(oxlink_dma, offsetl) == 36, "oxlink_dma.offsetl");
+KU_STATIC_ASSERT(offsetof(oxlink_dma, offseth) == 64, "oxlink_dma.offseth");
+KU_STATIC_ASSERT(sizeof(oxlink_tick) == 176, "oxlink_tick");
+KU_STATIC_ASSERT(offsetof(oxlink_tick, recordclock) == 32, "oxlink_tick.recordclock");
+KU_STATIC_ASSERT(offsetof(oxlink_tick, clock_low) == 92, "oxlink_tick.clock_low");
+KU_STATIC_ASSERT(offsetof(oxlink_tick, closetick_high) == 124, "oxlink_tick.closetick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_clock) == 100, "oxlink_clock");
+KU_STATIC_ASSERT(offsetof(oxlink_clock, tick_high) == 32, "oxlink_clock.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_memorysetup) == 68, "oxlink_memorysetup");
+KU_STATIC_ASSERT(offsetof(oxlink_memorysetup, addr_high) == 44, "oxlink_memorysetup.addr_high");
+KU_STATIC_ASSERT(sizeof(oxlink_jackoffset) == 72, "oxlink_jackoffset");
+KU_STATIC_ASSERT(offsetof(oxlink_jackoffset, addr_high) == 48, "oxlink_jackoffset.addr_high");
+KU_STATIC_ASSERT(sizeof(oxlink_lutoffset) == 52, "oxlink_lutoffset");
+KU_STATIC_ASSERT(offsetof(oxlink_lutoffset, offset_high) == 36, "oxlink_lutoffset.offset_high");
+KU_STATIC_ASSERT(sizeof(oxlink_lutdata) == 576, "oxlink_lutdata");
+KU_STATIC_ASSERT(offsetof(oxlink_lutdata, lut) == 64, "oxlink_lutdata.lut");
+KU_STATIC_ASSERT(sizeof(ku_vsyncwait_info) == 140, "ku_vsyncwait_info");
+KU_STATIC_ASSERT(offsetof(ku_vsyncwait_info, recordaddr_high) == 48, "ku_vsyncwait_info.recordaddr_high");
+KU_STATIC_ASSERT(offsetof(ku_vsyncwait_info, tick_high) == 56, "ku_vsyncwait_info.tick_high");
+KU_STATIC_ASSERT(sizeof(ku_dmalist) == 12, "ku_dmalist");
 
 #endif /* VIZOVI_H */

@@ -39,6 +39,8 @@ constexpr std::array number_keys = {
     NumberKey{"preset", &VideoState::preset, 0xFFFFFFFF},
     NumberKey{"devmode", &VideoState::devmode, 0xFFFFFFFF},
     NumberKey{"periph_reply_size", &VideoState::periph_reply_size, 0xFFFFFFFF},
+    NumberKey{"lut_entries", &VideoState::lut_entries, 0xFFFFFFFF},
+    NumberKey{"lut_alignment", &VideoState::lut_alignment, 0xFFFFFFFF},
 };
 
 // master.<name>: the words of the VTR master state, by their offset in
@@ -138,6 +140,15 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
             return "timecode_start: '" + std::string(*v) + "' is not a timecode hh:mm:ss:ff";
         state.timecode_start = raster.fps() > 30 ? 2 * frames : frames;
     }
+    if (auto v = conf.get("tick_start")) {
+        // The tick counts on from this value, from now: a way to reach
+        // ticks that need more than 32 bits.
+        auto number = parse_unsigned(*v);
+        if (!number)
+            return "tick_start: '" + std::string(*v) + "' is not a number";
+        state.tick_base = *number;
+        state.base_ns = now_ns;
+    }
     if (auto v = conf.get("rtc_wrong_time")) {
         auto on = switch_value(*v);
         if (!on)
@@ -192,7 +203,8 @@ std::string check_settings(const Settings &conf)
 
 bool is_key(std::string_view key)
 {
-    constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time"};
+    constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time",
+                                           "tick_start"};
     for (std::string_view k : others)
         if (k == key)
             return true;

@@ -45,6 +45,13 @@ struct VideoState {
     uint32_t pulldown[3];
     uint32_t resources[io_channels];
     uint32_t periph_reply_size; // fault: the size a peripheral reply reports (0: the size asked)
+    // Look-up table placement: words per board table (0: the caller's
+    // table size, 4096 for code 5 and 1024 for the others) and the DMA
+    // alignment in bytes (0: a page).
+    uint32_t lut_entries, lut_alignment;
 };
+
+// Table codes the board keeps a look-up table for: 1 to lut_codes.
+inline constexpr uint32_t lut_codes = 5;
 
 } // namespace zorsim::video

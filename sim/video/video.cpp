@@ -37,6 +37,8 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
     if (fresh)
         s = default_state(0);
     video->use_clock(clock_ns);
+    video->memory_ = std::make_unique<FrameMemory>(dir + "/frames.img");
+    video->luts_ = std::make_unique<std::vector<uint32_t>[]>(lut_codes + 1);
     // The real-time clock shows host time now, whatever the board's clock
     // counted before, and runs on with the board's clock.
     if (fresh)
@@ -134,6 +136,11 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_kdmkey_readback, &Video::kdmkey_readback},
         {req_random, &Video::random_bytes},
         {req_publickey, &Video::public_key},
+        {req_dma, &Video::dma_transfer},
+        {req_memorysetup, &Video::memory_setup},
+        {req_jackoffset, &Video::jack_offset},
+        {req_lutoffset, &Video::lut_offset},
+        {req_lutdata, &Video::lut_data},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

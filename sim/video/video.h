@@ -23,10 +23,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
 #include "video/jacks.h"
+#include "video/frame_memory.h"
 #include "video/rasters.h"
 #include "video/security.h"
 #include "video/state.h"
@@ -77,6 +79,19 @@ public:
     // Host time of the real-time clock now, in nanoseconds since 1970.
     int64_t rtc_ns() const;
 
+    // Frame memory (frame_memory.h): its size under the current mode and
+    // settings, the board offset of a look-up table's slot (codes 1 to 5),
+    // the words a board table holds for a table code, and the bytes (empty
+    // when the file cannot be used).
+    uint64_t memory_size() const;
+    uint64_t lut_slot(uint32_t code) const;
+    uint32_t lut_entries(uint32_t code) const;
+    std::span<std::byte> memory() const;
+    // The look-up table in effect for a table code (1 to 5): what the
+    // last issue took from its slot, or what direct blocks wrote since;
+    // empty until then.
+    std::span<const uint32_t> lut(uint32_t code) const;
+
 private:
     Video() = default;
 
@@ -117,11 +132,22 @@ private:
     int random_bytes(std::span<std::byte> record, Board &board) const;
     int public_key(std::span<std::byte> record, Board &board) const;
 
+    // Frame memory, look-up tables (dma_answers.cpp, lut_answers.cpp).
+    int dma_transfer(std::span<std::byte> record, Board &board) const;
+    int memory_setup(std::span<std::byte> record, Board &board) const;
+    int jack_offset(std::span<std::byte> record, Board &board) const;
+    int lut_offset(std::span<std::byte> record, Board &board) const;
+    int lut_data(std::span<std::byte> record, Board &board) const;
+
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;
     // Kept apart from video.img, each in a file of its own.
     std::unique_ptr<Jacks> jacks_;
     std::unique_ptr<Security> security_;
+    // Owned through pointers: the answers are const, and writing frame
+    // memory or loading a table does not change the video state.
+    std::unique_ptr<FrameMemory> memory_;
+    std::unique_ptr<std::vector<uint32_t>[]> luts_;
 };
 
 } // namespace zorsim::video

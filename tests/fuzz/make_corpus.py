@@ -108,6 +108,8 @@ def seeds():
     yield "openstring", opens
     # One step each: the service is picked by the last byte; zero replies.
     yield "driver_reply", {f"service_{op}": bytes(48) + bytes([op]) for op in range(10)}
+    # The same for the DMA and frame timing services: five of them.
+    yield "dma_reply", {f"service_{op}": bytes(64) + bytes([op]) for op in range(5)}
 
     # Mode texts end in their offset choice: an odd last byte reads from
     # the start; an even one takes the offset from the byte before (-2 + b % 83).

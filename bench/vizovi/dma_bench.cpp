@@ -1,0 +1,67 @@
+// A synchronous DMA round trip of 8 MiB through the library and the
+// simulated driver (host to frame memory, then back), next to memcpy of
+// the same 8 MiB in the same run.  Bytes per second count the 8 MiB once
+// per round trip, as an application that sends a frame and reads it back
+// sees it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "testing/sim_dir.h"
+#include "vizovi.h"
+
+namespace {
+
+constexpr int size = 8 << 20;
+
+class OpenBoard {
+public:
+    OpenBoard()
+    {
+        sim_.add_node("belmar", 0, {{"video", "on"}, {"frames", "4"}});
+        if (ku_openex(&ku_, "PCI,card:0", 14, 0, 0, 0) != KU_OK)
+            std::abort();
+    }
+    ~OpenBoard() { ku_close(ku_); }
+    OpenBoard(const OpenBoard &) = delete;
+    OpenBoard &operator=(const OpenBoard &) = delete;
+    ku_handle *ku() const { return ku_; }
+
+private:
+    zorsim::testing::SimDir sim_;
+    ku_handle *ku_ = nullptr;
+};
+
+void DmaRoundTrip8MiB(benchmark::State &state)
+{
+    OpenBoard board;
+    std::vector<char> out(size, 'x');
+    std::vector<char> back(size);
+    for (auto _ : state) {
+        if (ku_memory_dma(board.ku(), 1, out.data(), 0, size, nullptr) != KU_OK ||
+            ku_memory_dma(board.ku(), 0, back.data(), 0, size, nullptr) != KU_OK)
+            state.SkipWithError("DMA failed");
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{size});
+}
+
+void Memcpy8MiB(benchmark::State &state)
+{
+    std::vector<char> from(size, 'x');
+    std::vector<char> to(size);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{size});
+}
+
+} // namespace
+
+BENCHMARK(DmaRoundTrip8MiB)->UseRealTime();
+BENCHMARK(Memcpy8MiB)->UseRealTime();
+BENCHMARK_MAIN();

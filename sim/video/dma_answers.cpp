@@ -167,7 +167,6 @@ constexpr uint32_t setup_commands[] = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13};
 constexpr uint32_t jack_video_range = 3;
 constexpr uint32_t jack_channel_range = 2;
 constexpr uint32_t jack_channel_values = 8;
-constexpr uint32_t jack_count = 16;
 
 } // namespace
 

@@ -26,6 +26,7 @@
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
+#include "video/option_store.h"
 #include "video/rasters.h"
 #include "video/state.h"
 
@@ -72,6 +73,8 @@ public:
     uint32_t timecode_at(uint64_t tick) const;
     uint32_t framesize() const;
     uint32_t memory_fps() const;
+    // The board's options (option_store.h).
+    const OptionStore &options() const { return *options_; }
     // Host time of the real-time clock now, in nanoseconds since 1970.
     int64_t rtc_ns() const;
 
@@ -98,9 +101,17 @@ private:
     int vsync_wait(std::span<std::byte> record, Board &board) const;
     int capture_wait(std::span<std::byte> record, Board &board) const;
     int current_time(std::span<std::byte> record, Board &board) const;
+    int option(std::span<std::byte> record, Board &board) const;
+    int option_at(std::span<std::byte> record, Board &board) const;
+    int menu(std::span<std::byte> record, Board &board) const;
+
+    // Answers change the state through the mapping, which the const answers
+    // share with the readers.
+    VideoState &writable_state() const { return *reinterpret_cast<VideoState *>(file_.data()); }
 
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;
+    std::unique_ptr<OptionStore> options_;
 };
 
 } // namespace zorsim::video

@@ -43,7 +43,6 @@ std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::
     return list;
 }
 
-
 std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error)
 {
     auto fail = [&](const std::string &why) -> std::optional<NodeConfig> {

@@ -45,7 +45,8 @@ int Video::option(std::span<std::byte> record, Board &board) const
             return static_cast<int>(KU_OK);
         }
         case OXLINK_OPTION_SAVE:
-            return keeps_stored ? options_->store(r.option, r.value) : static_cast<int>(KU_ERROR_NOTIMPLEMENTED);
+            return keeps_stored ? options_->store(r.option, r.value)
+                                : static_cast<int>(KU_ERROR_NOTIMPLEMENTED);
         case OXLINK_OPTION_TRACE_GET:
             r.value = options_->trace(r.option);
             return static_cast<int>(KU_OK);
@@ -73,7 +74,8 @@ int Video::option_at(std::span<std::byte> record, Board &board) const
 int Video::menu(std::span<std::byte> record, Board &) const
 {
     return copy_in_out<oxlink_menu>(record.data(), [&](oxlink_menu &r) {
-        const MenuEntry *e = OptionStore::menu_entry(r.id >> menu_shift, r.id >> submenu_shift & 0xFF, r.id & 0xFF);
+        const MenuEntry *e =
+            OptionStore::menu_entry(r.id >> menu_shift, r.id >> submenu_shift & 0xFF, r.id & 0xFF);
         std::memset(r.label, 0, sizeof r.label);
         r.value = 0;
         r.mask = 0;

@@ -190,8 +190,8 @@ std::string check_settings(const Settings &conf)
 
 bool is_key(std::string_view key)
 {
-    constexpr std::string_view others[] = {"video",        "videomode",  "timecode_start", "rtc_wrong_time",
-                                           "option_store", "fail_option"};
+    constexpr std::string_view others[] = {"video",          "videomode",    "timecode_start",
+                                           "rtc_wrong_time", "option_store", "fail_option"};
     for (std::string_view k : others)
         if (k == key)
             return true;

@@ -106,8 +106,8 @@ extern "C" int ku_option_save(ku_handle *ku, int option, int value)
     return res;
 }
 
-extern "C" int ku_option_menu(ku_handle *ku, int menu, int submenu, int menulabel, char *plabel, int labelsize,
-                              int *pvalue, int *pmask, int /*spare*/)
+extern "C" int ku_option_menu(ku_handle *ku, int menu, int submenu, int menulabel, char *plabel,
+                              int labelsize, int *pvalue, int *pmask, int /*spare*/)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;

@@ -55,7 +55,10 @@ extern "C" int ku_videomode(ku_handle *ku, int mode)
 
 extern "C" int ku_sync(ku_handle *ku, int sync) { return ku_option_set(ku, option_sync, sync); }
 
-extern "C" int ku_sync_output(ku_handle *ku, int syncout) { return ku_option_set(ku, option_syncout, syncout); }
+extern "C" int ku_sync_output(ku_handle *ku, int syncout)
+{
+    return ku_option_set(ku, option_syncout, syncout);
+}
 
 extern "C" int ku_pulldown(ku_handle *ku, int cmd, int param)
 {

@@ -6,6 +6,7 @@ namespace zorctl {
 std::vector<VerbGroupMaker> verb_groups()
 {
     std::vector<VerbGroupMaker> groups;
+    groups.push_back(option_verbs);
     return groups;
 }
 

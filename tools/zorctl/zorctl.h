@@ -95,6 +95,9 @@ using VerbGroupMaker = std::unique_ptr<VerbGroup> (*)(CLI::App &zorctl);
 // Every service's group, in the order of the help text.
 std::vector<VerbGroupMaker> verb_groups();
 
+// The groups (one file each).
+std::unique_ptr<VerbGroup> option_verbs(CLI::App &zorctl);
+
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);
 

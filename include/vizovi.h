@@ -412,6 +412,8 @@ enum oxlink_request {
     OXLINK_REQ_VERSIONS = 63,           /**< #oxlink_versions */
     OXLINK_REQ_RASTERINFO = 64,         /**< #oxlink_rasterinfo: one raster table entry */
     OXLINK_REQ_OPTION = 71,             /**< #oxlink_option */
+    OXLINK_REQ_MENU = 81,               /**< #oxlink_menu: one entry of the option menu */
+    OXLINK_REQ_OPTION_AT = 101,         /**< #oxlink_option_at: set an option at a tick */
     OXLINK_REQ_QUERY = 74,              /**< #oxlink_query */
     OXLINK_REQ_CANCEL = 75,             /**< #oxlink_unixcancel */
     OXLINK_REQ_JTAG = 78,               /**< #oxlink_jtag */
@@ -469,6 +471,37 @@ typedef struct oxlink_option {
     uint32_t value;      /**< value, low half */
     uint32_t value_high; /**< value, high half */
 } oxlink_option;
+
+/** @brief Commands of oxlink_option.command. */
+enum oxlink_option_command {
+    OXLINK_OPTION_GET = 0,       /**< read the current value */
+    OXLINK_OPTION_SET = 1,       /**< set the current value */
+    OXLINK_OPTION_LOAD = 2,      /**< read the value the driver stored */
+    OXLINK_OPTION_SAVE = 3,      /**< store the value in the driver */
+    OXLINK_OPTION_TRACE_GET = 8, /**< read a trace value */
+    OXLINK_OPTION_TRACE_SET = 9  /**< set a trace value */
+};
+
+/** @brief Timed option set (code 101): the value takes effect at a tick. */
+typedef struct oxlink_option_at {
+    oxlink_base base;
+    uint32_t command;   /**< 0 */
+    uint32_t option;    /**< option code */
+    uint32_t value;     /**< value */
+    uint32_t when_low;  /**< tick, low half */
+    uint32_t when_high; /**< tick, high half */
+    uint32_t pad[16];   /**< 0 */
+} oxlink_option_at;
+
+/** @brief One entry of the driver's option menu (code 81). */
+typedef struct oxlink_menu {
+    oxlink_base base;
+    uint32_t id;    /**< in: menu << 16 | submenu << 8 | label */
+    char label[64]; /**< out: the entry's text, NUL-terminated */
+    uint32_t value; /**< out: the value of the entry's option */
+    uint32_t mask;  /**< out: the bits of the value the entry uses */
+    uint32_t pad[4];
+} oxlink_menu;
 
 /** @brief Query (code 74); see ku_query(). */
 typedef struct oxlink_query {
@@ -2179,6 +2212,170 @@ KU_API int ku_memory_frameinfo(ku_handle *ku, int frame, int channel, int *pfiel
  * Thread safety: not atomic; other requests may fall between its parts.
  */
 KU_API int ku_lut(ku_handle *ku, int command, int *ptable, int lutid);
+ * @defgroup options Options and options files (ku_clib)
+ *
+ * A board is tuned by numbered options, 32-bit codes with 32-bit values
+ * kept by the driver.  Where the driver stores no values itself, the
+ * options files keep them: the system file "/etc/zor.rc" and the user's
+ * "$HOME/.zor.rc", text with a section "[cardN]" per card (N 0 to 9) and
+ * one line "code=value" per option.  The section that applies is the card
+ * index the handle was opened with.
+ *
+ * Every call checks its handle first (null: #KU_ERROR_KUNULL, wrong tag:
+ * #KU_ERROR_KUMAGIC), sends its own request records and keeps no state, so
+ * calls may be made from several threads on one handle; a combined command
+ * (ku_videomode()) is not atomic.  Options files are replaced whole under
+ * an advisory lock, so savers in several processes do not lose each
+ * other's options, and a saver that dies leaves the old file or the new.
+ * @{
+ */
+
+/**
+ * @brief Sets the current value of an option (request 71, command 1).
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads the current value of an option (request 71, command 0).
+ * @param pvalue  receives the driver's answer, whatever the status (0 when
+ *                the handle's tag is wrong); may be null.
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_get(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Sets an option when the board's tick reaches `when` (request 101).
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_setat64(ku_handle *ku, int option, int value, uint64_t when);
+
+/**
+ * @brief ku_option_setat64() with a 32-bit tick, widened with its sign
+ * (-1 is the tick 0xFFFFFFFFFFFFFFFF).
+ */
+KU_API int ku_option_setat(ku_handle *ku, int option, int value, int when);
+
+/**
+ * @brief Sets an option; option 68, the video mode, goes through
+ * ku_videomode(), every other code through ku_option_set().
+ */
+KU_API int ku_option(ku_handle *ku, int code, int value);
+
+/**
+ * @brief Reads the value the driver stored for an option (request 71,
+ * command 2).  A driver that keeps no stored values
+ * (#KU_ERROR_NOTIMPLEMENTED) is replaced by the options files, as
+ * ku_option_file_read() with `set` 0 reads them.
+ * @param pvalue  receives the value on #KU_OK; else unchanged.  May be null.
+ * @return #KU_OK; #KU_ERROR_NODATA when the files hold the option for no
+ *         section of this card; #KU_ERROR_FILEREAD when neither file could
+ *         be read; the driver's other statuses.
+ */
+KU_API int ku_option_load(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Stores an option's value in the driver (request 71, command 3), or,
+ * when the driver keeps no stored values, in the options file with
+ * ku_option_file_write().
+ * @return #KU_OK, the driver's status or that of ku_option_file_write().
+ */
+KU_API int ku_option_save(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads a driver trace value (request 71, command 8).
+ * @param pvalue  as for ku_option_get().
+ */
+KU_API int ku_tracevalue_get(ku_handle *ku, int option, int *pvalue);
+
+/** @brief Sets a driver trace value (request 71, command 9). */
+KU_API int ku_tracevalue_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads one entry of the driver's option menu (request 81).
+ * @param menu, submenu, menulabel  the entry: menu, submenu (0-255) and
+ *                   label index (0-255).
+ * @param plabel     receives the entry's text, cut to labelsize - 1
+ *                   characters and NUL-terminated, whatever the status;
+ *                   null or labelsize 0: not written.
+ * @param pvalue     receives the value of the entry's option; may be null.
+ * @param pmask      receives the bits of the value the entry uses; may be
+ *                   null.
+ * @param spare      not used.
+ * @return #KU_OK or the driver's status (#KU_ERROR_NODATA past the last entry).
+ */
+KU_API int ku_option_menu(ku_handle *ku, int menu, int submenu, int menulabel, char *plabel, int labelsize,
+                          int *pvalue, int *pmask, int spare);
+
+/**
+ * @brief Reads the options of the handle's card from the system file, then
+ * the user file (a later line wins).
+ * @param card   not used: the handle's card index selects the section.
+ * @param set    non-zero: also sets each option read (all when `code` is
+ *               -1, else that one) with ku_option_set(); a failure is
+ *               printed as "this_code=%d this_value=%d err=%d" and reading
+ *               goes on.
+ * @param code   the option whose value to report, or -1 for none.
+ * @param value  receives the value of `code` when a file holds it; else
+ *               unchanged.  Required when code is 0 or more.
+ * @return #KU_OK when a file could be read; #KU_ERROR_FILEREAD when
+ *         neither could, or when HOME is not set (or too long for a path
+ *         of 255 characters) once the system file was read;
+ *         #KU_ERROR_PARAMETER for a missing `value`.
+ */
+KU_API int ku_option_file_read(ku_handle *ku, int card, int set, int code, int *value);
+
+/**
+ * @brief Stores code=value in the section of the handle's card of the
+ * user's options file (the system file for the super-user), keeping every
+ * other line.
+ *
+ * The new content is written to a temporary file in the same folder,
+ * synced and renamed over the old file under an advisory lock on the
+ * file's ".lock" sibling; the file keeps its mode, and a symbolic link is
+ * followed to the file it names and kept.
+ * @param card   not used: the handle's card index selects the section.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a negative code;
+ *         #KU_ERROR_FILEWRITE when HOME is not set (or too long), or the
+ *         file cannot be read, written or replaced (it is then unchanged);
+ *         #KU_ERROR_MALLOC when its content is too large to hold (file
+ *         unchanged).
+ */
+KU_API int ku_option_file_write(ku_handle *ku, int card, int code, int value);
+
+/** @} */
+
+/**
+ * @defgroup videocontrol Video mode and sync (ku_clib)
+ *
+ * Commands that are options of the driver.  Thread safety as for the
+ * options.
+ * @{
+ */
+
+/**
+ * @brief Sets the video mode and its audio format: option 68 to the mode
+ * without bits 21-23 and 26, option 63 to the audio channels of bits 21-23
+ * (0x200000 6, 0x400000 1, 0x600000 8, 0x800000 2, 0xC00000 4, else 0),
+ * option 33 to the sample width (16 when bit 26 is set, else 32).  All
+ * three are sent whatever the earlier ones answer.
+ * @return #KU_OK or the status of the first that failed.
+ */
+KU_API int ku_videomode(ku_handle *ku, int mode);
+
+/** @brief Sets the sync source (option 64). */
+KU_API int ku_sync(ku_handle *ku, int sync);
+
+/** @brief Sets the sync output (option 66). */
+KU_API int ku_sync_output(ku_handle *ku, int syncout);
+
+/**
+ * @brief Pulldown command `cmd` 0, 1 or 2 with `param`: options 212 to 214,
+ * or on a board of card type 6 the frame-memory commands 40 to 42.
+ * @return #KU_OK, the driver's status, or #KU_ERROR_PARAMETER for another
+ *         cmd (nothing sent).
+ */
+KU_API int ku_pulldown(ku_handle *ku, int cmd, int param);
 
 /** @} */
 
@@ -2686,6 +2883,13 @@ KU_STATIC_ASSERT(offsetof(oxlink_open, cardindex) == 48, "oxlink_open.cardindex"
 KU_STATIC_ASSERT(offsetof(oxlink_open, channelid) == 52, "oxlink_open.channelid");
 KU_STATIC_ASSERT(sizeof(oxlink_option) == 32, "oxlink_option");
 KU_STATIC_ASSERT(offsetof(oxlink_option, value) == 24, "oxlink_option.value");
+KU_STATIC_ASSERT(sizeof(oxlink_option_at) == 100, "oxlink_option_at");
+KU_STATIC_ASSERT(offsetof(oxlink_option_at, when_low) == 28, "oxlink_option_at.when_low");
+KU_STATIC_ASSERT(offsetof(oxlink_option_at, pad) == 36, "oxlink_option_at.pad");
+KU_STATIC_ASSERT(sizeof(oxlink_menu) == 108, "oxlink_menu");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, label) == 20, "oxlink_menu.label");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, value) == 84, "oxlink_menu.value");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, mask) == 88, "oxlink_menu.mask");
 KU_STATIC_ASSERT(sizeof(oxlink_query) == 28, "oxlink_query");
 KU_STATIC_ASSERT(offsetof(oxlink_query, result) == 24, "oxlink_query.result");
 KU_STATIC_ASSERT(sizeof(oxlink_versions) == 144, "oxlink_versions");

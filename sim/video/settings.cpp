@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "driver/node_config.h"
 #include "video/jacks.h"
 #include "video/rasters.h"
 #include "video/records.h"
@@ -175,6 +176,10 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
         return why;
     if (std::string why = check_security_settings(conf); !why.empty())
         return why;
+    if (auto v = conf.get("option_store"); v && !switch_value(*v))
+        return "option_store: '" + std::string(*v) + "' is neither on nor off";
+    if (auto v = conf.get("fail_option"); v && !parse_fail_request(*v))
+        return "fail_option: '" + std::string(*v) + "' is not a list CODE:STATUS[,CODE:STATUS...]";
     if (auto v = conf.get("request_ns"); v && !parse_unsigned(*v))
         return "request_ns: '" + std::string(*v) + "' is not a number";
     if (auto v = conf.get("realtime"); v && !switch_value(*v))
@@ -203,8 +208,8 @@ std::string check_settings(const Settings &conf)
 
 bool is_key(std::string_view key)
 {
-    constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time",
-                                           "tick_start"};
+    constexpr std::string_view others[] = {"video",      "videomode",    "timecode_start", "rtc_wrong_time",
+                                           "tick_start", "option_store", "fail_option"};
     for (std::string_view k : others)
         if (k == key)
             return true;
@@ -221,6 +226,25 @@ std::string check_setting(std::string_view key, std::string_view value)
     Settings one;
     one.set(key, value);
     return check_settings(one);
+}
+
+bool option_store_on(const Settings &conf)
+{
+    return switch_value(conf.get_or("option_store", "on")).value_or(true);
+}
+
+std::optional<int> failed_option(const Settings &conf, uint32_t code)
+{
+    auto text = conf.get("fail_option");
+    if (!text)
+        return std::nullopt;
+    auto list = parse_fail_request(*text);
+    if (!list)
+        return std::nullopt;
+    for (const DriverSettings::FailRequest &f : *list)
+        if (f.code == code)
+            return f.status;
+    return std::nullopt;
 }
 
 VideoState default_state(int64_t rtc_offset_ns)

@@ -71,7 +71,8 @@ int Video::memory_status(std::span<std::byte> record, Board &) const
         r.dropframe = raster.slowed() ? 1 : 0;
         r.videoformat = s.mode;
         r.fieldcount = raster.interlaced ? 2 : 1;
-        r.abits = 32;
+        r.abits = options().get(option_audio_bits, s);
+        r.pulldown = options().get(option_pulldown_first, s);
         r.achannels = s.audio_channels;
         r.afrequency = 48000;
         return static_cast<int>(KU_OK);

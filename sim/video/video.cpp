@@ -32,6 +32,9 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
         error = dir + "/video.img: " + std::strerror(e);
         return nullptr;
     }
+    video->options_ = OptionStore::open(dir, error);
+    if (video->options_ == nullptr)
+        return nullptr;
     VideoState &s = video->state();
     const bool fresh = s.magic != state_magic || s.layout != state_layout || raster_index(s.mode) < 0;
     if (fresh)
@@ -141,6 +144,9 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_jackoffset, &Video::jack_offset},
         {req_lutoffset, &Video::lut_offset},
         {req_lutdata, &Video::lut_data},
+        {OXLINK_REQ_OPTION, &Video::option},
+        {req_option_at, &Video::option_at},
+        {req_menu, &Video::menu},
     };
     for (const Handler &h : handlers)
         if (h.code == code)
@@ -153,6 +159,8 @@ bool Video::answers(uint32_t code) { return handler(code) != nullptr; }
 int Video::request(uint32_t code, std::span<std::byte> record, Board &board)
 {
     const Handler *h = handler(code);
+    // Timed option sets whose tick has come take effect before anything is answered.
+    options_->apply_due(state(), now_ns(), [this](uint64_t t) { return tick_at(t); });
     return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }
 

@@ -27,8 +27,9 @@
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
-#include "video/jacks.h"
 #include "video/frame_memory.h"
+#include "video/jacks.h"
+#include "video/option_store.h"
 #include "video/rasters.h"
 #include "video/security.h"
 #include "video/state.h"
@@ -76,6 +77,8 @@ public:
     uint32_t timecode_at(uint64_t tick) const;
     uint32_t framesize() const;
     uint32_t memory_fps() const;
+    // The board's options (option_store.h).
+    const OptionStore &options() const { return *options_; }
     // Host time of the real-time clock now, in nanoseconds since 1970.
     int64_t rtc_ns() const;
 
@@ -148,6 +151,10 @@ private:
     // memory or loading a table does not change the video state.
     std::unique_ptr<FrameMemory> memory_;
     std::unique_ptr<std::vector<uint32_t>[]> luts_;
+    std::unique_ptr<OptionStore> options_;
+    int option(std::span<std::byte> record, Board &board) const;
+    int option_at(std::span<std::byte> record, Board &board) const;
+    int menu(std::span<std::byte> record, Board &board) const;
 };
 
 } // namespace zorsim::video

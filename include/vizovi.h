@@ -2212,6 +2212,10 @@ KU_API int ku_memory_frameinfo(ku_handle *ku, int frame, int channel, int *pfiel
  * Thread safety: not atomic; other requests may fall between its parts.
  */
 KU_API int ku_lut(ku_handle *ku, int command, int *ptable, int lutid);
+
+/** @} */
+
+/**
  * @defgroup options Options and options files (ku_clib)
  *
  * A board is tuned by numbered options, 32-bit codes with 32-bit values

@@ -9,7 +9,7 @@
 namespace zorsim::video {
 
 inline constexpr uint32_t state_magic = 0x5A444956; // "VIDZ"
-inline constexpr uint32_t state_layout = 1;
+inline constexpr uint32_t state_layout = 2;
 
 // The words of the VTR master state after the request header (request 26).
 inline constexpr uint32_t master_words = (204 - 16) / 4;
@@ -35,6 +35,14 @@ struct VideoState {
     uint32_t devmode;
     uint32_t rtc_wrong_time;
     uint32_t master[master_words];
+    // Capture: the colour matrix types of the picture as delivered and as
+    // the application wants it (0: the raster's YCbCr video range), a high
+    // word added to the tick of every capture, the audio channels the board
+    // asks to silence, and faults: an audio area reported where it is not
+    // (follow_mode: where it is).
+    uint32_t matrixtype, iomatrixtype;
+    uint32_t capture_tick_high, capture_audiomute;
+    uint32_t capture_audiooffset, capture_audiosize;
 };
 
 } // namespace zorsim::video

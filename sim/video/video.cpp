@@ -114,6 +114,8 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_hwverify, &Video::hwverify},
         {req_realtimeclock, &Video::realtime_clock},
         {req_capture_wait, &Video::capture_wait},
+        {req_capture, &Video::capture},
+        {req_captureinfo, &Video::capture_info},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

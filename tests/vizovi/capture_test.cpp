@@ -2,6 +2,7 @@
 // the call, their results, and what a board's faults make of them.
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "capture_board.h"
@@ -18,6 +19,8 @@ struct BarCodes {
     int xsize, ysize, matrix;
     std::array<std::array<int, 3>, 8> bars;
 };
+void PrintTo(const BarCodes &m, std::ostream *os) { *os << m.mode; }
+
 constexpr BarCodes bar_codes[] = {
     {"PAL",
      720,

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct Pair {
     int from, to;
     double tolerance = 1;
 };
+
+void PrintTo(const Pair &p, std::ostream *os) { *os << p.from << " to " << p.to; }
 
 std::vector<Pair> converting_pairs()
 {

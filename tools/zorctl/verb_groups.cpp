@@ -6,6 +6,7 @@ namespace zorctl {
 std::vector<VerbGroupMaker> verb_groups()
 {
     std::vector<VerbGroupMaker> groups;
+    groups.push_back(capture_verbs);
     return groups;
 }
 

@@ -46,6 +46,12 @@ if(ZOR_BUILD_BENCH)
   if(NOT benchmark_FOUND)
     message(FATAL_ERROR "Google Benchmark was not found (Debian package libbenchmark-dev).\n${ZOR_APT_HINT}")
   endif()
+  # libyuv's packer is the colour conversion's peer; only the benchmark links it.
+  find_library(ZOR_LIBYUV yuv)
+  find_path(ZOR_LIBYUV_INCLUDE libyuv.h)
+  if(NOT ZOR_LIBYUV OR NOT ZOR_LIBYUV_INCLUDE)
+    message(FATAL_ERROR "libyuv was not found (Debian package libyuv-dev).\n${ZOR_APT_HINT}")
+  endif()
   # zlib's crc32 is the checksum benchmark's peer; only the benchmark links it.
   find_package(ZLIB QUIET)
   if(NOT ZLIB_FOUND)

@@ -131,16 +131,25 @@ static_assert(same(matrices[pair_index(1, 5)], rgb_bt709) && same(matrices[pair_
 
 inline uint8_t clamp_code(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
-// Kept to plain arithmetic on 32-bit words so that the compiler turns it
-// into vector code: byte k of word i is byte 4 i + k of the picture.
 static_assert(std::endian::native == std::endian::little, "the picture's bytes are read as words");
-void convert_groups(uint32_t *words, uint64_t count, const ku_colour_matrix &m)
+
+// Kept to plain arithmetic on 32-bit words so that the compiler turns it
+// into vector code: byte k of group i is byte 4 i + k of the picture, read
+// and written through memcpy so that any alignment works.  The
+// 32-bit multiplies are native from AVX2 on (four times the speed of their
+// SSE2 emulation), so x86-64 gets a second build of the loop chosen at load
+// time.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void convert_groups(uint8_t *bytes, uint64_t count, const ku_colour_matrix &m)
 {
     const int32_t yg = m.coef[0][0], yb = m.coef[0][1], yr = m.coef[0][2], yk = m.bias[0];
     const int32_t bg = m.coef[1][0], bb = m.coef[1][1], br = m.coef[1][2], bk = m.bias[1];
     const int32_t rg = m.coef[2][0], rb = m.coef[2][1], rr = m.coef[2][2], rk = m.bias[2];
     for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t w = words[i];
+        uint32_t w;
+        std::memcpy(&w, bytes + i * 4, 4);
         const auto c0 = static_cast<int32_t>(w & 0xFF);
         const auto p0 = static_cast<int32_t>((w >> 8) & 0xFF);
         const auto c2 = static_cast<int32_t>((w >> 16) & 0xFF);
@@ -150,7 +159,8 @@ void convert_groups(uint32_t *words, uint64_t count, const ku_colour_matrix &m)
         const uint32_t y1 = clamp_code((yg * p1 + shared) >> 8);
         const uint32_t cb = clamp_code((bg * p0 + bb * c0 + br * c2 + bk) >> 8);
         const uint32_t cr = clamp_code((rg * p0 + rb * c0 + rr * c2 + rk) >> 8);
-        words[i] = cb | y0 << 8 | cr << 16 | y1 << 24;
+        const uint32_t out = cb | y0 << 8 | cr << 16 | y1 << 24;
+        std::memcpy(bytes + i * 4, &out, 4);
     }
 }
 
@@ -168,17 +178,6 @@ int ku_colour_convert(uint8_t *buffer, uint64_t bytes, int from, int to)
     const ku_colour_matrix *m = ku_colour_matrix_of(from, to);
     if (m == nullptr || buffer == nullptr)
         return from;
-    const uint64_t groups = bytes / 4;
-    // The picture is converted through an aligned scratch block, so that a
-    // caller's buffer of any alignment works and the loop stays simple.
-    constexpr uint64_t block = 4096;
-    alignas(64) uint32_t words[block];
-    for (uint64_t done = 0; done < groups;) {
-        const uint64_t n = std::min(block, groups - done);
-        std::memcpy(words, buffer + done * 4, n * 4);
-        convert_groups(words, n, *m);
-        std::memcpy(buffer + done * 4, words, n * 4);
-        done += n;
-    }
+    convert_groups(buffer, bytes / 4, *m);
     return to;
 }

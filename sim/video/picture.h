@@ -41,8 +41,7 @@ inline constexpr std::array<std::array<double, 3>, 8> bar_rgb = {{
 }};
 
 // One 4-byte group (two pixels of one colour) of colour rgb (0..1 each) in
-// a matrix type of the raster's standard: Cb Y Cr Y for YCbCr, B G R G for
-// RGB.  The YCbCr types of `standard` (BT.601 or BT.709) pick the matrix.
+// a matrix type: Cb Y Cr Y for YCbCr, B G R G for RGB.
 std::array<uint8_t, 4> colour_group(uint32_t matrix, const std::array<double, 3> &rgb);
 
 // Bytes of one frame: two a pixel, lines back to back.

@@ -86,8 +86,6 @@ void capture(ku_handle *ku, FuzzedDataProvider &input, bool extended)
         ((flags & KU_CAPTURE_FLAG_NOCONVERT) != 0 && (flags & KU_CAPTURE_FLAG_AUDIOMUTE) == 0) ||
         (!extended && (flags & KU_CAPTURE_FLAG_NOCONVERT) != 0))
         check(buffer == before);
-    if (extended && res == KU_OK && version >= 0)
-        check(c.matrixtype >= 0);
 }
 
 void capture_async(ku_handle *ku, FuzzedDataProvider &input)

@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t bytes = picture.empty() ? 0 : (data[0] % 2 == 0 ? picture.size() : picture.size() - 1);
 
     std::vector<uint8_t> converted = picture;
-    const int type = ku_colour_convert(converted.empty() ? nullptr : converted.data(), bytes, from, to);
+    const int type = ku_colour_convert(converted.data(), bytes, from, to);
     const ku_colour_matrix *m = ku_colour_matrix_of(from, to);
-    if (m == nullptr) {
+    // No buffer at all (an empty input): nothing to convert.
+    if (m == nullptr || converted.data() == nullptr) {
         check(type == from && converted == picture);
         return 0;
     }

@@ -157,6 +157,23 @@ if [ -x "$build/bench/vizovi/vizovi_dma_bench" ]; then
     dma_ratio=$(calc "\"%.2f\", $dma_bps / $memcpy_bps")
 fi
 
+# 9. Capture and the colour conversion.
+say "capture"
+capture_bench=$build/bench/vizovi/vizovi_capture_bench
+if [ -x "$capture_bench" ]; then
+    gbench "$capture_bench" "$work/capture.csv"
+    mpix() { calc "\"%.0f\", $(csv_value "$work/capture.csv" "$1" 7) / 1e6"; }
+    ms() { calc "\"%.2f\", $(csv_value "$work/capture.csv" "$1" 3) / 1e6 * ($2)"; }
+    conv_mpix=$(mpix ColourConversion)
+    yuv_mpix=$(mpix LibyuvArgbToUyvy)
+    copy_mpix=$(mpix FrameCopy)
+    conv_ms=$(ms ColourConversion 1)
+    yuv_ms=$(ms LibyuvArgbToUyvy 1)
+    copy_ms=$(ms FrameCopy 1)
+    capture_ms=$(calc "\"%.2f\", $(csv_value "$work/capture.csv" Capture/YCbCr 3)")
+    capture_rgb_ms=$(calc "\"%.2f\", $(csv_value "$work/capture.csv" Capture/RgbConverted 3)")
+fi
+
 # Other benchmarks of the tree, for reference.
 say "other benchmarks"
 : > "$work/other.md"
@@ -332,6 +349,26 @@ floor_ns=$floor_real
         echo "|---|---|---|---|"
         echo "| DMA round trip | $dma_bps GB/s | ≥ 0.8 × \`memcpy\` | $(met "$(calc "\"%d\", ($dma_ratio >= 0.8)")") ($dma_ratio ×) |"
         echo "| \`memcpy\` | $memcpy_bps GB/s | | |"
+    fi
+    if [ -x "$capture_bench" ]; then
+        echo
+        echo "## 9. Capture and colour conversion"
+        echo
+        echo "One 1920 x 1080 frame, median of five repetitions, wall time.  The"
+        echo "conversion is full-range RGB to BT.709 video range in place (the 4:2:2"
+        echo "groups B G0 R G1 to Cb Y0 Cr Y1); libyuv's \`ARGBToUYVY\` packs a 32-bit"
+        echo "RGB frame into the same 4:2:2 form.  A capture is \`ku_captureex\` from a"
+        echo "virtual 1080p board in virtual time (no wait for the frame): the request,"
+        echo "the board drawing the frame and copying it with its audio into the buffer,"
+        echo "and, when the board delivers RGB, the conversion."
+        echo
+        echo "| Work | Time per frame | Pixels per second | Target | Result |"
+        echo "|---|---|---|---|---|"
+        echo "| colour conversion | $conv_ms ms | $conv_mpix M/s | ≥ libyuv's \`ARGBToUYVY\` | $(met "$(calc "\"%d\", ($conv_mpix >= $yuv_mpix)")") |"
+        echo "| libyuv \`ARGBToUYVY\` | $yuv_ms ms | $yuv_mpix M/s | | |"
+        echo "| \`memcpy\` of the frame | $copy_ms ms | $copy_mpix M/s | | |"
+        echo "| synchronous capture, YCbCr delivered | $capture_ms ms | | $(calc "\"%.1f\", $capture_ms / $copy_ms") × the copy | |"
+        echo "| synchronous capture, RGB delivered and converted | $capture_rgb_ms ms | | $(calc "\"%.1f\", $capture_rgb_ms / $copy_ms") × the copy | |"
     fi
     if [ -s "$work/other.md" ]; then
         echo

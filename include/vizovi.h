@@ -2857,6 +2857,240 @@ KU_API int ku_periph_ctrl(ku_handle *ku, int cmd, void *data, int size);
  */
 KU_API int ku_matrixfilter(ku_handle *ku, int inputfilter, int *pinputfilter, int inputdivisor,
                            int outputfilter, int *poutputfilter, int outputdivisor);
+ * @defgroup capture Capture (ku_mem)
+ *
+ * A capture grabs the frame at the board's input into a host buffer: the
+ * picture (4:2:2, a 4-byte group of Cb Y0 Cr Y1 for two pixels, or B G0 R
+ * G1 when the board delivers RGB), then an audio area.  The synchronous
+ * form can convert the picture's colour matrix to the one the application
+ * asked the board for and silence audio channels.
+ * @{
+ */
+
+/** @name Colour matrix types (matrixtype, iomatrixtype)
+ * @{ */
+#define KU_MATRIX_RGB_FULL 1    /**< RGB, 0..255 */
+#define KU_MATRIX_RGB_VIDEO 2   /**< RGB, 16..235 */
+#define KU_MATRIX_BT601_FULL 3  /**< BT.601 YCbCr, full range */
+#define KU_MATRIX_BT601_VIDEO 4 /**< BT.601 YCbCr, video range (Y 16..235, C 16..240) */
+#define KU_MATRIX_BT709_FULL 5  /**< BT.709 YCbCr, full range */
+#define KU_MATRIX_BT709_VIDEO 6 /**< BT.709 YCbCr, video range */
+/** @} */
+
+/** @name Capture flags
+ * @{ */
+#define KU_CAPTURE_FLAG_WAITFORNEXT 0x2 /**< wait for the next frame first (synchronous form) */
+#define KU_CAPTURE_FLAG_NOCONVERT 0x8   /**< leave the picture as the board delivered it */
+#define KU_CAPTURE_FLAG_AUDIOMUTE 0x10  /**< ku_captureex(): silence the channels of audiomute */
+/** @} */
+
+/** Audio format of 16 channels of 32-bit samples. */
+#define KU_AUDIOFORMAT_16X32 0x660
+
+/** @brief A capture (code 95); see ku_capture() and ku_captureex(). */
+typedef struct oxlink_capture {
+    oxlink_base base;
+    uint64_t addr;            /**< in: the host buffer */
+    uint32_t size;            /**< in: its size in bytes */
+    uint32_t flags;           /**< in: the caller's flags */
+    uint32_t offset_low;      /**< out: board offset of the frame, low word */
+    uint32_t tick_low;        /**< out: tick of the frame, low word */
+    uint32_t clock_high;      /**< out: board clock of the frame, high word */
+    uint32_t clock_low;       /**< out: board clock, low word */
+    uint32_t xsize;           /**< out: pixels per line */
+    uint32_t ysize;           /**< out: lines */
+    uint32_t storagemode;     /**< out: storage of the picture */
+    uint32_t xoffset;         /**< out */
+    uint32_t yoffset;         /**< out */
+    uint32_t dataoffset;      /**< out */
+    uint32_t lineoffset;      /**< in (ku_capture()) and out: bytes per line */
+    uint32_t cookie_low;      /**< out */
+    uint32_t matrixtype;      /**< out: colour matrix type of the picture delivered */
+    uint32_t iomatrixtype;    /**< out: colour matrix type the application wants */
+    uint32_t timecode;        /**< out: timecode word of the frame */
+    uint32_t framenumber;     /**< out: the frame's number */
+    uint32_t buffertype;      /**< out */
+    uint32_t ltc;             /**< out: LTC of the frame */
+    uint32_t vitc;            /**< out: VITC */
+    uint32_t vtrslave;        /**< out */
+    uint32_t vtrmaster;       /**< out */
+    uint32_t dltc;            /**< out: digital LTC */
+    uint32_t dvitc;           /**< out: digital VITC */
+    uint32_t eyemode;         /**< out */
+    uint32_t audioformat;     /**< out: #KU_AUDIOFORMAT_16X32 or another format */
+    uint32_t audiooffset;     /**< out: where the audio area starts in the buffer */
+    uint32_t audiosize;       /**< out: its bytes */
+    uint32_t usercookie_high; /**< out */
+    uint32_t usercookie_low;  /**< out */
+    uint32_t audiomute;       /**< out: channels to silence, bit k for channel k */
+    uint32_t proxyid_low;     /**< out */
+    uint32_t proxyid_high;    /**< out */
+    uint32_t offset_high;     /**< out: board offset, high word */
+    uint32_t cookie_high;     /**< out */
+    uint32_t tick_high;       /**< out: tick, high word */
+    uint32_t pad[4];          /**< 0 */
+} oxlink_capture;
+
+/** @brief Waits for the next frame before a capture (code 146). */
+typedef struct oxlink_capture_wait {
+    oxlink_base base;
+    uint32_t pad[16]; /**< 0 */
+} oxlink_capture_wait;
+
+/** @brief Capture geometry (code 105); see ku_capture_status(). */
+typedef struct oxlink_captureinfo {
+    oxlink_base base;
+    uint32_t version;       /**< out: the ku_capture_info fields of the same names */
+    uint32_t storagemode;   /**< out */
+    uint32_t maxbuffersize; /**< out */
+    uint32_t maxxsize;      /**< out */
+    uint32_t maxysize;      /**< out */
+    uint32_t xsize;         /**< out */
+    uint32_t ysize;         /**< out */
+    uint32_t lineoffset;    /**< out */
+    uint32_t pad[7];        /**< 0 */
+} oxlink_captureinfo;
+
+/** @brief What a capture delivered, filled by ku_captureex(). */
+typedef struct ku_capturebuffer {
+    int32_t cookie;         /**< the driver's cookie, low word */
+    int32_t tick;           /**< tick of the frame, low word */
+    int32_t clockhigh;      /**< board clock of the frame, high word */
+    int32_t clocklow;       /**< board clock, low word */
+    int32_t xsize;          /**< pixels per line */
+    int32_t ysize;          /**< lines */
+    int32_t lineoffset;     /**< bytes per line */
+    int32_t storagemode;    /**< storage of the picture */
+    int32_t matrixtype;     /**< colour matrix type of the picture in the buffer */
+    int32_t buffertype;     /**< version 2 and up */
+    int32_t timecode;       /**< version 2 and up: timecode word of the frame */
+    int32_t framenumber;    /**< version 2 and up */
+    int32_t ltc;            /**< version 2 and up */
+    int32_t vitc;           /**< version 2 and up */
+    int32_t vtrslave;       /**< version 2 and up */
+    int32_t vtrmaster;      /**< version 2 and up */
+    int32_t dltc;           /**< version 2 and up */
+    int32_t dvitc;          /**< version 2 and up */
+    int32_t eyemode;        /**< version 3 and up */
+    int32_t audioformat;    /**< version 4 and up */
+    int32_t audiooffset;    /**< version 4 and up: where the audio area starts */
+    int32_t audiosize;      /**< version 4 and up: its bytes */
+    int32_t usercookiehigh; /**< version 5 and up */
+    int32_t usercookielow;  /**< version 5 and up */
+    int32_t proxyid;        /**< version 6 and up */
+    int32_t proxyid_high;   /**< version 7 and up */
+    int32_t cookie_high;    /**< version 7 and up */
+    int32_t tick_high;      /**< version 7 and up: tick, high word */
+    int32_t pad[4];         /**< not written */
+} ku_capturebuffer;
+
+/** @brief Capture geometry, filled by ku_capture_status(). */
+typedef struct ku_capture_info {
+    int32_t version;       /**< 1 */
+    int32_t storagemode;   /**< storage of a captured picture */
+    int32_t maxbuffersize; /**< bytes a capture buffer needs at most */
+    int32_t maxxsize;      /**< largest picture the board captures */
+    int32_t maxysize;
+    int32_t xsize; /**< size of a capture now */
+    int32_t ysize;
+    int32_t lineoffset; /**< bytes per line */
+    int32_t pad[7];     /**< not written */
+} ku_capture_info;
+
+/**
+ * @brief Captures the frame at the board's input into @p buffer.
+ *
+ * Without @p poverlapped the call waits for the frame: it takes the
+ * handle's capture lock (so captures on one handle run one at a time,
+ * beside transfers and other requests of other threads), and afterwards
+ * converts the picture to the board's iomatrixtype unless
+ * #KU_CAPTURE_FLAG_NOCONVERT is set, the types are equal or the storage
+ * mode says the picture is no 8-bit 4:2:2.  With @p poverlapped the
+ * request is only posted; finish it with ku_memory_dma_ready() and read it
+ * with ku_capture_ready(); no conversion is done then.
+ *
+ * @param ku           the handle.
+ * @param buffer       receives the picture and audio; null asks for the
+ *                     geometry alone.
+ * @param buffersize   bytes of @p buffer.
+ * @param lineoffset   bytes per line the caller asks for; the board may
+ *                     keep its own (read it back with ku_captureex()).
+ * @param pxsize, pysize  receive the picture size; may be null.
+ * @param ptick        receives the frame's tick, low word; may be null.
+ * @param pclockhigh, pclocklow  receive the board clock of the frame; may be null.
+ * @param flags        #KU_CAPTURE_FLAG_WAITFORNEXT, #KU_CAPTURE_FLAG_NOCONVERT.
+ * @param poverlapped  caller-owned state of an asynchronous capture, or null.
+ * @return #KU_OK; #KU_ACTIVE while an asynchronous capture runs; the
+ *         driver's status (#KU_ERROR_BUFFERSIZE for a buffer smaller than
+ *         the picture) or #KU_ERROR_IOCTL_FAILED.  Thread-safe.
+ */
+KU_API int ku_capture(ku_handle *ku, char *buffer, int buffersize, int lineoffset, int *pxsize, int *pysize,
+                      int *ptick, uint32_t *pclockhigh, uint32_t *pclocklow, int flags,
+                      ku_overlapped *poverlapped);
+
+/**
+ * @brief Captures like ku_capture() and describes the capture in a
+ * ku_capturebuffer.
+ *
+ * The synchronous form also honours #KU_CAPTURE_FLAG_AUDIOMUTE: for audio
+ * of format #KU_AUDIOFORMAT_16X32 lying wholly inside @p buffer, sample k
+ * of every 16-sample frame is zeroed for each bit k of the audiomute
+ * word the driver reports.
+ *
+ * @param ku           the handle.
+ * @param buffer       as for ku_capture().
+ * @param buffersize   bytes of @p buffer.
+ * @param pcapture     receives what was captured, as far as @p version
+ *                     reaches (see the fields); may be null.  Its
+ *                     matrixtype is the type of the picture after any
+ *                     conversion.
+ * @param version      0 to 7: which fields of @p pcapture are written.
+ * @param flags        as for ku_capture(), and #KU_CAPTURE_FLAG_AUDIOMUTE.
+ * @param poverlapped  as for ku_capture().
+ * @return as ku_capture(); #KU_ERROR_32BITOVERFLOW when @p version is 6 or
+ *         less and a high word it cannot carry is not zero (the fields are
+ *         written still, nothing is converted or muted).
+ */
+KU_API int ku_captureex(ku_handle *ku, char *buffer, int buffersize, ku_capturebuffer *pcapture, int version,
+                        int flags, ku_overlapped *poverlapped);
+
+/**
+ * @brief Reads the results of a finished asynchronous capture.
+ *
+ * Does not wait: call it after ku_memory_dma_ready().
+ *
+ * @param ku           the handle.
+ * @param poverlapped  the capture's state.
+ * @param pxsize, pysize  receive the picture size; may be null.
+ * @param ptick        receives the frame's tick; may be null.
+ * @param pclock       receives the board clock of the frame; may be null.
+ * @return #KU_OK; #KU_ERROR_PARAMETER when @p poverlapped is null or holds
+ *         no capture.
+ */
+KU_API int ku_capture_ready64(ku_handle *ku, ku_overlapped *poverlapped, int *pxsize, int *pysize,
+                              uint64_t *ptick, uint64_t *pclock);
+
+/**
+ * @brief ku_capture_ready64() with a 32-bit tick and the clock in two words.
+ *
+ * @param pclockhigh, pclocklow  receive the clock only when both are given.
+ * @return as ku_capture_ready64(); #KU_ERROR_32BITOVERFLOW for a tick of
+ *         2^32 or more (its low word is stored still).
+ */
+KU_API int ku_capture_ready(ku_handle *ku, ku_overlapped *poverlapped, int *pxsize, int *pysize, int *ptick,
+                            uint32_t *pclockhigh, uint32_t *pclocklow);
+
+/**
+ * @brief Reads the capture geometry (code 105).
+ *
+ * @param ku     the handle.
+ * @param pinfo  receives version to lineoffset; when the request fails,
+ *               the 720 x 576 defaults (version 1, storagemode 0x40000000,
+ *               maxbuffersize 829440, lineoffset 1440).
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p pinfo (nothing sent);
+ *         the driver's status or #KU_ERROR_IOCTL_FAILED.
+ */
+KU_API int ku_capture_status(ku_handle *ku, ku_capture_info *pinfo);
 
 /** @} */
 
@@ -3446,5 +3680,21 @@ KU_STATIC_ASSERT(sizeof(ku_vsyncwait_info) == 140, "ku_vsyncwait_info");
 KU_STATIC_ASSERT(offsetof(ku_vsyncwait_info, recordaddr_high) == 48, "ku_vsyncwait_info.recordaddr_high");
 KU_STATIC_ASSERT(offsetof(ku_vsyncwait_info, tick_high) == 56, "ku_vsyncwait_info.tick_high");
 KU_STATIC_ASSERT(sizeof(ku_dmalist) == 12, "ku_dmalist");
+KU_STATIC_ASSERT(sizeof(oxlink_capture) == 192, "oxlink_capture");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, tick_low) == 36, "oxlink_capture.tick_low");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, lineoffset) == 72, "oxlink_capture.lineoffset");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, matrixtype) == 80, "oxlink_capture.matrixtype");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, audioformat) == 128, "oxlink_capture.audioformat");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, audiomute) == 148, "oxlink_capture.audiomute");
+KU_STATIC_ASSERT(offsetof(oxlink_capture, tick_high) == 168, "oxlink_capture.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_capture_wait) == 80, "oxlink_capture_wait");
+KU_STATIC_ASSERT(sizeof(oxlink_captureinfo) == 76, "oxlink_captureinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_captureinfo, lineoffset) == 44, "oxlink_captureinfo.lineoffset");
+KU_STATIC_ASSERT(sizeof(ku_capturebuffer) == 128, "ku_capturebuffer");
+KU_STATIC_ASSERT(offsetof(ku_capturebuffer, audiooffset) == 80, "ku_capturebuffer.audiooffset");
+KU_STATIC_ASSERT(offsetof(ku_capturebuffer, tick_high) == 108, "ku_capturebuffer.tick_high");
+KU_STATIC_ASSERT(sizeof(ku_capture_info) == 60, "ku_capture_info");
+KU_STATIC_ASSERT(sizeof(ku_overlapped) - sizeof(ku_overlapped_internal) >= sizeof(oxlink_capture),
+                 "a capture record fits the temp area");
 
 #endif /* VIZOVI_H */

@@ -205,4 +205,27 @@ static_assert(sizeof(ClockRecord) == 100 && offsetof(ClockRecord, tick_high) == 
 // Request 146: the header and sixteen zero words.
 inline constexpr uint32_t capture_wait_size = 80;
 
+// Request 95: a capture into the caller's buffer at addr.
+struct CaptureRecord {
+    oxlink_base base;
+    uint64_t addr;
+    uint32_t size, flags, offset_low, tick_low, clock_high, clock_low, xsize, ysize, storagemode, xoffset,
+        yoffset, dataoffset, lineoffset, cookie_low, matrixtype, iomatrixtype, timecode, framenumber,
+        buffertype, ltc, vitc, vtrslave, vtrmaster, dltc, dvitc, eyemode, audioformat, audiooffset, audiosize,
+        usercookie_high, usercookie_low, audiomute, proxyid_low, proxyid_high, offset_high, cookie_high,
+        tick_high;
+    uint32_t pad[4];
+};
+static_assert(sizeof(CaptureRecord) == 192);
+static_assert(offsetof(CaptureRecord, tick_low) == 36 && offsetof(CaptureRecord, matrixtype) == 80);
+static_assert(offsetof(CaptureRecord, audioformat) == 128 && offsetof(CaptureRecord, tick_high) == 168);
+
+// Request 105.
+struct CaptureInfoRecord {
+    oxlink_base base;
+    uint32_t version, storagemode, maxbuffersize, maxxsize, maxysize, xsize, ysize, lineoffset;
+    uint32_t pad[7];
+};
+static_assert(sizeof(CaptureInfoRecord) == 76 && offsetof(CaptureInfoRecord, lineoffset) == 44);
+
 } // namespace zorsim::video

@@ -42,6 +42,12 @@ constexpr std::array number_keys = {
     NumberKey{"periph_reply_size", &VideoState::periph_reply_size, 0xFFFFFFFF},
     NumberKey{"lut_entries", &VideoState::lut_entries, 0xFFFFFFFF},
     NumberKey{"lut_alignment", &VideoState::lut_alignment, 0xFFFFFFFF},
+    NumberKey{"matrixtype", &VideoState::matrixtype, 6},
+    NumberKey{"iomatrixtype", &VideoState::iomatrixtype, 6},
+    NumberKey{"capture.tick_high", &VideoState::capture_tick_high, 0xFFFFFFFF},
+    NumberKey{"capture.audiomute", &VideoState::capture_audiomute, 0xFFFF},
+    NumberKey{"capture.audiooffset", &VideoState::capture_audiooffset, 0xFFFFFFFF},
+    NumberKey{"capture.audiosize", &VideoState::capture_audiosize, 0xFFFFFFFF},
 };
 
 // master.<name>: the words of the VTR master state, by their offset in
@@ -261,6 +267,8 @@ VideoState default_state(int64_t rtc_offset_ns)
     s.audio_channels = 16;
     s.memory_fps = follow_mode;
     s.speedbase = 0x10000; // speed 1.0 in 16.16 fixed point
+    s.capture_audiooffset = follow_mode;
+    s.capture_audiosize = follow_mode;
     return s;
 }
 

@@ -49,6 +49,14 @@ struct VideoState {
     // table size, 4096 for code 5 and 1024 for the others) and the DMA
     // alignment in bytes (0: a page).
     uint32_t lut_entries, lut_alignment;
+    // Capture: the colour matrix types of the picture as delivered and as
+    // the application wants it (0: the raster's YCbCr video range), a high
+    // word added to the tick of every capture, the audio channels the board
+    // asks to silence, and faults: an audio area reported where it is not
+    // (follow_mode: where it is).
+    uint32_t matrixtype, iomatrixtype;
+    uint32_t capture_tick_high, capture_audiomute;
+    uint32_t capture_audiooffset, capture_audiosize;
 };
 
 // Table codes the board keeps a look-up table for: 1 to lut_codes.

@@ -147,6 +147,8 @@ const Video::Handler *Video::handler(uint32_t code)
         {OXLINK_REQ_OPTION, &Video::option},
         {req_option_at, &Video::option_at},
         {req_menu, &Video::menu},
+        {req_capture, &Video::capture},
+        {req_captureinfo, &Video::capture_info},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

@@ -141,6 +141,12 @@ private:
     int jack_offset(std::span<std::byte> record, Board &board) const;
     int lut_offset(std::span<std::byte> record, Board &board) const;
     int lut_data(std::span<std::byte> record, Board &board) const;
+    // Capture (capture_answers.cpp): the colour matrix types the picture is
+    // delivered in and wanted in, by the settings or the raster.
+    int capture(std::span<std::byte> record, Board &board) const;
+    int capture_info(std::span<std::byte> record, Board &board) const;
+    uint32_t capture_matrix() const;
+    uint32_t capture_iomatrix() const;
 
     belmar2::MappedFile file_;
     uint64_t *clock_ = nullptr;

@@ -111,6 +111,14 @@ def seeds():
     # The same for the DMA and frame timing services: five of them.
     yield "dma_reply", {f"service_{op}": bytes(64) + bytes([op]) for op in range(5)}
 
+    # One step each, the call picked by the last byte; zero replies.
+    yield "capture_reply", {f"call_{op}": bytes(240) + bytes([op]) for op in range(4)}
+    # Types from the last two bytes, the picture from the front.
+    yield "colour", {
+        f"from_{a}_to_{b}": bytes(range(0, 256, 3)) + bytes([b + 1, a + 1])
+        for a, b in [(1, 4), (1, 6), (2, 3), (4, 6), (6, 3), (5, 5), (3, 1)]
+    }
+
     # Mode texts end in their offset choice: an odd last byte reads from
     # the start; an even one takes the offset from the byte before (-2 + b % 83).
     def at_start(text):

@@ -11,6 +11,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(key_verbs);
     groups.push_back(memory_verbs);
     groups.push_back(option_verbs);
+    groups.push_back(capture_verbs);
     return groups;
 }
 

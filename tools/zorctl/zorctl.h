@@ -92,6 +92,9 @@ public:
 };
 using VerbGroupMaker = std::unique_ptr<VerbGroup> (*)(CLI::App &zorctl);
 
+// capture (capture_verbs.cpp).
+std::unique_ptr<VerbGroup> capture_verbs(CLI::App &zorctl);
+
 // Every service's group, in the order of the help text.
 std::vector<VerbGroupMaker> verb_groups();
 

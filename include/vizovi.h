@@ -2857,6 +2857,10 @@ KU_API int ku_periph_ctrl(ku_handle *ku, int cmd, void *data, int size);
  */
 KU_API int ku_matrixfilter(ku_handle *ku, int inputfilter, int *pinputfilter, int inputdivisor,
                            int outputfilter, int *poutputfilter, int outputdivisor);
+
+/** @} */
+
+/**
  * @defgroup capture Capture (ku_mem)
  *
  * A capture grabs the frame at the board's input into a host buffer: the

@@ -139,7 +139,9 @@ static_assert(std::endian::native == std::endian::little, "the picture's bytes a
 // 32-bit multiplies are native from AVX2 on (four times the speed of their
 // SSE2 emulation), so x86-64 gets a second build of the loop chosen at load
 // time.
-#if defined(__x86_64__) && defined(__GNUC__)
+// The load-time choice runs before ThreadSanitizer's runtime is ready and
+// crashes it, so a ThreadSanitizer build keeps the one baseline loop.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void convert_groups(uint8_t *bytes, uint64_t count, const ku_colour_matrix &m)

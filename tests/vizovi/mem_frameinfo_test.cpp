@@ -53,7 +53,8 @@ TEST_F(VideoBoard, JackFormSendsTheShortRecordWithRangeAndValueOfTheChannel)
 {
     open();
     for (const ChannelCase &c : channel_cases) {
-        const int frame = static_cast<int>(0x80000000u | 5u << 16 | 6u);
+        // Jack 3 is the board's last jack.
+        const int frame = static_cast<int>(0x80000000u | 3u << 16 | 6u);
         uint64_t a1 = 0, a2 = 0;
         if (c.range < 0) {
             EXPECT_EQ(ku_memory_frameinfoex(ku, frame, c.channel, &a1, nullptr, &a2, nullptr),
@@ -65,11 +66,13 @@ TEST_F(VideoBoard, JackFormSendsTheShortRecordWithRangeAndValueOfTheChannel)
         EXPECT_EQ(board->last_size(OXLINK_REQ_JACKOFFSET), 68u);
         const auto r = board->last<oxlink_jackoffset>(OXLINK_REQ_JACKOFFSET);
         EXPECT_EQ(r.frame, 6u);
-        EXPECT_EQ(r.jack, 5u);
+        EXPECT_EQ(r.jack, 3u);
         EXPECT_EQ(r.range, static_cast<uint32_t>(c.range)) << c.channel;
         EXPECT_EQ(r.value, static_cast<uint32_t>(c.value)) << c.channel;
         EXPECT_EQ(a1, 6u * framesize());
         EXPECT_EQ(a2, 6u * framesize() + framesize() / 2);
+        const int past_the_jacks = static_cast<int>(0x80000000u | 4u << 16 | 6u);
+        EXPECT_NE(ku_memory_frameinfoex(ku, past_the_jacks, c.channel, &a1, nullptr, &a2, nullptr), KU_OK);
     }
 }
 

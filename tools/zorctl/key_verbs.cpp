@@ -22,7 +22,11 @@ constexpr int readback_bytes = 138;
 // A buffer wiped when it goes, whatever path leaves the verb.
 struct KeyText {
     std::vector<char> bytes;
-    ~KeyText() { explicit_bzero(bytes.data(), bytes.size()); }
+    ~KeyText()
+    {
+        if (!bytes.empty())
+            explicit_bzero(bytes.data(), bytes.size());
+    }
 };
 
 // Reads at most max_key_file bytes from path ("-": standard input).

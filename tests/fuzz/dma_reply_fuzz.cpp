@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "scripted_board.h"
-#include "testing/sim_dir.h"
+#include "scripted_handle.h"
 #include "vizovi.h"
 
 // A "sleeping" answer makes the library pause before each resend; here the
@@ -21,38 +20,7 @@ extern "C" int ku_usleep(ku_handle *, int) { return KU_OK; }
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-struct Fixture {
-    zorsim::testing::SimDir sim;
-    zorfuzz::ScriptedBoard *board = nullptr;
-    ku_handle *ku = nullptr;
-
-    Fixture()
-    {
-        sim.add_node("belmar", 0, {{"serial", "1001"}});
-        zorsim::BoardContext context{sim.node_dir("belmar", 0), "belmar", 0, {}};
-        auto scripted = std::make_unique<zorfuzz::ScriptedBoard>(context);
-        board = scripted.get();
-        sim.install_board("belmar", 0, std::move(scripted));
-        check(ku_openex(&ku, "PCI,card:0", 14, 0, 0, 0) == KU_OK);
-    }
-    ~Fixture()
-    {
-        board->script(nullptr);
-        ku_close(ku);
-    }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
+using zorfuzz::check;
 
 void transfer(ku_handle *ku, FuzzedDataProvider &input)
 {
@@ -131,7 +99,7 @@ void direct_lut(ku_handle *ku, FuzzedDataProvider &input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Fixture &f = fixture();
+    zorfuzz::ScriptedHandle &f = zorfuzz::scripted_handle();
     FuzzedDataProvider input(data, size);
     f.board->script(&input);
     for (int step = 0; step < 8 && input.remaining_bytes() > 0; ++step) {

@@ -12,8 +12,7 @@
 
 #include "bootstrap.h"
 #include "ospreyx.h"
-#include "scripted_board.h"
-#include "testing/sim_dir.h"
+#include "scripted_handle.h"
 #include "vizovi.h"
 
 // The driver's "sleeping" answer makes the library pause 100 ms before each
@@ -22,11 +21,7 @@ extern "C" int ku_usleep(ku_handle *, int) { return KU_OK; }
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using zorfuzz::check;
 
 bool terminated(const char *text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
@@ -37,34 +32,6 @@ struct CallerBuffer {
     char *data() { return bytes.empty() ? nullptr : bytes.data(); }
     std::vector<char> bytes;
 };
-
-struct Fixture {
-    zorsim::testing::SimDir sim;
-    zorfuzz::ScriptedBoard *board = nullptr;
-    ku_handle *ku = nullptr;
-
-    Fixture()
-    {
-        sim.add_node("belmar", 0, {{"serial", "1001"}});
-        zorsim::BoardContext context{sim.node_dir("belmar", 0), "belmar", 0, {}};
-        auto scripted = std::make_unique<zorfuzz::ScriptedBoard>(context);
-        board = scripted.get();
-        sim.install_board("belmar", 0, std::move(scripted));
-        check(ku_openex(&ku, "PCI,card:0", 14, 0, 0, 0) == KU_OK);
-    }
-    ~Fixture()
-    {
-        board->script(nullptr);
-        ku_close(ku);
-    }
-};
-
-// Made once; closed and removed when the fuzzer ends.
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
 
 void version_status(ku_handle *ku, FuzzedDataProvider &input)
 {
@@ -156,7 +123,7 @@ void flash_verify(ku_handle *ku, FuzzedDataProvider &input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Fixture &f = fixture();
+    zorfuzz::ScriptedHandle &f = zorfuzz::scripted_handle();
     FuzzedDataProvider input(data, size);
     f.board->script(&input);
     // A few steps per input; the last ones run on an empty script, whose

@@ -63,12 +63,12 @@ struct free_deleter {
 };
 
 // A placement the caller's table can fill: a whole positive number of
-// board words per caller value, a byte count a 32-bit DMA size holds, and
-// an alignment the allocator can give.
+// board words per caller value, a byte count the DMA call's int size
+// holds, and an alignment the allocator can give.
 bool placement_fits(const oxlink_lutoffset &r, uint32_t table_size)
 {
     const uint32_t align = r.dmaalignment;
-    return r.entries != 0 && r.entries % table_size == 0 && r.entries <= UINT32_MAX / 4 && align != 0 &&
+    return r.entries != 0 && r.entries % table_size == 0 && r.entries <= INT32_MAX / 4 && align != 0 &&
            (align & (align - 1)) == 0;
 }
 

@@ -89,10 +89,11 @@ void clock(ku_handle *ku, FuzzedDataProvider &input)
 void direct_lut(ku_handle *ku, FuzzedDataProvider &input)
 {
     std::vector<int> table(1024);
-    const int command = input.ConsumeIntegral<int>();
-    // The DMA path allocates what a placement reply asks for (up to 4 GiB),
+    // The DMA path allocates what a placement reply asks for (up to 2 GiB),
     // more than a fuzzing process may; only its issue-only form runs here.
-    ku_lut(ku, input.ConsumeBool() ? command : 6, table.data(), input.ConsumeBool() ? 1 : 0);
+    const int lutid = input.ConsumeBool() ? 1 : 0;
+    const int command = lutid == 1 && input.ConsumeBool() ? input.ConsumeIntegral<int>() : 6;
+    ku_lut(ku, command, table.data(), lutid);
 }
 
 } // namespace

@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadPlacement{"NotAMultiple", {{"lut_entries", "1000"}}, 1, true, 1},
                       BadPlacement{"FewerThanTheTable", {{"lut_entries", "512"}}, 1, true, 1},
                       BadPlacement{"BeyondA32BitByteCount", {{"lut_entries", "0x40000000"}}, 1, true, 1},
+                      BadPlacement{"BeyondTheDmaSize", {{"lut_entries", "0x20000000"}}, 1, true, 1},
                       BadPlacement{"AlignmentNotAPowerOfTwo", {{"lut_alignment", "3000"}}, 1, true, 1},
                       BadPlacement{"UnknownFormat", {}, 1 | 0x20000, true, 1},
                       BadPlacement{"NoTable", {}, 1, false, 0}),

@@ -412,6 +412,8 @@ enum oxlink_request {
     OXLINK_REQ_VERSIONS = 63,           /**< #oxlink_versions */
     OXLINK_REQ_RASTERINFO = 64,         /**< #oxlink_rasterinfo: one raster table entry */
     OXLINK_REQ_OPTION = 71,             /**< #oxlink_option */
+    OXLINK_REQ_MENU = 81,               /**< #oxlink_menu: one entry of the option menu */
+    OXLINK_REQ_OPTION_AT = 101,         /**< #oxlink_option_at: set an option at a tick */
     OXLINK_REQ_QUERY = 74,              /**< #oxlink_query */
     OXLINK_REQ_CANCEL = 75,             /**< #oxlink_unixcancel */
     OXLINK_REQ_JTAG = 78,               /**< #oxlink_jtag */
@@ -469,6 +471,37 @@ typedef struct oxlink_option {
     uint32_t value;      /**< value, low half */
     uint32_t value_high; /**< value, high half */
 } oxlink_option;
+
+/** @brief Commands of oxlink_option.command. */
+enum oxlink_option_command {
+    OXLINK_OPTION_GET = 0,       /**< read the current value */
+    OXLINK_OPTION_SET = 1,       /**< set the current value */
+    OXLINK_OPTION_LOAD = 2,      /**< read the value the driver stored */
+    OXLINK_OPTION_SAVE = 3,      /**< store the value in the driver */
+    OXLINK_OPTION_TRACE_GET = 8, /**< read a trace value */
+    OXLINK_OPTION_TRACE_SET = 9  /**< set a trace value */
+};
+
+/** @brief Timed option set (code 101): the value takes effect at a tick. */
+typedef struct oxlink_option_at {
+    oxlink_base base;
+    uint32_t command;   /**< 0 */
+    uint32_t option;    /**< option code */
+    uint32_t value;     /**< value */
+    uint32_t when_low;  /**< tick, low half */
+    uint32_t when_high; /**< tick, high half */
+    uint32_t pad[16];   /**< 0 */
+} oxlink_option_at;
+
+/** @brief One entry of the driver's option menu (code 81). */
+typedef struct oxlink_menu {
+    oxlink_base base;
+    uint32_t id;    /**< in: menu << 16 | submenu << 8 | label */
+    char label[64]; /**< out: the entry's text, NUL-terminated */
+    uint32_t value; /**< out: the value of the entry's option */
+    uint32_t mask;  /**< out: the bits of the value the entry uses */
+    uint32_t pad[4];
+} oxlink_menu;
 
 /** @brief Query (code 74); see ku_query(). */
 typedef struct oxlink_query {
@@ -669,6 +702,190 @@ typedef struct oxlink_masterinfo {
     uint32_t vtr_devactiontick_high; /**< tick of the device action, high word */
     uint32_t pad[16];                /**< reserved */
 } oxlink_masterinfo;
+
+/**
+ * @defgroup vtrrecords VTR master and slave records (ku_vtr)
+ * Deck control through the board's deck-control port (master) and the
+ * state an edit controller leaves when it runs the board (slave).
+ * @{
+ */
+
+/** @brief Request codes of the VTR records. */
+enum oxlink_vtr_request {
+    OXLINK_REQ_MASTERTCINFO = 24,    /**< #oxlink_mastertcinfo: deck timecode and user bits */
+    OXLINK_REQ_SLAVEINFO_GET = 29,   /**< #oxlink_slaveinfo: read the slave state */
+    OXLINK_REQ_SLAVEINFO_SET = 30,   /**< #oxlink_slaveinfo: set the slave state */
+    OXLINK_REQ_MASTERRAW = 103,      /**< #oxlink_masterraw: one raw deck command */
+    OXLINK_REQ_SLAVEINFO_VDCP = 136, /**< #oxlink_slaveinfo_vdcp: the VDCP clip being played */
+    OXLINK_REQ_SLAVEVDCPHOOK = 158   /**< #oxlink_slavevdcphook: VDCP hook filter, commands, status */
+};
+
+/** @brief Option commands (#oxlink_option.command) of the VTR settings. */
+enum oxlink_vtr_option_command {
+    OXLINK_OPTION_SLAVE_GET = 4,  /**< read a slave setting */
+    OXLINK_OPTION_SLAVE_SET = 5,  /**< set a slave setting */
+    OXLINK_OPTION_MASTER_GET = 6, /**< read a master setting (value and value_high) */
+    OXLINK_OPTION_MASTER_SET = 7  /**< set a master setting, or send a master opcode */
+};
+
+/** @brief Master opcodes the library sends (#OXLINK_OPTION_MASTER_SET). */
+enum ku_vtr_opcode {
+    KU_VTR_POLL = 0,             /**< refresh the deck state before a poll */
+    KU_VTR_EDIT_PLAY_ALT = 34,   /**< play edit, flags & 7 == 3 */
+    KU_VTR_PLAY = 35,            /**< play, flags & 7 == 1 */
+    KU_VTR_EDIT_PLAY_VAR = 36,   /**< play edit, flags & 7 == 2 */
+    KU_VTR_INPOINT = 37,         /**< the in point, a timecode word */
+    KU_VTR_NFRAMES = 39,         /**< the edit length in frames */
+    KU_VTR_EDIT_RECORD = 44,     /**< record edit of value frames */
+    KU_VTR_EDIT_PLAY = 45,       /**< play edit of value frames */
+    KU_VTR_NFRAMES_PREROLL = 46  /**< the edit length again; cues the deck to the pre-roll point */
+};
+
+/** @brief Deck modes (#oxlink_masterinfo.vtr_mode) the library waits on. */
+enum ku_vtr_mode {
+    KU_VTR_MODE_CUED = 14 /**< cued at the pre-roll point of the in point */
+};
+
+/** @brief Deck timecode and user bits (code 24); every field an answer. */
+typedef struct oxlink_mastertcinfo {
+    oxlink_base base;
+    uint32_t timecode;     /**< the deck's timecode word */
+    uint32_t userbytes;    /**< the deck's user bits */
+    uint32_t tick_low;     /**< board tick of the timecode, low word */
+    uint32_t clock_low;    /**< board clock of the timecode, low word */
+    uint32_t clock_high;   /**< board clock, high word */
+    uint8_t infobits[16];  /**< the deck's status bytes */
+    uint32_t tick_high;    /**< board tick, high word */
+    uint32_t pad[16];      /**< reserved */
+} oxlink_mastertcinfo;
+
+/** @brief One raw deck command and its reply (code 103). */
+typedef struct oxlink_masterraw {
+    oxlink_base base;
+    uint32_t backnowledge;   /**< in: 1 when the deck's reply is wanted */
+    uint32_t pad[8];         /**< 0 */
+    uint32_t vtr_command;    /**< in: command code (12 bits) */
+    uint32_t vtr_length;     /**< in: data bytes in vtr_data */
+    uint8_t vtr_data[16];    /**< in: the command's data */
+    uint32_t reply_command;  /**< out: the reply's code */
+    uint32_t reply_length;   /**< out: data bytes of the reply */
+    uint8_t reply_data[16];  /**< out: the reply's data */
+} oxlink_masterraw;
+
+/** @brief The slave state (code 29 reads it, code 30 sets it). */
+typedef struct oxlink_slaveinfo {
+    oxlink_base base;
+    uint32_t command_cmd;       /**< last command of the edit controller */
+    uint32_t command_tick_low;  /**< tick it arrived, low word */
+    uint32_t command_length;    /**< its data bytes */
+    uint8_t command_data[16];   /**< its data */
+    uint8_t status_data[16];    /**< status bytes the board answers with */
+    uint32_t status_timecode;   /**< timecode the board reports */
+    uint32_t status_speed;      /**< speed the board reports */
+    uint32_t status_userbytes;  /**< user bits the board reports */
+    uint32_t flags;             /**< in: request flags */
+    uint32_t edit_preset;       /**< edit preset */
+    uint32_t edit_inpoint;      /**< edit in point */
+    uint32_t edit_outpoint;     /**< edit out point */
+    uint32_t edit_ainpoint;     /**< audio in point */
+    uint32_t edit_aoutpoint;    /**< audio out point */
+    uint32_t setup_devicetype;  /**< device type the board answers with */
+    uint32_t setup_preroll;     /**< pre-roll */
+    uint32_t setup_recinhibit;  /**< record inhibit */
+    uint32_t setup_timermode;   /**< timer mode */
+    uint32_t setup_postroll;    /**< post-roll */
+    uint32_t unused2;           /**< 0 */
+    uint32_t command_lost;      /**< commands lost since the last read */
+    uint32_t command_tick_high; /**< tick of the command, high word */
+    uint32_t pad[7];            /**< reserved */
+} oxlink_slaveinfo;
+
+/** @brief The VDCP clip being played (code 136). */
+typedef struct oxlink_slaveinfo_vdcp {
+    oxlink_base base;
+    uint32_t version;      /**< in: 1 */
+    uint32_t tick_low;     /**< out: board tick, low word */
+    uint32_t clock_high;   /**< out: board clock, high word */
+    uint32_t clock_low;    /**< out: board clock, low word */
+    uint8_t cliplength;    /**< out: bytes of clipidstr */
+    char clipidstr[253];   /**< out: the clip id, not terminated */
+    uint32_t loopcount;    /**< out: loops played */
+    uint32_t speed;        /**< out: play speed */
+    uint32_t tick_high;    /**< out: board tick, high word */
+    uint32_t pad[457];     /**< reserved */
+} oxlink_slaveinfo_vdcp;
+
+/** @brief One VDCP command kept by the driver. */
+typedef struct oxlink_vdcphook_entry {
+    uint32_t seqnr_hi;  /**< sequence number, high word */
+    uint32_t seqnr_low; /**< sequence number, low word */
+    uint32_t tick_hi;   /**< tick it arrived, high word */
+    uint32_t tick_low;  /**< tick it arrived, low word */
+    uint8_t data[256];  /**< the command bytes */
+} oxlink_vdcphook_entry;
+
+/** @brief Subcommands of #oxlink_slavevdcphook. */
+enum oxlink_vdcphook_subcommand {
+    OXLINK_VDCPHOOK_FILTER_SET = 0, /**< set the 128 filter bytes */
+    OXLINK_VDCPHOOK_FILTER_GET = 1, /**< read the 128 filter bytes */
+    OXLINK_VDCPHOOK_CMDLIST = 2,    /**< read the commands kept */
+    OXLINK_VDCPHOOK_STATUS = 3      /**< answer a command with three status bytes */
+};
+
+/** @brief VDCP hooks of a slave board (code 158). */
+typedef struct oxlink_slavevdcphook {
+    oxlink_base base;
+    uint32_t version;    /**< in: 1 */
+    uint32_t subcommand; /**< in: #oxlink_vdcphook_subcommand */
+    union {
+        uint8_t hookfilter[8][16]; /**< subcommands 0 and 1 */
+        struct {
+            oxlink_vdcphook_entry entry[8]; /**< out: the commands */
+            uint8_t entrycount;             /**< out: commands in entry */
+            uint8_t pad[3];                 /**< reserved */
+        } cmdlist; /**< subcommand 2 */
+        struct {
+            uint32_t seqnr_hi;  /**< in: the command's sequence number, high word */
+            uint32_t seqnr_low; /**< in: low word */
+            uint8_t data[3];    /**< in: the status bytes */
+        } statusreply; /**< subcommand 3 */
+    } u;
+} oxlink_slavevdcphook;
+
+/** @brief The slave state as the library hands it out. */
+typedef struct ku_slaveinfo {
+    int flags;                 /**< request flags (sent with ku_slaveinfo_get()) */
+    int command_cmd;           /**< last command of the edit controller */
+    int command_tick;          /**< tick it arrived, low word */
+    int command_length;        /**< its data bytes */
+    uint8_t command_data[16];  /**< its data */
+    int command_lost;          /**< commands lost since the last read */
+    uint8_t status_data[16];   /**< status bytes the board answers with */
+    int status_timecode;       /**< timecode the board reports */
+    int status_speed;          /**< speed the board reports */
+    int status_userbytes;      /**< user bits the board reports */
+    int edit_preset;           /**< edit preset */
+    int edit_inpoint;          /**< edit in point */
+    int edit_outpoint;         /**< edit out point */
+    int edit_ainpoint;         /**< audio in point */
+    int edit_aoutpoint;        /**< audio out point */
+    int setup_devicetype;      /**< device type the board answers with */
+    int setup_preroll;         /**< pre-roll */
+    int setup_recinhibit;      /**< record inhibit */
+    int setup_timermode;       /**< timer mode */
+    int setup_postroll;        /**< post-roll */
+    int command_tick_high;     /**< tick of the command, high word */
+    int pad[14];               /**< reserved */
+} ku_slaveinfo;
+
+/** @brief One VDCP command as ku_slave_vdcphook_commandlist() hands it out. */
+typedef struct ku_slave_vdcphook_cmd {
+    uint64_t seqnr;    /**< sequence number */
+    uint64_t tick;     /**< tick it arrived */
+    uint8_t data[256]; /**< the command bytes */
+} ku_slave_vdcphook_cmd;
+
+/** @} */
 
 /**
  * @brief Frame memory and playback state (code 42), read by ku_status().
@@ -1829,6 +2046,174 @@ KU_API int ku_realtimeclock(ku_handle *ku, int clocktype, ku_clock_info *pclock,
 /** @} */
 
 /**
+ * @defgroup options Options and options files (ku_clib)
+ *
+ * A board is tuned by numbered options, 32-bit codes with 32-bit values
+ * kept by the driver.  Where the driver stores no values itself, the
+ * options files keep them: the system file "/etc/zor.rc" and the user's
+ * "$HOME/.zor.rc", text with a section "[cardN]" per card (N 0 to 9) and
+ * one line "code=value" per option.  The section that applies is the card
+ * index the handle was opened with.
+ *
+ * Every call checks its handle first (null: #KU_ERROR_KUNULL, wrong tag:
+ * #KU_ERROR_KUMAGIC), sends its own request records and keeps no state, so
+ * calls may be made from several threads on one handle; a combined command
+ * (ku_videomode()) is not atomic.  Options files are replaced whole under
+ * an advisory lock, so savers in several processes do not lose each
+ * other's options, and a saver that dies leaves the old file or the new.
+ * @{
+ */
+
+/**
+ * @brief Sets the current value of an option (request 71, command 1).
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads the current value of an option (request 71, command 0).
+ * @param pvalue  receives the driver's answer, whatever the status (0 when
+ *                the handle's tag is wrong); may be null.
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_get(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Sets an option when the board's tick reaches `when` (request 101).
+ * @return #KU_OK or the driver's status.
+ */
+KU_API int ku_option_setat64(ku_handle *ku, int option, int value, uint64_t when);
+
+/**
+ * @brief ku_option_setat64() with a 32-bit tick, widened with its sign
+ * (-1 is the tick 0xFFFFFFFFFFFFFFFF).
+ */
+KU_API int ku_option_setat(ku_handle *ku, int option, int value, int when);
+
+/**
+ * @brief Sets an option; option 68, the video mode, goes through
+ * ku_videomode(), every other code through ku_option_set().
+ */
+KU_API int ku_option(ku_handle *ku, int code, int value);
+
+/**
+ * @brief Reads the value the driver stored for an option (request 71,
+ * command 2).  A driver that keeps no stored values
+ * (#KU_ERROR_NOTIMPLEMENTED) is replaced by the options files, as
+ * ku_option_file_read() with `set` 0 reads them.
+ * @param pvalue  receives the value on #KU_OK; else unchanged.  May be null.
+ * @return #KU_OK; #KU_ERROR_NODATA when the files hold the option for no
+ *         section of this card; #KU_ERROR_FILEREAD when neither file could
+ *         be read; the driver's other statuses.
+ */
+KU_API int ku_option_load(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Stores an option's value in the driver (request 71, command 3), or,
+ * when the driver keeps no stored values, in the options file with
+ * ku_option_file_write().
+ * @return #KU_OK, the driver's status or that of ku_option_file_write().
+ */
+KU_API int ku_option_save(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads a driver trace value (request 71, command 8).
+ * @param pvalue  as for ku_option_get().
+ */
+KU_API int ku_tracevalue_get(ku_handle *ku, int option, int *pvalue);
+
+/** @brief Sets a driver trace value (request 71, command 9). */
+KU_API int ku_tracevalue_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads one entry of the driver's option menu (request 81).
+ * @param menu, submenu, menulabel  the entry: menu, submenu (0-255) and
+ *                   label index (0-255).
+ * @param plabel     receives the entry's text, cut to labelsize - 1
+ *                   characters and NUL-terminated, whatever the status;
+ *                   null or labelsize 0: not written.
+ * @param pvalue     receives the value of the entry's option; may be null.
+ * @param pmask      receives the bits of the value the entry uses; may be
+ *                   null.
+ * @param spare      not used.
+ * @return #KU_OK or the driver's status (#KU_ERROR_NODATA past the last entry).
+ */
+KU_API int ku_option_menu(ku_handle *ku, int menu, int submenu, int menulabel, char *plabel, int labelsize,
+                          int *pvalue, int *pmask, int spare);
+
+/**
+ * @brief Reads the options of the handle's card from the system file, then
+ * the user file (a later line wins).
+ * @param card   not used: the handle's card index selects the section.
+ * @param set    non-zero: also sets each option read (all when `code` is
+ *               -1, else that one) with ku_option_set(); a failure is
+ *               printed as "this_code=%d this_value=%d err=%d" and reading
+ *               goes on.
+ * @param code   the option whose value to report, or -1 for none.
+ * @param value  receives the value of `code` when a file holds it; else
+ *               unchanged.  Required when code is 0 or more.
+ * @return #KU_OK when a file could be read; #KU_ERROR_FILEREAD when
+ *         neither could, or when HOME is not set (or too long for a path
+ *         of 255 characters) once the system file was read;
+ *         #KU_ERROR_PARAMETER for a missing `value`.
+ */
+KU_API int ku_option_file_read(ku_handle *ku, int card, int set, int code, int *value);
+
+/**
+ * @brief Stores code=value in the section of the handle's card of the
+ * user's options file (the system file for the super-user), keeping every
+ * other line.
+ *
+ * The new content is written to a temporary file in the same folder,
+ * synced and renamed over the old file under an advisory lock on the
+ * file's ".lock" sibling; the file keeps its mode, and a symbolic link is
+ * followed to the file it names and kept.
+ * @param card   not used: the handle's card index selects the section.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a negative code;
+ *         #KU_ERROR_FILEWRITE when HOME is not set (or too long), or the
+ *         file cannot be read, written or replaced (it is then unchanged);
+ *         #KU_ERROR_MALLOC when its content is too large to hold (file
+ *         unchanged).
+ */
+KU_API int ku_option_file_write(ku_handle *ku, int card, int code, int value);
+
+/** @} */
+
+/**
+ * @defgroup videocontrol Video mode and sync (ku_clib)
+ *
+ * Commands that are options of the driver.  Thread safety as for the
+ * options.
+ * @{
+ */
+
+/**
+ * @brief Sets the video mode and its audio format: option 68 to the mode
+ * without bits 21-23 and 26, option 63 to the audio channels of bits 21-23
+ * (0x200000 6, 0x400000 1, 0x600000 8, 0x800000 2, 0xC00000 4, else 0),
+ * option 33 to the sample width (16 when bit 26 is set, else 32).  All
+ * three are sent whatever the earlier ones answer.
+ * @return #KU_OK or the status of the first that failed.
+ */
+KU_API int ku_videomode(ku_handle *ku, int mode);
+
+/** @brief Sets the sync source (option 64). */
+KU_API int ku_sync(ku_handle *ku, int sync);
+
+/** @brief Sets the sync output (option 66). */
+KU_API int ku_sync_output(ku_handle *ku, int syncout);
+
+/**
+ * @brief Pulldown command `cmd` 0, 1 or 2 with `param`: options 212 to 214,
+ * or on a board of card type 6 the frame-memory commands 40 to 42.
+ * @return #KU_OK, the driver's status, or #KU_ERROR_PARAMETER for another
+ *         cmd (nothing sent).
+ */
+KU_API int ku_pulldown(ku_handle *ku, int cmd, int param);
+
+/** @} */
+
+/**
  * @defgroup names Value names (zorsupport)
  * @{
  */
@@ -2332,6 +2717,13 @@ KU_STATIC_ASSERT(offsetof(oxlink_open, cardindex) == 48, "oxlink_open.cardindex"
 KU_STATIC_ASSERT(offsetof(oxlink_open, channelid) == 52, "oxlink_open.channelid");
 KU_STATIC_ASSERT(sizeof(oxlink_option) == 32, "oxlink_option");
 KU_STATIC_ASSERT(offsetof(oxlink_option, value) == 24, "oxlink_option.value");
+KU_STATIC_ASSERT(sizeof(oxlink_option_at) == 100, "oxlink_option_at");
+KU_STATIC_ASSERT(offsetof(oxlink_option_at, when_low) == 28, "oxlink_option_at.when_low");
+KU_STATIC_ASSERT(offsetof(oxlink_option_at, pad) == 36, "oxlink_option_at.pad");
+KU_STATIC_ASSERT(sizeof(oxlink_menu) == 108, "oxlink_menu");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, label) == 20, "oxlink_menu.label");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, value) == 84, "oxlink_menu.value");
+KU_STATIC_ASSERT(offsetof(oxlink_menu, mask) == 88, "oxlink_menu.mask");
 KU_STATIC_ASSERT(sizeof(oxlink_query) == 28, "oxlink_query");
 KU_STATIC_ASSERT(offsetof(oxlink_query, result) == 24, "oxlink_query.result");
 KU_STATIC_ASSERT(sizeof(oxlink_versions) == 144, "oxlink_versions");
@@ -2862,5 +3254,228 @@ KU_STATIC_ASSERT(sizeof(oxlink_kdmkey_readback) == 160, "oxlink_kdmkey_readback"
 KU_STATIC_ASSERT(offsetof(oxlink_kdmkey_readback, data) == 20, "oxlink_kdmkey_readback.data");
 KU_STATIC_ASSERT(sizeof(oxlink_random) == 560, "oxlink_random");
 KU_STATIC_ASSERT(offsetof(oxlink_random, data) == 48, "oxlink_random.data");
+
+/* ------------------------------------------------------------------ */
+/* VTR master and slave control                                         */
+/* ------------------------------------------------------------------ */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/**
+ * @defgroup vtr VTR master and slave control (ku_vtr)
+ * The board runs a deck over its deck-control port (master) or is run by an
+ * edit controller (slave).  Every call checks the handle first
+ * (#KU_ERROR_KUNULL, #KU_ERROR_KUMAGIC, nothing sent) and is safe from
+ * several threads: requests go through the handle's request serialisation,
+ * and the calls that wait hold no lock between their polls.
+ * @{
+ */
+
+/**
+ * @brief Longest that a VTR wait polls the deck before it gives up with
+ * #KU_ERROR_TIMEOUT, in microseconds: a shuttle from one end of a long
+ * tape to the other, with margin.
+ */
+#define KU_VTR_WAIT_LIMIT_US (15LL * 60 * 1000000)
+
+/**
+ * @brief Sets a master setting or sends a master opcode (option request,
+ * command #OXLINK_OPTION_MASTER_SET).
+ * @param ku      the handle.
+ * @param opcode  the master opcode (#ku_vtr_opcode and the driver's own).
+ * @param value   its value.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrmaster(ku_handle *ku, int opcode, int value);
+
+/**
+ * @brief Reads a master setting (command #OXLINK_OPTION_MASTER_GET).
+ * @param ku           the handle.
+ * @param opcode       the master opcode.
+ * @param pvalue       receives the value (may be null).
+ * @param pvalue_high  receives its high word (may be null).
+ * @return the driver's status; with a wrong handle tag both outputs are 0.
+ */
+KU_API int ku_vtrmaster_get(ku_handle *ku, int opcode, int *pvalue, int *pvalue_high);
+
+/**
+ * @brief Sets a slave setting (command #OXLINK_OPTION_SLAVE_SET).
+ * @param ku      the handle.
+ * @param option  the slave setting's code.
+ * @param value   its value.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrslave_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads a slave setting (command #OXLINK_OPTION_SLAVE_GET).
+ * @param ku      the handle.
+ * @param option  the slave setting's code.
+ * @param pvalue  receives the value (may be null).
+ * @return the driver's status.
+ */
+KU_API int ku_vtrslave_get(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Sends one raw deck command (#OXLINK_REQ_MASTERRAW).
+ * @param ku        the handle.
+ * @param cmdstr    hexadecimal text; characters other than hex digits are
+ *                  skipped.  The first three digits are the 12-bit command
+ *                  code, every further pair one data byte (an odd last digit
+ *                  fills a high nibble that is not counted).
+ * @param replystr  null, or receives "%03x" of the reply's code and " %02x"
+ *                  per reply byte (at most 16): room for 52 characters.  On
+ *                  failure it is the empty string.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null text, a text without a
+ *         digit or more than 16 data bytes (nothing is sent); the driver's
+ *         status.
+ */
+KU_API int ku_vtrmaster_raw(ku_handle *ku, char *cmdstr, char *replystr);
+
+/**
+ * @brief Reads the deck's timecode, user bits and status bytes
+ * (#OXLINK_REQ_MASTERTCINFO).  Every output may be null; each is set from
+ * the reply whatever the status.
+ * @param ku          the handle.
+ * @param ptimecode   receives the timecode word.
+ * @param puserbytes  receives the user bits.
+ * @param pinfobits   receives 16 status bytes.
+ * @param ptick       receives the board tick of the timecode.
+ * @param pclock      receives the board clock of the timecode.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrmaster_info(ku_handle *ku, int *ptimecode, int *puserbytes, char *pinfobits, uint64_t *ptick,
+                             uint64_t *pclock);
+
+/**
+ * @brief Starts an edit or transport command on the deck, or reads the
+ * state of the one running.
+ * @param ku       the handle.
+ * @param binput   nonzero: a record edit (flags & 7 must be 0).
+ * @param init     nonzero: send the in point @p tc and the command with
+ *                 @p nframes; zero: only read the state.
+ * @param tc       the in point, a timecode word.
+ * @param nframes  the edit length.
+ * @param pwhen    receives the tick of the deck's action (may be null).
+ * @param pvtrtc   receives the deck's timecode (may be null).
+ * @param flags    bits 0-2 choose the play command: 1 play, 2 and 3 play
+ *                 edit variants, 0 play edit.
+ * @return the first failing request's status, else the deck's error, else
+ *         #KU_ERROR_NOTRUNNING when no edit runs, else #KU_OK;
+ *         #KU_ERROR_PARAMETER for a record edit with play flags.
+ */
+KU_API int ku_vtrcontrol64(ku_handle *ku, int binput, int init, int tc, int nframes, uint64_t *pwhen, int *pvtrtc,
+                           int flags);
+
+/**
+ * @brief ku_vtrcontrol64() with a 32-bit tick: @p pwhen in and out.
+ * @return as ku_vtrcontrol64(); #KU_ERROR_32BITOVERFLOW when the tick does
+ *         not fit 32 bits and nothing else failed (the low half is stored).
+ */
+KU_API int ku_vtrcontrol(ku_handle *ku, int binput, int init, int tc, int nframes, int *pwhen, int *pvtrtc,
+                         int flags);
+
+/**
+ * @brief Starts a play edit of @p nframes at the in point @p tc.
+ * @return as ku_vtrcontrol64().
+ */
+KU_API int ku_vtredit(ku_handle *ku, int tc, int nframes);
+
+/**
+ * @brief Reads the VDCP clip being played (#OXLINK_REQ_SLAVEINFO_VDCP).
+ * Every output may be null and is set whatever the status.
+ * @param ku                the handle.
+ * @param ptick             receives the board tick.
+ * @param pclock            receives the board clock.
+ * @param pclipidstr        receives the clip id bytes, not terminated, at
+ *                          most 253; only with @p pclipidstrlength.
+ * @param pclipidstrlength  receives the bytes copied.
+ * @param ploopcount        receives the loops played.
+ * @param pspeed            receives the speed.
+ * @return the driver's status.
+ */
+KU_API int ku_slaveinfo_vdcp(ku_handle *ku, uint64_t *ptick, uint64_t *pclock, char *pclipidstr,
+                             unsigned char *pclipidstrlength, int *ploopcount, int *pspeed);
+
+/**
+ * @brief Reads the VDCP hook filter: 128 bytes into @p pfilter.
+ * @param ku          the handle.
+ * @param pfilter     receives the filter.
+ * @param filtersize  must be 128.
+ * @param flags       not used.
+ * @return the driver's status; #KU_ERROR_PROGRAM for a null filter or
+ *         another size.
+ */
+KU_API int ku_slave_vdcphook_filter_get(ku_handle *ku, unsigned char *pfilter, unsigned int filtersize,
+                                        unsigned int flags);
+
+/**
+ * @brief Sets the VDCP hook filter from 128 bytes.
+ * @return as ku_slave_vdcphook_filter_get().
+ */
+KU_API int ku_slave_vdcphook_filter_set(ku_handle *ku, const unsigned char *pfilter, unsigned int filtersize,
+                                        unsigned int flags);
+
+/**
+ * @brief Reads the VDCP commands the driver kept.
+ * @param ku        the handle.
+ * @param pcmdlist  receives up to @p maxcount commands (never more than 8).
+ * @param maxcount  room in @p pcmdlist.
+ * @param pcount    receives the number copied (0 first; may be null).
+ * @return the driver's status; #KU_ERROR_PROGRAM for a null list.
+ */
+KU_API int ku_slave_vdcphook_commandlist(ku_handle *ku, ku_slave_vdcphook_cmd *pcmdlist, const unsigned int maxcount,
+                                         unsigned int *pcount);
+
+/**
+ * @brief Answers VDCP command @p seqnr with three status bytes.
+ * @return the driver's status; #KU_ERROR_PARAMETER for null bytes or a
+ *         size other than 3.
+ */
+KU_API int ku_slave_vdcphook_status(ku_handle *ku, unsigned long long seqnr, const unsigned char *pstatusbytes,
+                                    unsigned int statusbytesize);
+
+/**
+ * @brief Sets the slave state (#OXLINK_REQ_SLAVEINFO_SET) from @p slaveinfo.
+ * @return the driver's status; #KU_ERROR_PARAMETER for a null record.
+ */
+KU_API int ku_slaveinfo_set(ku_handle *ku, ku_slaveinfo *slaveinfo);
+
+/**
+ * @brief Reads the slave state (#OXLINK_REQ_SLAVEINFO_GET) into
+ * @p slaveinfo, whose flags are sent; filled whatever the status.
+ * @param poverlapped  must be null.
+ * @return the driver's status; #KU_ERROR_PARAMETER for a null record or an
+ *         overlapped.
+ */
+KU_API int ku_slaveinfo_get(ku_handle *ku, ku_slaveinfo *slaveinfo, ku_overlapped *poverlapped);
+
+/** @} */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+KU_STATIC_ASSERT(sizeof(oxlink_mastertcinfo) == 120, "oxlink_mastertcinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_mastertcinfo, infobits) == 36, "oxlink_mastertcinfo.infobits");
+KU_STATIC_ASSERT(offsetof(oxlink_mastertcinfo, tick_high) == 52, "oxlink_mastertcinfo.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_masterraw) == 100, "oxlink_masterraw");
+KU_STATIC_ASSERT(offsetof(oxlink_masterraw, vtr_command) == 52, "oxlink_masterraw.vtr_command");
+KU_STATIC_ASSERT(offsetof(oxlink_masterraw, reply_data) == 84, "oxlink_masterraw.reply_data");
+KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo) == 156, "oxlink_slaveinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, status_timecode) == 60, "oxlink_slaveinfo.status_timecode");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, command_lost) == 120, "oxlink_slaveinfo.command_lost");
+KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo_vdcp) == 2128, "oxlink_slaveinfo_vdcp");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, clipidstr) == 33, "oxlink_slaveinfo_vdcp.clipidstr");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, loopcount) == 288, "oxlink_slaveinfo_vdcp.loopcount");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, tick_high) == 296, "oxlink_slaveinfo_vdcp.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_vdcphook_entry) == 272, "oxlink_vdcphook_entry");
+KU_STATIC_ASSERT(sizeof(oxlink_slavevdcphook) == 2204, "oxlink_slavevdcphook");
+KU_STATIC_ASSERT(offsetof(oxlink_slavevdcphook, u.cmdlist.entrycount) == 2200, "oxlink_slavevdcphook.entrycount");
+KU_STATIC_ASSERT(sizeof(ku_slaveinfo) == 164, "ku_slaveinfo");
+KU_STATIC_ASSERT(offsetof(ku_slaveinfo, status_data) == 36, "ku_slaveinfo.status_data");
+KU_STATIC_ASSERT(sizeof(ku_slave_vdcphook_cmd) == 272, "ku_slave_vdcphook_cmd");
 
 #endif /* VIZOVI_H */

@@ -20,7 +20,8 @@ bool valid_area_size(uint32_t size, uint32_t window)
     return size != 0 && size % 4096 == 0 && size <= window;
 }
 
-// "CODE:STATUS[,CODE:STATUS...]"; nothing when the text is not such a list.
+} // namespace
+
 std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::string_view text)
 {
     std::vector<DriverSettings::FailRequest> list;
@@ -41,8 +42,6 @@ std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::
     }
     return list;
 }
-
-} // namespace
 
 std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error)
 {

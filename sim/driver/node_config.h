@@ -72,4 +72,8 @@ std::optional<NodeConfig> read_node_config(const std::string &dir, std::string *
 // Builds the configuration from settings already read (used by the reader).
 std::optional<NodeConfig> make_node_config(const std::string &dir, Settings settings, std::string *error);
 
+// "CODE:STATUS[,CODE:STATUS...]" (fail_request, and the video side's
+// fail_option); nothing when the text is not such a list.
+std::optional<std::vector<DriverSettings::FailRequest>> parse_fail_request(std::string_view text);
+
 } // namespace zorsim

@@ -88,6 +88,37 @@ bool may_be_node(const char *path)
     return root && *root;
 }
 
+// The machine's system folder "/etc", opened as a folder, is the "etc"
+// folder of ZORSIM_DIR: programs reach their system files (the options
+// file) relative to it, so they never touch the real ones.  Files named by
+// their whole path under "/etc" stay the real ones (the C library reads
+// its own there).  `buffer` holds the replacement path.
+const char *system_folder(const char *path, int flags, char (&buffer)[4096])
+{
+    constexpr char etc[] = "/etc";
+    path = unchecked(path);
+    if (!path || (flags & O_DIRECTORY) == 0)
+        return path;
+    size_t i = 0;
+    for (; i + 1 < sizeof(etc); ++i)
+        if (path[i] != etc[i])
+            return path;
+    if (path[i] != '\0' && !(path[i] == '/' && path[i + 1] == '\0'))
+        return path;
+    const char *root = getenv("ZORSIM_DIR");
+    if (!root || !*root)
+        return path;
+    size_t n = 0;
+    for (; root[n] != '\0'; ++n) {
+        if (n + sizeof(etc) >= sizeof(buffer))
+            return path;
+        buffer[n] = root[n];
+    }
+    for (size_t k = 0; k < sizeof(etc); ++k)
+        buffer[n + k] = etc[k];
+    return buffer;
+}
+
 // The simulated open, or false when the path is not simulated.
 bool simulated_open(const char *path, int flags, int &result)
 {
@@ -118,6 +149,8 @@ ZORSIM_EXPORT int open(const char *path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    char folder[4096];
+    path = system_folder(path, flags, folder);
     int result;
     if (simulated_open(path, flags, result))
         return result;
@@ -133,6 +166,8 @@ ZORSIM_EXPORT int open64(const char *path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    char folder[4096];
+    path = system_folder(path, flags, folder);
     int result;
     if (simulated_open(path, flags, result))
         return result;
@@ -167,6 +202,8 @@ ZORSIM_EXPORT int openat(int dirfd, const char *path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    char folder[4096];
+    path = system_folder(path, flags, folder);
     int result;
     if (simulated_open(path, flags, result))
         return result;
@@ -182,6 +219,8 @@ ZORSIM_EXPORT int openat64(int dirfd, const char *path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    char folder[4096];
+    path = system_folder(path, flags, folder);
     int result;
     if (simulated_open(path, flags, result))
         return result;

@@ -26,6 +26,9 @@ SimDir::SimDir()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("zorsim: cannot create a temporary directory");
     path_ = pattern;
+    // The machine's system folder, where programs under the simulator keep
+    // their system files.
+    fs::create_directory(path_ + "/etc");
     if (const char *old = std::getenv("ZORSIM_DIR"))
         previous_ = old;
     setenv("ZORSIM_DIR", path_.c_str(), 1);

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "driver/node_config.h"
+#include "video/deck.h"
 #include "video/jacks.h"
+#include "video/slave.h"
 #include "video/rasters.h"
 #include "video/records.h"
 #include "video/security.h"
@@ -164,6 +167,14 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
         return why;
     if (std::string why = check_security_settings(conf); !why.empty())
         return why;
+    if (std::string why = check_deck_settings(conf); !why.empty())
+        return why;
+    if (std::string why = check_slave_settings(conf); !why.empty())
+        return why;
+    if (auto v = conf.get("option_store"); v && !switch_value(*v))
+        return "option_store: '" + std::string(*v) + "' is neither on nor off";
+    if (auto v = conf.get("fail_option"); v && !parse_fail_request(*v))
+        return "fail_option: '" + std::string(*v) + "' is not a list CODE:STATUS[,CODE:STATUS...]";
     if (auto v = conf.get("request_ns"); v && !parse_unsigned(*v))
         return "request_ns: '" + std::string(*v) + "' is not a number";
     if (auto v = conf.get("realtime"); v && !switch_value(*v))
@@ -192,7 +203,8 @@ std::string check_settings(const Settings &conf)
 
 bool is_key(std::string_view key)
 {
-    constexpr std::string_view others[] = {"video", "videomode", "timecode_start", "rtc_wrong_time"};
+    constexpr std::string_view others[] = {"video",          "videomode",    "timecode_start",
+                                           "rtc_wrong_time", "option_store", "fail_option"};
     for (std::string_view k : others)
         if (k == key)
             return true;
@@ -200,6 +212,8 @@ bool is_key(std::string_view key)
         if (k.name == key)
             return true;
     if (is_jack_key(key) || is_security_key(key))
+        return true;
+    if (is_deck_key(key) || is_slave_key(key))
         return true;
     return key.starts_with("master.");
 }
@@ -209,6 +223,25 @@ std::string check_setting(std::string_view key, std::string_view value)
     Settings one;
     one.set(key, value);
     return check_settings(one);
+}
+
+bool option_store_on(const Settings &conf)
+{
+    return switch_value(conf.get_or("option_store", "on")).value_or(true);
+}
+
+std::optional<int> failed_option(const Settings &conf, uint32_t code)
+{
+    auto text = conf.get("fail_option");
+    if (!text)
+        return std::nullopt;
+    auto list = parse_fail_request(*text);
+    if (!list)
+        return std::nullopt;
+    for (const DriverSettings::FailRequest &f : *list)
+        if (f.code == code)
+            return f.status;
+    return std::nullopt;
 }
 
 VideoState default_state(int64_t rtc_offset_ns)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ bool is_key(std::string_view key);
 
 // The reason why key=value is a bad video setting, empty when it is good.
 std::string check_setting(std::string_view key, std::string_view value);
+
+// Whether the driver keeps stored option values: "option_store" on (the
+// default); off answers load and save KU_ERROR_NOTIMPLEMENTED.
+bool option_store_on(const Settings &conf);
+
+// The status that "fail_option" (CODE:STATUS,...) gives option `code`,
+// nothing when it names no such code.
+std::optional<int> failed_option(const Settings &conf, uint32_t code);
 
 // A fresh state: the defaults of the board's first power-up.
 VideoState default_state(int64_t rtc_offset_ns);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "video/deck_state.h"
+
 namespace zorsim::video {
 
 inline constexpr uint32_t state_magic = 0x5A444956; // "VIDZ"
@@ -45,6 +47,9 @@ struct VideoState {
     uint32_t pulldown[3];
     uint32_t resources[io_channels];
     uint32_t periph_reply_size; // fault: the size a peripheral reply reports (0: the size asked)
+    // The deck on the deck-control port and the slave side.
+    DeckState deck;
+    SlaveState slave;
 };
 
 } // namespace zorsim::video

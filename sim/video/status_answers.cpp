@@ -37,9 +37,10 @@ int Video::video_status(std::span<std::byte> record, Board &) const
     });
 }
 
-int Video::master_status(std::span<std::byte> record, Board &) const
+int Video::master_status(std::span<std::byte> record, Board &board) const
 {
     std::memcpy(record.data() + sizeof(oxlink_base), state().master, sizeof(state().master));
+    show_deck(record, board);
     return KU_OK;
 }
 
@@ -71,7 +72,8 @@ int Video::memory_status(std::span<std::byte> record, Board &) const
         r.dropframe = raster.slowed() ? 1 : 0;
         r.videoformat = s.mode;
         r.fieldcount = raster.interlaced ? 2 : 1;
-        r.abits = 32;
+        r.abits = options().get(option_audio_bits, s);
+        r.pulldown = options().get(option_pulldown_first, s);
         r.achannels = s.audio_channels;
         r.afrequency = 48000;
         return static_cast<int>(KU_OK);

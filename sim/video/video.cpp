@@ -32,6 +32,9 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
         error = dir + "/video.img: " + std::strerror(e);
         return nullptr;
     }
+    video->options_ = OptionStore::open(dir, error);
+    if (video->options_ == nullptr)
+        return nullptr;
     VideoState &s = video->state();
     const bool fresh = s.magic != state_magic || s.layout != state_layout || raster_index(s.mode) < 0;
     if (fresh)
@@ -134,6 +137,15 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_kdmkey_readback, &Video::kdmkey_readback},
         {req_random, &Video::random_bytes},
         {req_publickey, &Video::public_key},
+        {OXLINK_REQ_OPTION, &Video::option},
+        {req_option_at, &Video::option_at},
+        {req_menu, &Video::menu},
+        {req_mastertcinfo, &Video::deck_timecode},
+        {req_masterraw, &Video::deck_raw},
+        {req_slaveinfo_get, &Video::slave_get},
+        {req_slaveinfo_set, &Video::slave_set},
+        {req_slaveinfo_vdcp, &Video::vdcp_clip_info},
+        {req_slavevdcphook, &Video::vdcp_hook},
     };
     for (const Handler &h : handlers)
         if (h.code == code)
@@ -146,6 +158,8 @@ bool Video::answers(uint32_t code) { return handler(code) != nullptr; }
 int Video::request(uint32_t code, std::span<std::byte> record, Board &board)
 {
     const Handler *h = handler(code);
+    // Timed option sets whose tick has come take effect before anything is answered.
+    options_->apply_due(state(), now_ns(), [this](uint64_t t) { return tick_at(t); });
     return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }
 

@@ -26,10 +26,13 @@
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
+#include "video/deck.h"
 #include "video/jacks.h"
+#include "video/option_store.h"
 #include "video/rasters.h"
 #include "video/security.h"
 #include "video/state.h"
+#include "vizovi.h"
 
 namespace zorsim {
 class Board;
@@ -74,6 +77,8 @@ public:
     uint32_t timecode_at(uint64_t tick) const;
     uint32_t framesize() const;
     uint32_t memory_fps() const;
+    // The board's options (option_store.h).
+    const OptionStore &options() const { return *options_; }
     // Host time of the real-time clock now, in nanoseconds since 1970.
     int64_t rtc_ns() const;
 
@@ -122,6 +127,23 @@ private:
     // Kept apart from video.img, each in a file of its own.
     std::unique_ptr<Jacks> jacks_;
     std::unique_ptr<Security> security_;
+
+    // Options (option_answers.cpp).
+    int option(std::span<std::byte> record, Board &board) const;
+    // The deck and the slave side (vtr_answers.cpp).
+    Deck deck(Board &board) const;
+    void show_deck(std::span<std::byte> record, Board &board) const;
+    int vtr_option(oxlink_option &r, Board &board) const;
+    int deck_timecode(std::span<std::byte> record, Board &board) const;
+    int deck_raw(std::span<std::byte> record, Board &board) const;
+    int slave_get(std::span<std::byte> record, Board &board) const;
+    int slave_set(std::span<std::byte> record, Board &board) const;
+    int vdcp_clip_info(std::span<std::byte> record, Board &board) const;
+    int vdcp_hook(std::span<std::byte> record, Board &board) const;
+    int option_at(std::span<std::byte> record, Board &board) const;
+    int menu(std::span<std::byte> record, Board &board) const;
+    VideoState &writable_state() const { return kept(); }
+    std::unique_ptr<OptionStore> options_;
 };
 
 } // namespace zorsim::video

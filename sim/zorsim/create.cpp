@@ -346,6 +346,8 @@ int create(const std::string &dir, const std::vector<std::pair<std::string, std:
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (!ec) // the machine's system folder of the programs run on these boards
+        std::filesystem::create_directories(dir + "/etc", ec);
     if (ec)
         return fail(dir + ": " + ec.message());
     for (const Plan &plan : plans) {

@@ -56,9 +56,10 @@ Sandbox::~Sandbox()
 std::vector<std::string> Sandbox::environment(const std::vector<std::string> &env) const
 {
     // No simulated driver unless asked for: programs see what a machine
-    // without boards has, until `zorsim run` or env says otherwise.
+    // without boards has, until `zorsim run` or env says otherwise.  HOME
+    // is the scratch folder, so a user's files are the story's own.
     std::vector<std::string> all = {"PATH=" + (tools_on_path_ ? tool_path() : system_path()),
-                                    "ZORSIM_DIR=", "LD_PRELOAD=", "LC_ALL=C"};
+                                    "ZORSIM_DIR=", "LD_PRELOAD=", "LC_ALL=C", "HOME=" + path_};
     all.insert(all.end(), env.begin(), env.end());
     return all;
 }

@@ -157,6 +157,18 @@ def seeds():
         "refused": b"VTh",
         "empty": b"",
     }
+    def option(card, code, value, content):
+        return struct.pack("<BIi", card, code, value) + content
+    yield "optionfile", {
+        "empty": option(0, 5, 7, b""),
+        "change": option(0, 5, 9, b"[card0]\n5=7\n6=1\n"),
+        "other_card_last": option(0, 8, 2, b"[card0]\n5=9\n[card1]\n3=3\n"),
+        "blanks_and_comments": option(0, 8, 2, b"# mine\n[card0]\n 5=7\n5 = 7\n[card1]\n 5=1\n"),
+        "card_twelve": option(0, 2, 5, b"[card0]\n1=1\n[card12]\n2=2\n"),
+        "long_line": option(0, 5, 9, b"[card0]\n#" + b"a" * 300 + b"5=7\n"),
+        "no_newline": option(3, 1, -1, b"[card3]\r\n1=2"),
+        "card_eleven": option(11, 4, 4, b"[card1]\n4=4\n"),
+    }
     yield "timecode", {
         "groups": b"01:02:03:04",
         "drop_frame": b"23:59:59.29",

@@ -9,6 +9,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(control_verbs);
     groups.push_back(jack_verbs);
     groups.push_back(key_verbs);
+    groups.push_back(option_verbs);
     return groups;
 }
 

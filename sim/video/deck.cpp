@@ -63,10 +63,10 @@ struct ModeInfo {
     uint32_t info;
 };
 constexpr ModeInfo mode_info[] = {
-    {deck_stop, deck_info_stop},    {deck_cued, deck_info_cued | deck_info_stop},
-    {deck_play, deck_info_play},    {deck_record, deck_info_record | deck_info_play},
-    {deck_shuttle, deck_info_cue},  {deck_cue, deck_info_cue},
-    {deck_preroll, deck_info_play}, {deck_postroll, deck_info_play},
+    {deck_stop, deck_info_stop},       {deck_cued, deck_info_stop},
+    {deck_play, deck_info_play},       {deck_record, deck_info_record | deck_info_play},
+    {deck_shuttle, deck_info_shuttle}, {deck_cue, deck_info_forward},
+    {deck_preroll, deck_info_play},    {deck_postroll, deck_info_play},
 };
 
 } // namespace
@@ -159,14 +159,12 @@ DeckView Deck::view(uint64_t tick) const
         v.mode = deck_stop;
         break;
     }
-    v.info = deck_info_tape | deck_info_remote | deck_info_servo;
+    v.info = deck_info_standby;
     for (const ModeInfo &m : mode_info)
         if (m.mode == v.mode)
             v.info |= m.info;
-    if (v.editing)
-        v.info |= deck_info_edit;
     if (v.error)
-        v.info |= deck_info_error;
+        v.info |= deck_info_hard_error;
     return v;
 }
 

@@ -26,18 +26,16 @@ enum DeckMode : uint32_t {
     deck_postroll = 24,
 };
 
-// Bits of the deck's status word (vtr_info, and the first status bytes).
+// Bits of the deck's status word (vtr_info, and the first status bytes),
+// as the library's VTR status names read them.
 enum DeckInfo : uint32_t {
-    deck_info_tape = 1u << 0,
-    deck_info_remote = 1u << 1,
-    deck_info_servo = 1u << 2,
-    deck_info_stop = 1u << 3,
-    deck_info_play = 1u << 4,
-    deck_info_record = 1u << 5,
-    deck_info_cue = 1u << 6,
-    deck_info_cued = 1u << 7,
-    deck_info_edit = 1u << 8,
-    deck_info_error = 1u << 9,
+    deck_info_shuttle = 1u << 5,
+    deck_info_play = 1u << 8,
+    deck_info_record = 1u << 9,
+    deck_info_forward = 1u << 10,
+    deck_info_stop = 1u << 13,
+    deck_info_standby = 1u << 15, // tape threaded, servo on
+    deck_info_hard_error = 1u << 18,
 };
 
 // Faults of board.conf.

@@ -249,7 +249,7 @@ TEST_F(Vtr, RawCommandsGetTheDecksReplies)
     const Case cases[] = {
         {"011", "111 20 25"},             // device type
         {"60C 01", "704 00 57 00 00"},    // current time: ff ss mm hh
-        {"620 05", "725 8f 00 00 00 0e"}, // status: tape, remote, servo, stop, cued; mode 14
+        {"620 05", "725 00 a0 00 00 0e"}, // status: standby and stop; mode 14
         {"2 00", "101"},                  // stop
         {"0ff", "112 01"},                // unknown: NAK
     };

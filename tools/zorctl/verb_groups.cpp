@@ -10,6 +10,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(jack_verbs);
     groups.push_back(key_verbs);
     groups.push_back(option_verbs);
+    groups.push_back(vtr_verbs);
     return groups;
 }
 

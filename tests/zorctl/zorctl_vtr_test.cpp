@@ -76,12 +76,22 @@ TEST_F(ZorctlVtr, AnEditRollsTheDeckToItsInPoint)
     add_board();
     Outcome r = run({"vtr", "edit", "00:01:00:00", "100"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Edit: 100 frames from 00:01:00:00 at tick ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Deck cued at 00:00:57:00\nEdit: 100 frames from 00:01:00:00 at tick ", 0), 0u)
+        << r.out;
     EXPECT_NE(r.out.find(", rolling\n"), std::string::npos) << r.out;
     r = run({"vtr", "master", "get", "45"});
     EXPECT_EQ(r.out, "Master 45: 100 (0x64)\n");
     r = run({"vtr", "status"});
     EXPECT_EQ(r.out.rfind("Deck:     preroll (mode 22)\n", 0), 0u) << r.out;
+}
+
+TEST_F(ZorctlVtr, ADeckThatNeverCuesEndsTheEditWithATimeout)
+{
+    add_board({{"deck_never_cues", "on"}});
+    Outcome r = run({"vtr", "edit", "00:01:00:00", "100"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("the deck's cue failed"), std::string::npos) << r.err;
 }
 
 TEST_F(ZorctlVtr, MasterAndSlaveSettingsRoundTrip)

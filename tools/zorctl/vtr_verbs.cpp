@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "command_line.h"
 #include "zorctl.h"
@@ -13,7 +14,7 @@
 namespace zorctl {
 namespace {
 
-using zor::json::Document;
+constexpr int cue_poll_us = 200000;
 
 // Transport modes the driver reports, by name.
 struct DeckModeName {
@@ -78,7 +79,8 @@ public:
                                             digits += std::isxdigit(static_cast<unsigned char>(c)) ? 1 : 0;
                                         return digits >= 1 && digits <= 3 + 32;
                                     }));
-        edit_ = vtr_->add_subcommand("edit", "start a play edit of FRAMES frames at the in point TC");
+        edit_ = vtr_->add_subcommand(
+            "edit", "cue the deck, then start a play edit of FRAMES frames at the in point TC");
         edit_->add_option("TC", edit_tc_, "the in point, hh:mm:ss:ff")->required();
         edit_->add_option("FRAMES", edit_frames_, "the edit length")
             ->required()
@@ -130,13 +132,18 @@ private:
 
     static int number(const std::string &text) { return static_cast<int>(*zor::cli::decimal(text)); }
 
-    int status(const Output &o, Board &board) const
+    static int master_state(ku_handle *ku, oxlink_masterinfo &m)
     {
-        oxlink_masterinfo m;
         std::memset(&m, 0, sizeof m);
         m.base.cmd_size = sizeof m;
         m.base.cmd_magic = OXLINK_IDLE_MAGIC;
-        if (int res = ox_driver_call(board.ku.get(), OXLINK_REQ_MASTERINFO, &m); res != KU_OK)
+        return ox_driver_call(ku, OXLINK_REQ_MASTERINFO, &m);
+    }
+
+    int status(const Output &o, Board &board) const
+    {
+        oxlink_masterinfo m;
+        if (int res = master_state(board.ku.get(), m); res != KU_OK)
             return failure(o.err, "ox_driver_call", res);
         const std::string tc = timecode_text(static_cast<int32_t>(m.vtr_timecode));
         const std::string info = trimmed_vtrinfo(static_cast<int32_t>(m.vtr_info));
@@ -149,7 +156,11 @@ private:
                                      {"error", static_cast<int64_t>(m.vtr_error)}});
             return done;
         }
-        std::fprintf(o.out, "Deck:     %s (mode %u)\n", deck_mode_name(m.vtr_mode).c_str(), m.vtr_mode);
+        const std::string name = deck_mode_name(m.vtr_mode);
+        if (name.starts_with("mode "))
+            std::fprintf(o.out, "Deck:     %s\n", name.c_str());
+        else
+            std::fprintf(o.out, "Deck:     %s (mode %u)\n", name.c_str(), m.vtr_mode);
         std::fprintf(o.out, "Timecode: %s\n", tc.c_str());
         std::fprintf(o.out, "Status:   %s\n", info.empty() ? "-" : info.c_str());
         std::fprintf(o.out, "Editing:  %s\n", m.vtr_editing ? "yes" : "no");
@@ -171,12 +182,37 @@ private:
         return done;
     }
 
+    // Cues the deck to the pre-roll point of tc and waits until it is
+    // there, as long as any deck wait may take.
+    static int cue(const Output &o, Board &board, int tc, int frames, oxlink_masterinfo &m)
+    {
+        ku_handle *ku = board.ku.get();
+        for (auto [opcode, value] : {std::pair{KU_VTR_INPOINT, tc}, std::pair{KU_VTR_NFRAMES, frames},
+                                     std::pair{KU_VTR_NFRAMES_PREROLL, frames}})
+            if (int res = ku_vtrmaster(ku, opcode, value); res != KU_OK)
+                return failure(o.err, "ku_vtrmaster", res);
+        for (long long waited = 0; waited < KU_VTR_WAIT_LIMIT_US; waited += cue_poll_us) {
+            ku_usleep(ku, cue_poll_us);
+            if (int res = master_state(ku, m); res != KU_OK)
+                return failure(o.err, "ox_driver_call", res);
+            if (m.vtr_error != 0)
+                return failure(o.err, "the deck's cue", static_cast<int>(m.vtr_error));
+            if (m.vtr_mode == KU_VTR_MODE_CUED)
+                return done;
+        }
+        return failure(o.err, "the deck's cue", KU_ERROR_TIMEOUT);
+    }
+
     int edit(const Output &o, Board &board) const
     {
         int tc = 0;
         if (ku_asc2tc(board.ku.get(), edit_tc_.c_str(), &tc) != KU_OK)
             return failure(o.err, "ku_asc2tc", KU_ERROR_PARAMETER);
         const int frames = number(edit_frames_);
+        oxlink_masterinfo m;
+        if (int res = cue(o, board, tc, frames, m); res != done)
+            return res;
+        const std::string cued = timecode_text(static_cast<int32_t>(m.vtr_timecode));
         uint64_t when = 0;
         int deck_tc = 0;
         const int res = ku_vtrcontrol64(board.ku.get(), 0, 1, tc, frames, &when, &deck_tc, 0);
@@ -185,13 +221,15 @@ private:
             return failure(o.err, "ku_vtrcontrol64", res);
         const char *state = res == KU_OK ? "editing" : "rolling";
         if (o.json) {
-            zor::json::print(o.out, {{"inpoint", timecode_text(tc)},
+            zor::json::print(o.out, {{"cued", cued},
+                                     {"inpoint", timecode_text(tc)},
                                      {"frames", frames},
                                      {"tick", static_cast<int64_t>(when)},
                                      {"deck", timecode_text(deck_tc)},
                                      {"state", std::string(state)}});
             return done;
         }
+        std::fprintf(o.out, "Deck cued at %s\n", cued.c_str());
         std::fprintf(o.out, "Edit: %d frames from %s at tick %llu; deck at %s, %s\n", frames,
                      timecode_text(tc).c_str(), static_cast<unsigned long long>(when),
                      timecode_text(deck_tc).c_str(), state);

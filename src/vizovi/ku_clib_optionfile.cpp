@@ -128,5 +128,9 @@ extern "C" int ku_option_file_write(ku_handle *ku, int /*card*/, int code, int v
             return KU_ERROR_FILEWRITE;
     }
     const Change change{ku_internal(ku)->id, code, value};
-    return ku_file_replace(folder, name, ku_optionfile::content_max, rewrite_file, &change);
+    try {
+        return ku_file_replace(folder, name, ku_optionfile::content_max, rewrite_file, &change);
+    } catch (const std::bad_alloc &) { // the names of the folder and file on the way
+        return KU_ERROR_MALLOC;
+    }
 }

@@ -355,7 +355,7 @@ typedef struct ku_handle {
     int32_t magic;     /**< #KU_HANDLE_MAGIC while open, 0 after ku_close() */
     int32_t size;      /**< 0; not used */
     int32_t version;   /**< 0; not used */
-    int32_t vgui;      /**< 0; not read by the calls of this header */
+    int32_t vgui;      /**< nonzero: the deck waits print "VTRTC <timecode>" lines on standard output */
     int32_t larkvideo; /**< 0; legacy product flag */
     int32_t debug;     /**< 0; reserved */
     int32_t pad[10];   /**< the library's; do not write */
@@ -730,15 +730,15 @@ enum oxlink_vtr_option_command {
 
 /** @brief Master opcodes the library sends (#OXLINK_OPTION_MASTER_SET). */
 enum ku_vtr_opcode {
-    KU_VTR_POLL = 0,             /**< refresh the deck state before a poll */
-    KU_VTR_EDIT_PLAY_ALT = 34,   /**< play edit, flags & 7 == 3 */
-    KU_VTR_PLAY = 35,            /**< play, flags & 7 == 1 */
-    KU_VTR_EDIT_PLAY_VAR = 36,   /**< play edit, flags & 7 == 2 */
-    KU_VTR_INPOINT = 37,         /**< the in point, a timecode word */
-    KU_VTR_NFRAMES = 39,         /**< the edit length in frames */
-    KU_VTR_EDIT_RECORD = 44,     /**< record edit of value frames */
-    KU_VTR_EDIT_PLAY = 45,       /**< play edit of value frames */
-    KU_VTR_NFRAMES_PREROLL = 46  /**< the edit length again; cues the deck to the pre-roll point */
+    KU_VTR_POLL = 0,            /**< refresh the deck state before a poll */
+    KU_VTR_EDIT_PLAY_ALT = 34,  /**< play edit, flags & 7 == 3 */
+    KU_VTR_PLAY = 35,           /**< play, flags & 7 == 1 */
+    KU_VTR_EDIT_PLAY_VAR = 36,  /**< play edit, flags & 7 == 2 */
+    KU_VTR_INPOINT = 37,        /**< the in point, a timecode word */
+    KU_VTR_NFRAMES = 39,        /**< the edit length in frames */
+    KU_VTR_EDIT_RECORD = 44,    /**< record edit of value frames */
+    KU_VTR_EDIT_PLAY = 45,      /**< play edit of value frames */
+    KU_VTR_NFRAMES_PREROLL = 46 /**< the edit length again; cues the deck to the pre-roll point */
 };
 
 /** @brief Deck modes (#oxlink_masterinfo.vtr_mode) the library waits on. */
@@ -749,27 +749,27 @@ enum ku_vtr_mode {
 /** @brief Deck timecode and user bits (code 24); every field an answer. */
 typedef struct oxlink_mastertcinfo {
     oxlink_base base;
-    uint32_t timecode;     /**< the deck's timecode word */
-    uint32_t userbytes;    /**< the deck's user bits */
-    uint32_t tick_low;     /**< board tick of the timecode, low word */
-    uint32_t clock_low;    /**< board clock of the timecode, low word */
-    uint32_t clock_high;   /**< board clock, high word */
-    uint8_t infobits[16];  /**< the deck's status bytes */
-    uint32_t tick_high;    /**< board tick, high word */
-    uint32_t pad[16];      /**< reserved */
+    uint32_t timecode;    /**< the deck's timecode word */
+    uint32_t userbytes;   /**< the deck's user bits */
+    uint32_t tick_low;    /**< board tick of the timecode, low word */
+    uint32_t clock_low;   /**< board clock of the timecode, low word */
+    uint32_t clock_high;  /**< board clock, high word */
+    uint8_t infobits[16]; /**< the deck's status bytes */
+    uint32_t tick_high;   /**< board tick, high word */
+    uint32_t pad[16];     /**< reserved */
 } oxlink_mastertcinfo;
 
 /** @brief One raw deck command and its reply (code 103). */
 typedef struct oxlink_masterraw {
     oxlink_base base;
-    uint32_t backnowledge;   /**< in: 1 when the deck's reply is wanted */
-    uint32_t pad[8];         /**< 0 */
-    uint32_t vtr_command;    /**< in: command code (12 bits) */
-    uint32_t vtr_length;     /**< in: data bytes in vtr_data */
-    uint8_t vtr_data[16];    /**< in: the command's data */
-    uint32_t reply_command;  /**< out: the reply's code */
-    uint32_t reply_length;   /**< out: data bytes of the reply */
-    uint8_t reply_data[16];  /**< out: the reply's data */
+    uint32_t backnowledge;  /**< in: 1 when the deck's reply is wanted */
+    uint32_t pad[8];        /**< 0 */
+    uint32_t vtr_command;   /**< in: command code (12 bits) */
+    uint32_t vtr_length;    /**< in: data bytes in vtr_data */
+    uint8_t vtr_data[16];   /**< in: the command's data */
+    uint32_t reply_command; /**< out: the reply's code */
+    uint32_t reply_length;  /**< out: data bytes of the reply */
+    uint8_t reply_data[16]; /**< out: the reply's data */
 } oxlink_masterraw;
 
 /** @brief The slave state (code 29 reads it, code 30 sets it). */
@@ -803,16 +803,16 @@ typedef struct oxlink_slaveinfo {
 /** @brief The VDCP clip being played (code 136). */
 typedef struct oxlink_slaveinfo_vdcp {
     oxlink_base base;
-    uint32_t version;      /**< in: 1 */
-    uint32_t tick_low;     /**< out: board tick, low word */
-    uint32_t clock_high;   /**< out: board clock, high word */
-    uint32_t clock_low;    /**< out: board clock, low word */
-    uint8_t cliplength;    /**< out: bytes of clipidstr */
-    char clipidstr[253];   /**< out: the clip id, not terminated */
-    uint32_t loopcount;    /**< out: loops played */
-    uint32_t speed;        /**< out: play speed */
-    uint32_t tick_high;    /**< out: board tick, high word */
-    uint32_t pad[457];     /**< reserved */
+    uint32_t version;    /**< in: 1 */
+    uint32_t tick_low;   /**< out: board tick, low word */
+    uint32_t clock_high; /**< out: board clock, high word */
+    uint32_t clock_low;  /**< out: board clock, low word */
+    uint8_t cliplength;  /**< out: bytes of clipidstr */
+    char clipidstr[253]; /**< out: the clip id, not terminated */
+    uint32_t loopcount;  /**< out: loops played */
+    uint32_t speed;      /**< out: play speed */
+    uint32_t tick_high;  /**< out: board tick, high word */
+    uint32_t pad[457];   /**< reserved */
 } oxlink_slaveinfo_vdcp;
 
 /** @brief One VDCP command kept by the driver. */
@@ -843,39 +843,39 @@ typedef struct oxlink_slavevdcphook {
             oxlink_vdcphook_entry entry[8]; /**< out: the commands */
             uint8_t entrycount;             /**< out: commands in entry */
             uint8_t pad[3];                 /**< reserved */
-        } cmdlist; /**< subcommand 2 */
+        } cmdlist;                          /**< subcommand 2 */
         struct {
             uint32_t seqnr_hi;  /**< in: the command's sequence number, high word */
             uint32_t seqnr_low; /**< in: low word */
             uint8_t data[3];    /**< in: the status bytes */
-        } statusreply; /**< subcommand 3 */
+        } statusreply;          /**< subcommand 3 */
     } u;
 } oxlink_slavevdcphook;
 
 /** @brief The slave state as the library hands it out. */
 typedef struct ku_slaveinfo {
-    int flags;                 /**< request flags (sent with ku_slaveinfo_get()) */
-    int command_cmd;           /**< last command of the edit controller */
-    int command_tick;          /**< tick it arrived, low word */
-    int command_length;        /**< its data bytes */
-    uint8_t command_data[16];  /**< its data */
-    int command_lost;          /**< commands lost since the last read */
-    uint8_t status_data[16];   /**< status bytes the board answers with */
-    int status_timecode;       /**< timecode the board reports */
-    int status_speed;          /**< speed the board reports */
-    int status_userbytes;      /**< user bits the board reports */
-    int edit_preset;           /**< edit preset */
-    int edit_inpoint;          /**< edit in point */
-    int edit_outpoint;         /**< edit out point */
-    int edit_ainpoint;         /**< audio in point */
-    int edit_aoutpoint;        /**< audio out point */
-    int setup_devicetype;      /**< device type the board answers with */
-    int setup_preroll;         /**< pre-roll */
-    int setup_recinhibit;      /**< record inhibit */
-    int setup_timermode;       /**< timer mode */
-    int setup_postroll;        /**< post-roll */
-    int command_tick_high;     /**< tick of the command, high word */
-    int pad[14];               /**< reserved */
+    int flags;                /**< request flags (sent with ku_slaveinfo_get()) */
+    int command_cmd;          /**< last command of the edit controller */
+    int command_tick;         /**< tick it arrived, low word */
+    int command_length;       /**< its data bytes */
+    uint8_t command_data[16]; /**< its data */
+    int command_lost;         /**< commands lost since the last read */
+    uint8_t status_data[16];  /**< status bytes the board answers with */
+    int status_timecode;      /**< timecode the board reports */
+    int status_speed;         /**< speed the board reports */
+    int status_userbytes;     /**< user bits the board reports */
+    int edit_preset;          /**< edit preset */
+    int edit_inpoint;         /**< edit in point */
+    int edit_outpoint;        /**< edit out point */
+    int edit_ainpoint;        /**< audio in point */
+    int edit_aoutpoint;       /**< audio out point */
+    int setup_devicetype;     /**< device type the board answers with */
+    int setup_preroll;        /**< pre-roll */
+    int setup_recinhibit;     /**< record inhibit */
+    int setup_timermode;      /**< timer mode */
+    int setup_postroll;       /**< post-roll */
+    int command_tick_high;    /**< tick of the command, high word */
+    int pad[14];              /**< reserved */
 } ku_slaveinfo;
 
 /** @brief One VDCP command as ku_slave_vdcphook_commandlist() hands it out. */
@@ -3366,8 +3366,8 @@ KU_API int ku_vtrmaster_info(ku_handle *ku, int *ptimecode, int *puserbytes, cha
  *         #KU_ERROR_NOTRUNNING when no edit runs, else #KU_OK;
  *         #KU_ERROR_PARAMETER for a record edit with play flags.
  */
-KU_API int ku_vtrcontrol64(ku_handle *ku, int binput, int init, int tc, int nframes, uint64_t *pwhen, int *pvtrtc,
-                           int flags);
+KU_API int ku_vtrcontrol64(ku_handle *ku, int binput, int init, int tc, int nframes, uint64_t *pwhen,
+                           int *pvtrtc, int flags);
 
 /**
  * @brief ku_vtrcontrol64() with a 32-bit tick: @p pwhen in and out.
@@ -3426,16 +3426,16 @@ KU_API int ku_slave_vdcphook_filter_set(ku_handle *ku, const unsigned char *pfil
  * @param pcount    receives the number copied (0 first; may be null).
  * @return the driver's status; #KU_ERROR_PROGRAM for a null list.
  */
-KU_API int ku_slave_vdcphook_commandlist(ku_handle *ku, ku_slave_vdcphook_cmd *pcmdlist, const unsigned int maxcount,
-                                         unsigned int *pcount);
+KU_API int ku_slave_vdcphook_commandlist(ku_handle *ku, ku_slave_vdcphook_cmd *pcmdlist,
+                                         const unsigned int maxcount, unsigned int *pcount);
 
 /**
  * @brief Answers VDCP command @p seqnr with three status bytes.
  * @return the driver's status; #KU_ERROR_PARAMETER for null bytes or a
  *         size other than 3.
  */
-KU_API int ku_slave_vdcphook_status(ku_handle *ku, unsigned long long seqnr, const unsigned char *pstatusbytes,
-                                    unsigned int statusbytesize);
+KU_API int ku_slave_vdcphook_status(ku_handle *ku, unsigned long long seqnr,
+                                    const unsigned char *pstatusbytes, unsigned int statusbytesize);
 
 /**
  * @brief Sets the slave state (#OXLINK_REQ_SLAVEINFO_SET) from @p slaveinfo.
@@ -3473,7 +3473,8 @@ KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, loopcount) == 288, "oxlink_slav
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, tick_high) == 296, "oxlink_slaveinfo_vdcp.tick_high");
 KU_STATIC_ASSERT(sizeof(oxlink_vdcphook_entry) == 272, "oxlink_vdcphook_entry");
 KU_STATIC_ASSERT(sizeof(oxlink_slavevdcphook) == 2204, "oxlink_slavevdcphook");
-KU_STATIC_ASSERT(offsetof(oxlink_slavevdcphook, u.cmdlist.entrycount) == 2200, "oxlink_slavevdcphook.entrycount");
+KU_STATIC_ASSERT(offsetof(oxlink_slavevdcphook, u.cmdlist.entrycount) == 2200,
+                 "oxlink_slavevdcphook.entrycount");
 KU_STATIC_ASSERT(sizeof(ku_slaveinfo) == 164, "ku_slaveinfo");
 KU_STATIC_ASSERT(offsetof(ku_slaveinfo, status_data) == 36, "ku_slaveinfo.status_data");
 KU_STATIC_ASSERT(sizeof(ku_slave_vdcphook_cmd) == 272, "ku_slave_vdcphook_cmd");

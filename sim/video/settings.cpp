@@ -7,10 +7,10 @@
 #include "driver/node_config.h"
 #include "video/deck.h"
 #include "video/jacks.h"
-#include "video/slave.h"
 #include "video/rasters.h"
 #include "video/records.h"
 #include "video/security.h"
+#include "video/slave.h"
 #include "video/timecode.h"
 
 namespace zorsim::video {

@@ -355,7 +355,7 @@ typedef struct ku_handle {
     int32_t magic;     /**< #KU_HANDLE_MAGIC while open, 0 after ku_close() */
     int32_t size;      /**< 0; not used */
     int32_t version;   /**< 0; not used */
-    int32_t vgui;      /**< 0; not read by the calls of this header */
+    int32_t vgui;      /**< nonzero: the deck waits print "VTRTC <timecode>" lines on standard output */
     int32_t larkvideo; /**< 0; legacy product flag */
     int32_t debug;     /**< 0; reserved */
     int32_t pad[10];   /**< the library's; do not write */
@@ -702,6 +702,190 @@ typedef struct oxlink_masterinfo {
     uint32_t vtr_devactiontick_high; /**< tick of the device action, high word */
     uint32_t pad[16];                /**< reserved */
 } oxlink_masterinfo;
+
+/**
+ * @defgroup vtrrecords VTR master and slave records (ku_vtr)
+ * Deck control through the board's deck-control port (master) and the
+ * state an edit controller leaves when it runs the board (slave).
+ * @{
+ */
+
+/** @brief Request codes of the VTR records. */
+enum oxlink_vtr_request {
+    OXLINK_REQ_MASTERTCINFO = 24,    /**< #oxlink_mastertcinfo: deck timecode and user bits */
+    OXLINK_REQ_SLAVEINFO_GET = 29,   /**< #oxlink_slaveinfo: read the slave state */
+    OXLINK_REQ_SLAVEINFO_SET = 30,   /**< #oxlink_slaveinfo: set the slave state */
+    OXLINK_REQ_MASTERRAW = 103,      /**< #oxlink_masterraw: one raw deck command */
+    OXLINK_REQ_SLAVEINFO_VDCP = 136, /**< #oxlink_slaveinfo_vdcp: the VDCP clip being played */
+    OXLINK_REQ_SLAVEVDCPHOOK = 158   /**< #oxlink_slavevdcphook: VDCP hook filter, commands, status */
+};
+
+/** @brief Option commands (#oxlink_option.command) of the VTR settings. */
+enum oxlink_vtr_option_command {
+    OXLINK_OPTION_SLAVE_GET = 4,  /**< read a slave setting */
+    OXLINK_OPTION_SLAVE_SET = 5,  /**< set a slave setting */
+    OXLINK_OPTION_MASTER_GET = 6, /**< read a master setting (value and value_high) */
+    OXLINK_OPTION_MASTER_SET = 7  /**< set a master setting, or send a master opcode */
+};
+
+/** @brief Master opcodes the library sends (#OXLINK_OPTION_MASTER_SET). */
+enum ku_vtr_opcode {
+    KU_VTR_POLL = 0,            /**< refresh the deck state before a poll */
+    KU_VTR_EDIT_PLAY_ALT = 34,  /**< play edit, flags & 7 == 3 */
+    KU_VTR_PLAY = 35,           /**< play, flags & 7 == 1 */
+    KU_VTR_EDIT_PLAY_VAR = 36,  /**< play edit, flags & 7 == 2 */
+    KU_VTR_INPOINT = 37,        /**< the in point, a timecode word */
+    KU_VTR_NFRAMES = 39,        /**< the edit length in frames */
+    KU_VTR_EDIT_RECORD = 44,    /**< record edit of value frames */
+    KU_VTR_EDIT_PLAY = 45,      /**< play edit of value frames */
+    KU_VTR_NFRAMES_PREROLL = 46 /**< the edit length again; cues the deck to the pre-roll point */
+};
+
+/** @brief Deck modes (#oxlink_masterinfo.vtr_mode) the library waits on. */
+enum ku_vtr_mode {
+    KU_VTR_MODE_CUED = 14 /**< cued at the pre-roll point of the in point */
+};
+
+/** @brief Deck timecode and user bits (code 24); every field an answer. */
+typedef struct oxlink_mastertcinfo {
+    oxlink_base base;
+    uint32_t timecode;    /**< the deck's timecode word */
+    uint32_t userbytes;   /**< the deck's user bits */
+    uint32_t tick_low;    /**< board tick of the timecode, low word */
+    uint32_t clock_low;   /**< board clock of the timecode, low word */
+    uint32_t clock_high;  /**< board clock, high word */
+    uint8_t infobits[16]; /**< the deck's status bytes */
+    uint32_t tick_high;   /**< board tick, high word */
+    uint32_t pad[16];     /**< reserved */
+} oxlink_mastertcinfo;
+
+/** @brief One raw deck command and its reply (code 103). */
+typedef struct oxlink_masterraw {
+    oxlink_base base;
+    uint32_t backnowledge;  /**< in: 1 when the deck's reply is wanted */
+    uint32_t pad[8];        /**< 0 */
+    uint32_t vtr_command;   /**< in: command code (12 bits) */
+    uint32_t vtr_length;    /**< in: data bytes in vtr_data */
+    uint8_t vtr_data[16];   /**< in: the command's data */
+    uint32_t reply_command; /**< out: the reply's code */
+    uint32_t reply_length;  /**< out: data bytes of the reply */
+    uint8_t reply_data[16]; /**< out: the reply's data */
+} oxlink_masterraw;
+
+/** @brief The slave state (code 29 reads it, code 30 sets it). */
+typedef struct oxlink_slaveinfo {
+    oxlink_base base;
+    uint32_t command_cmd;       /**< last command of the edit controller */
+    uint32_t command_tick_low;  /**< tick it arrived, low word */
+    uint32_t command_length;    /**< its data bytes */
+    uint8_t command_data[16];   /**< its data */
+    uint8_t status_data[16];    /**< status bytes the board answers with */
+    uint32_t status_timecode;   /**< timecode the board reports */
+    uint32_t status_speed;      /**< speed the board reports */
+    uint32_t status_userbytes;  /**< user bits the board reports */
+    uint32_t flags;             /**< in: request flags */
+    uint32_t edit_preset;       /**< edit preset */
+    uint32_t edit_inpoint;      /**< edit in point */
+    uint32_t edit_outpoint;     /**< edit out point */
+    uint32_t edit_ainpoint;     /**< audio in point */
+    uint32_t edit_aoutpoint;    /**< audio out point */
+    uint32_t setup_devicetype;  /**< device type the board answers with */
+    uint32_t setup_preroll;     /**< pre-roll */
+    uint32_t setup_recinhibit;  /**< record inhibit */
+    uint32_t setup_timermode;   /**< timer mode */
+    uint32_t setup_postroll;    /**< post-roll */
+    uint32_t unused2;           /**< 0 */
+    uint32_t command_lost;      /**< commands lost since the last read */
+    uint32_t command_tick_high; /**< tick of the command, high word */
+    uint32_t pad[7];            /**< reserved */
+} oxlink_slaveinfo;
+
+/** @brief The VDCP clip being played (code 136). */
+typedef struct oxlink_slaveinfo_vdcp {
+    oxlink_base base;
+    uint32_t version;    /**< in: 1 */
+    uint32_t tick_low;   /**< out: board tick, low word */
+    uint32_t clock_high; /**< out: board clock, high word */
+    uint32_t clock_low;  /**< out: board clock, low word */
+    uint8_t cliplength;  /**< out: bytes of clipidstr */
+    char clipidstr[253]; /**< out: the clip id, not terminated */
+    uint32_t loopcount;  /**< out: loops played */
+    uint32_t speed;      /**< out: play speed */
+    uint32_t tick_high;  /**< out: board tick, high word */
+    uint32_t pad[457];   /**< reserved */
+} oxlink_slaveinfo_vdcp;
+
+/** @brief One VDCP command kept by the driver. */
+typedef struct oxlink_vdcphook_entry {
+    uint32_t seqnr_hi;  /**< sequence number, high word */
+    uint32_t seqnr_low; /**< sequence number, low word */
+    uint32_t tick_hi;   /**< tick it arrived, high word */
+    uint32_t tick_low;  /**< tick it arrived, low word */
+    uint8_t data[256];  /**< the command bytes */
+} oxlink_vdcphook_entry;
+
+/** @brief Subcommands of #oxlink_slavevdcphook. */
+enum oxlink_vdcphook_subcommand {
+    OXLINK_VDCPHOOK_FILTER_SET = 0, /**< set the 128 filter bytes */
+    OXLINK_VDCPHOOK_FILTER_GET = 1, /**< read the 128 filter bytes */
+    OXLINK_VDCPHOOK_CMDLIST = 2,    /**< read the commands kept */
+    OXLINK_VDCPHOOK_STATUS = 3      /**< answer a command with three status bytes */
+};
+
+/** @brief VDCP hooks of a slave board (code 158). */
+typedef struct oxlink_slavevdcphook {
+    oxlink_base base;
+    uint32_t version;    /**< in: 1 */
+    uint32_t subcommand; /**< in: #oxlink_vdcphook_subcommand */
+    union {
+        uint8_t hookfilter[8][16]; /**< subcommands 0 and 1 */
+        struct {
+            oxlink_vdcphook_entry entry[8]; /**< out: the commands */
+            uint8_t entrycount;             /**< out: commands in entry */
+            uint8_t pad[3];                 /**< reserved */
+        } cmdlist;                          /**< subcommand 2 */
+        struct {
+            uint32_t seqnr_hi;  /**< in: the command's sequence number, high word */
+            uint32_t seqnr_low; /**< in: low word */
+            uint8_t data[3];    /**< in: the status bytes */
+        } statusreply;          /**< subcommand 3 */
+    } u;
+} oxlink_slavevdcphook;
+
+/** @brief The slave state as the library hands it out. */
+typedef struct ku_slaveinfo {
+    int flags;                /**< request flags (sent with ku_slaveinfo_get()) */
+    int command_cmd;          /**< last command of the edit controller */
+    int command_tick;         /**< tick it arrived, low word */
+    int command_length;       /**< its data bytes */
+    uint8_t command_data[16]; /**< its data */
+    int command_lost;         /**< commands lost since the last read */
+    uint8_t status_data[16];  /**< status bytes the board answers with */
+    int status_timecode;      /**< timecode the board reports */
+    int status_speed;         /**< speed the board reports */
+    int status_userbytes;     /**< user bits the board reports */
+    int edit_preset;          /**< edit preset */
+    int edit_inpoint;         /**< edit in point */
+    int edit_outpoint;        /**< edit out point */
+    int edit_ainpoint;        /**< audio in point */
+    int edit_aoutpoint;       /**< audio out point */
+    int setup_devicetype;     /**< device type the board answers with */
+    int setup_preroll;        /**< pre-roll */
+    int setup_recinhibit;     /**< record inhibit */
+    int setup_timermode;      /**< timer mode */
+    int setup_postroll;       /**< post-roll */
+    int command_tick_high;    /**< tick of the command, high word */
+    int pad[14];              /**< reserved */
+} ku_slaveinfo;
+
+/** @brief One VDCP command as ku_slave_vdcphook_commandlist() hands it out. */
+typedef struct ku_slave_vdcphook_cmd {
+    uint64_t seqnr;    /**< sequence number */
+    uint64_t tick;     /**< tick it arrived */
+    uint8_t data[256]; /**< the command bytes */
+} ku_slave_vdcphook_cmd;
+
+/** @} */
 
 /**
  * @brief Frame memory and playback state (code 42), read by ku_status().
@@ -3700,5 +3884,229 @@ KU_STATIC_ASSERT(offsetof(ku_capturebuffer, tick_high) == 108, "ku_capturebuffer
 KU_STATIC_ASSERT(sizeof(ku_capture_info) == 60, "ku_capture_info");
 KU_STATIC_ASSERT(sizeof(ku_overlapped) - sizeof(ku_overlapped_internal) >= sizeof(oxlink_capture),
                  "a capture record fits the temp area");
+
+/* ------------------------------------------------------------------ */
+/* VTR master and slave control                                         */
+/* ------------------------------------------------------------------ */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/**
+ * @defgroup vtr VTR master and slave control (ku_vtr)
+ * The board runs a deck over its deck-control port (master) or is run by an
+ * edit controller (slave).  Every call checks the handle first
+ * (#KU_ERROR_KUNULL, #KU_ERROR_KUMAGIC, nothing sent) and is safe from
+ * several threads: requests go through the handle's request serialisation,
+ * and the calls that wait hold no lock between their polls.
+ * @{
+ */
+
+/**
+ * @brief Longest that a VTR wait polls the deck before it gives up with
+ * #KU_ERROR_TIMEOUT, in microseconds: a shuttle from one end of a long
+ * tape to the other, with margin.
+ */
+#define KU_VTR_WAIT_LIMIT_US (15LL * 60 * 1000000)
+
+/**
+ * @brief Sets a master setting or sends a master opcode (option request,
+ * command #OXLINK_OPTION_MASTER_SET).
+ * @param ku      the handle.
+ * @param opcode  the master opcode (#ku_vtr_opcode and the driver's own).
+ * @param value   its value.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrmaster(ku_handle *ku, int opcode, int value);
+
+/**
+ * @brief Reads a master setting (command #OXLINK_OPTION_MASTER_GET).
+ * @param ku           the handle.
+ * @param opcode       the master opcode.
+ * @param pvalue       receives the value (may be null).
+ * @param pvalue_high  receives its high word (may be null).
+ * @return the driver's status; with a wrong handle tag both outputs are 0.
+ */
+KU_API int ku_vtrmaster_get(ku_handle *ku, int opcode, int *pvalue, int *pvalue_high);
+
+/**
+ * @brief Sets a slave setting (command #OXLINK_OPTION_SLAVE_SET).
+ * @param ku      the handle.
+ * @param option  the slave setting's code.
+ * @param value   its value.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrslave_set(ku_handle *ku, int option, int value);
+
+/**
+ * @brief Reads a slave setting (command #OXLINK_OPTION_SLAVE_GET).
+ * @param ku      the handle.
+ * @param option  the slave setting's code.
+ * @param pvalue  receives the value (may be null).
+ * @return the driver's status.
+ */
+KU_API int ku_vtrslave_get(ku_handle *ku, int option, int *pvalue);
+
+/**
+ * @brief Sends one raw deck command (#OXLINK_REQ_MASTERRAW).
+ * @param ku        the handle.
+ * @param cmdstr    hexadecimal text; characters other than hex digits are
+ *                  skipped.  The first three digits are the 12-bit command
+ *                  code, every further pair one data byte (an odd last digit
+ *                  fills a high nibble that is not counted).
+ * @param replystr  null, or receives "%03x" of the reply's code and " %02x"
+ *                  per reply byte (at most 16): room for 52 characters.  On
+ *                  failure it is the empty string.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null text, a text without a
+ *         digit or more than 16 data bytes (nothing is sent); the driver's
+ *         status.
+ */
+KU_API int ku_vtrmaster_raw(ku_handle *ku, char *cmdstr, char *replystr);
+
+/**
+ * @brief Reads the deck's timecode, user bits and status bytes
+ * (#OXLINK_REQ_MASTERTCINFO).  Every output may be null; each is set from
+ * the reply whatever the status.
+ * @param ku          the handle.
+ * @param ptimecode   receives the timecode word.
+ * @param puserbytes  receives the user bits.
+ * @param pinfobits   receives 16 status bytes.
+ * @param ptick       receives the board tick of the timecode.
+ * @param pclock      receives the board clock of the timecode.
+ * @return the driver's status.
+ */
+KU_API int ku_vtrmaster_info(ku_handle *ku, int *ptimecode, int *puserbytes, char *pinfobits, uint64_t *ptick,
+                             uint64_t *pclock);
+
+/**
+ * @brief Starts an edit or transport command on the deck, or reads the
+ * state of the one running.
+ * @param ku       the handle.
+ * @param binput   nonzero: a record edit (flags & 7 must be 0).
+ * @param init     nonzero: send the in point @p tc and the command with
+ *                 @p nframes; zero: only read the state.
+ * @param tc       the in point, a timecode word.
+ * @param nframes  the edit length.
+ * @param pwhen    receives the tick of the deck's action (may be null).
+ * @param pvtrtc   receives the deck's timecode (may be null).
+ * @param flags    bits 0-2 choose the play command: 1 play, 2 and 3 play
+ *                 edit variants, 0 play edit.
+ * @return the first failing request's status, else the deck's error, else
+ *         #KU_ERROR_NOTRUNNING when no edit runs, else #KU_OK;
+ *         #KU_ERROR_PARAMETER for a record edit with play flags.
+ */
+KU_API int ku_vtrcontrol64(ku_handle *ku, int binput, int init, int tc, int nframes, uint64_t *pwhen,
+                           int *pvtrtc, int flags);
+
+/**
+ * @brief ku_vtrcontrol64() with a 32-bit tick: @p pwhen in and out.
+ * @return as ku_vtrcontrol64(); #KU_ERROR_32BITOVERFLOW when the tick does
+ *         not fit 32 bits and nothing else failed (the low half is stored).
+ */
+KU_API int ku_vtrcontrol(ku_handle *ku, int binput, int init, int tc, int nframes, int *pwhen, int *pvtrtc,
+                         int flags);
+
+/**
+ * @brief Starts a play edit of @p nframes at the in point @p tc.
+ * @return as ku_vtrcontrol64().
+ */
+KU_API int ku_vtredit(ku_handle *ku, int tc, int nframes);
+
+/**
+ * @brief Reads the VDCP clip being played (#OXLINK_REQ_SLAVEINFO_VDCP).
+ * Every output may be null and is set whatever the status.
+ * @param ku                the handle.
+ * @param ptick             receives the board tick.
+ * @param pclock            receives the board clock.
+ * @param pclipidstr        receives the clip id bytes, not terminated, at
+ *                          most 253; only with @p pclipidstrlength.
+ * @param pclipidstrlength  receives the bytes copied.
+ * @param ploopcount        receives the loops played.
+ * @param pspeed            receives the speed.
+ * @return the driver's status.
+ */
+KU_API int ku_slaveinfo_vdcp(ku_handle *ku, uint64_t *ptick, uint64_t *pclock, char *pclipidstr,
+                             unsigned char *pclipidstrlength, int *ploopcount, int *pspeed);
+
+/**
+ * @brief Reads the VDCP hook filter: 128 bytes into @p pfilter.
+ * @param ku          the handle.
+ * @param pfilter     receives the filter.
+ * @param filtersize  must be 128.
+ * @param flags       not used.
+ * @return the driver's status; #KU_ERROR_PROGRAM for a null filter or
+ *         another size.
+ */
+KU_API int ku_slave_vdcphook_filter_get(ku_handle *ku, unsigned char *pfilter, unsigned int filtersize,
+                                        unsigned int flags);
+
+/**
+ * @brief Sets the VDCP hook filter from 128 bytes.
+ * @return as ku_slave_vdcphook_filter_get().
+ */
+KU_API int ku_slave_vdcphook_filter_set(ku_handle *ku, const unsigned char *pfilter, unsigned int filtersize,
+                                        unsigned int flags);
+
+/**
+ * @brief Reads the VDCP commands the driver kept.
+ * @param ku        the handle.
+ * @param pcmdlist  receives up to @p maxcount commands (never more than 8).
+ * @param maxcount  room in @p pcmdlist.
+ * @param pcount    receives the number copied (0 first; may be null).
+ * @return the driver's status; #KU_ERROR_PROGRAM for a null list.
+ */
+KU_API int ku_slave_vdcphook_commandlist(ku_handle *ku, ku_slave_vdcphook_cmd *pcmdlist,
+                                         const unsigned int maxcount, unsigned int *pcount);
+
+/**
+ * @brief Answers VDCP command @p seqnr with three status bytes.
+ * @return the driver's status; #KU_ERROR_PARAMETER for null bytes or a
+ *         size other than 3.
+ */
+KU_API int ku_slave_vdcphook_status(ku_handle *ku, unsigned long long seqnr,
+                                    const unsigned char *pstatusbytes, unsigned int statusbytesize);
+
+/**
+ * @brief Sets the slave state (#OXLINK_REQ_SLAVEINFO_SET) from @p slaveinfo.
+ * @return the driver's status; #KU_ERROR_PARAMETER for a null record.
+ */
+KU_API int ku_slaveinfo_set(ku_handle *ku, ku_slaveinfo *slaveinfo);
+
+/**
+ * @brief Reads the slave state (#OXLINK_REQ_SLAVEINFO_GET) into
+ * @p slaveinfo, whose flags are sent; filled whatever the status.
+ * @param poverlapped  must be null.
+ * @return the driver's status; #KU_ERROR_PARAMETER for a null record or an
+ *         overlapped.
+ */
+KU_API int ku_slaveinfo_get(ku_handle *ku, ku_slaveinfo *slaveinfo, ku_overlapped *poverlapped);
+
+/** @} */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+KU_STATIC_ASSERT(sizeof(oxlink_mastertcinfo) == 120, "oxlink_mastertcinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_mastertcinfo, infobits) == 36, "oxlink_mastertcinfo.infobits");
+KU_STATIC_ASSERT(offsetof(oxlink_mastertcinfo, tick_high) == 52, "oxlink_mastertcinfo.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_masterraw) == 100, "oxlink_masterraw");
+KU_STATIC_ASSERT(offsetof(oxlink_masterraw, vtr_command) == 52, "oxlink_masterraw.vtr_command");
+KU_STATIC_ASSERT(offsetof(oxlink_masterraw, reply_data) == 84, "oxlink_masterraw.reply_data");
+KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo) == 156, "oxlink_slaveinfo");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, status_timecode) == 60, "oxlink_slaveinfo.status_timecode");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, command_lost) == 120, "oxlink_slaveinfo.command_lost");
+KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo_vdcp) == 2128, "oxlink_slaveinfo_vdcp");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, clipidstr) == 33, "oxlink_slaveinfo_vdcp.clipidstr");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, loopcount) == 288, "oxlink_slaveinfo_vdcp.loopcount");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, tick_high) == 296, "oxlink_slaveinfo_vdcp.tick_high");
+KU_STATIC_ASSERT(sizeof(oxlink_vdcphook_entry) == 272, "oxlink_vdcphook_entry");
+KU_STATIC_ASSERT(sizeof(oxlink_slavevdcphook) == 2204, "oxlink_slavevdcphook");
+KU_STATIC_ASSERT(offsetof(oxlink_slavevdcphook, u.cmdlist.entrycount) == 2200,
+                 "oxlink_slavevdcphook.entrycount");
+KU_STATIC_ASSERT(sizeof(ku_slaveinfo) == 164, "ku_slaveinfo");
+KU_STATIC_ASSERT(offsetof(ku_slaveinfo, status_data) == 36, "ku_slaveinfo.status_data");
+KU_STATIC_ASSERT(sizeof(ku_slave_vdcphook_cmd) == 272, "ku_slave_vdcphook_cmd");
 
 #endif /* VIZOVI_H */

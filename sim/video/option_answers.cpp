@@ -28,6 +28,8 @@ int Video::option(std::span<std::byte> record, Board &board) const
             r.value = 0;
             return *status;
         }
+        if (r.command >= OXLINK_OPTION_SLAVE_GET && r.command <= OXLINK_OPTION_MASTER_SET)
+            return vtr_option(r, board);
         const bool keeps_stored = option_store_on(board.settings());
         switch (r.command) {
         case OXLINK_OPTION_GET:

@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "driver/node_config.h"
+#include "video/deck.h"
 #include "video/jacks.h"
 #include "video/rasters.h"
 #include "video/records.h"
 #include "video/security.h"
+#include "video/slave.h"
 #include "video/timecode.h"
 
 namespace zorsim::video {
@@ -182,6 +184,10 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
         return why;
     if (std::string why = check_security_settings(conf); !why.empty())
         return why;
+    if (std::string why = check_deck_settings(conf); !why.empty())
+        return why;
+    if (std::string why = check_slave_settings(conf); !why.empty())
+        return why;
     if (auto v = conf.get("option_store"); v && !switch_value(*v))
         return "option_store: '" + std::string(*v) + "' is neither on nor off";
     if (auto v = conf.get("fail_option"); v && !parse_fail_request(*v))
@@ -223,6 +229,8 @@ bool is_key(std::string_view key)
         if (k.name == key)
             return true;
     if (is_jack_key(key) || is_security_key(key))
+        return true;
+    if (is_deck_key(key) || is_slave_key(key))
         return true;
     return key.starts_with("master.");
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "video/deck_state.h"
+
 namespace zorsim::video {
 
 inline constexpr uint32_t state_magic = 0x5A444956; // "VIDZ"
@@ -57,6 +59,9 @@ struct VideoState {
     uint32_t matrixtype, iomatrixtype;
     uint32_t capture_tick_high, capture_audiomute;
     uint32_t capture_audiooffset, capture_audiosize;
+    // The deck on the deck-control port and the slave side.
+    DeckState deck;
+    SlaveState slave;
 };
 
 // Table codes the board keeps a look-up table for: 1 to lut_codes.

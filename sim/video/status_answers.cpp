@@ -37,9 +37,10 @@ int Video::video_status(std::span<std::byte> record, Board &) const
     });
 }
 
-int Video::master_status(std::span<std::byte> record, Board &) const
+int Video::master_status(std::span<std::byte> record, Board &board) const
 {
     std::memcpy(record.data() + sizeof(oxlink_base), state().master, sizeof(state().master));
+    show_deck(record, board);
     return KU_OK;
 }
 

@@ -149,6 +149,12 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_menu, &Video::menu},
         {req_capture, &Video::capture},
         {req_captureinfo, &Video::capture_info},
+        {req_mastertcinfo, &Video::deck_timecode},
+        {req_masterraw, &Video::deck_raw},
+        {req_slaveinfo_get, &Video::slave_get},
+        {req_slaveinfo_set, &Video::slave_set},
+        {req_slaveinfo_vdcp, &Video::vdcp_clip_info},
+        {req_slavevdcphook, &Video::vdcp_hook},
     };
     for (const Handler &h : handlers)
         if (h.code == code)

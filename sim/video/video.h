@@ -27,12 +27,14 @@
 
 #include "belmar2/mapped_file.h"
 #include "driver/settings.h"
+#include "video/deck.h"
 #include "video/frame_memory.h"
 #include "video/jacks.h"
 #include "video/option_store.h"
 #include "video/rasters.h"
 #include "video/security.h"
 #include "video/state.h"
+#include "vizovi.h"
 
 namespace zorsim {
 class Board;
@@ -158,7 +160,19 @@ private:
     std::unique_ptr<FrameMemory> memory_;
     std::unique_ptr<std::vector<uint32_t>[]> luts_;
     std::unique_ptr<OptionStore> options_;
+
+    // Options (option_answers.cpp).
     int option(std::span<std::byte> record, Board &board) const;
+    // The deck and the slave side (vtr_answers.cpp).
+    Deck deck(Board &board) const;
+    void show_deck(std::span<std::byte> record, Board &board) const;
+    int vtr_option(oxlink_option &r, Board &board) const;
+    int deck_timecode(std::span<std::byte> record, Board &board) const;
+    int deck_raw(std::span<std::byte> record, Board &board) const;
+    int slave_get(std::span<std::byte> record, Board &board) const;
+    int slave_set(std::span<std::byte> record, Board &board) const;
+    int vdcp_clip_info(std::span<std::byte> record, Board &board) const;
+    int vdcp_hook(std::span<std::byte> record, Board &board) const;
     int option_at(std::span<std::byte> record, Board &board) const;
     int menu(std::span<std::byte> record, Board &board) const;
 };

@@ -201,6 +201,14 @@ def seeds():
     # Jack services: a step's first byte picks the service (the fuzz data
     # provider reads integers from the end of the input).
     yield "jack_reply", {f"service_{op}": bytes(1700) + bytes([op]) for op in range(4)}
+    # VTR: the last byte picks the step (0 raw text, 1 clip and command
+    # list, 2 a deck wait, whose kind is the byte before); a raw text runs
+    # to the first backslash that is not doubled.
+    raw = {"device_type": b"011", "status_sense": b"620 05", "too_long": b"200 " + b"00" * 17}
+    vtr = {f"raw_{name}": text + b"\\x" + bytes(300) + bytes([0]) for name, text in raw.items()}
+    vtr["clip_and_list"] = bytes(2300) + bytes([1])
+    vtr.update({f"wait_{kind}": bytes(300) + bytes([kind, 2]) for kind in range(3)})
+    yield "vtr", vtr
 
 
 def main():

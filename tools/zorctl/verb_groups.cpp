@@ -12,6 +12,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(memory_verbs);
     groups.push_back(option_verbs);
     groups.push_back(capture_verbs);
+    groups.push_back(vtr_verbs);
     return groups;
 }
 

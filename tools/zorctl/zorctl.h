@@ -107,6 +107,8 @@ std::unique_ptr<VerbGroup> key_verbs(CLI::App &zorctl);
 std::unique_ptr<VerbGroup> memory_verbs(CLI::App &zorctl);
 // The groups (one file each).
 std::unique_ptr<VerbGroup> option_verbs(CLI::App &zorctl);
+// The deck and the master and slave settings.
+std::unique_ptr<VerbGroup> vtr_verbs(CLI::App &zorctl);
 
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);

@@ -1,0 +1,134 @@
+// The VTR services against raw-command texts and a driver whose every
+// reply comes from the input (ScriptedBoard): the text parser agrees with
+// a digit count, reply texts stay inside their 52 bytes, clip ids and
+// command lists never pass the caller's buffers whatever length or count
+// the driver claims, and every deck wait ends.  One handle serves every
+// input; sleeps take no time.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ku_vtr.h"
+#include "scripted_board.h"
+#include "testing/sim_dir.h"
+#include "vizovi.h"
+
+extern "C" int ku_usleep(ku_handle *, int) { return KU_OK; }
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct Fixture {
+    zorsim::testing::SimDir sim;
+    zorfuzz::ScriptedBoard *board = nullptr;
+    ku_handle *ku = nullptr;
+
+    Fixture()
+    {
+        sim.add_node("belmar", 0, {{"serial", "1001"}, {"video", "on"}});
+        zorsim::BoardContext context{sim.node_dir("belmar", 0), "belmar", 0, {}};
+        auto scripted = std::make_unique<zorfuzz::ScriptedBoard>(context);
+        board = scripted.get();
+        sim.install_board("belmar", 0, std::move(scripted));
+        check(ku_openex(&ku, "PCI,card:0", 14, 0, 0, 0) == KU_OK);
+    }
+    ~Fixture()
+    {
+        board->script(nullptr);
+        ku_close(ku);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// A text from the input, parsed and sent; the reply into exactly the room
+// the header names.
+void raw_command(ku_handle *ku, FuzzedDataProvider &input)
+{
+    std::string text = input.ConsumeRandomLengthString(80);
+    size_t digits = 0;
+    for (char c : text)
+        digits += std::isxdigit(static_cast<unsigned char>(c)) ? 1 : 0;
+    ku_vtr_rawcommand cmd{};
+    const int parsed = ku_vtr_parse_raw(text.c_str(), &cmd);
+    const bool fits = digits >= 1 && digits <= 3 + 32;
+    check((parsed == KU_OK) == fits);
+    if (parsed == KU_OK) {
+        check(cmd.command <= 0xFFF);
+        check(cmd.length == (digits > 3 ? (digits - 3) / 2 : 0));
+    }
+    auto reply = std::make_unique<char[]>(ku_vtr_reply_text_size);
+    const int res = ku_vtrmaster_raw(ku, text.data(), reply.get());
+    check(std::memchr(reply.get(), '\0', ku_vtr_reply_text_size) != nullptr);
+    if (res != KU_OK)
+        check(reply[0] == '\0');
+}
+
+void clip_and_list(ku_handle *ku, FuzzedDataProvider &input)
+{
+    auto clip = std::make_unique<char[]>(253);
+    unsigned char length = 0;
+    ku_slaveinfo_vdcp(ku, nullptr, nullptr, clip.get(), &length, nullptr, nullptr);
+    check(length <= 253);
+
+    const unsigned maxcount = input.ConsumeIntegralInRange(0u, 12u);
+    std::vector<ku_slave_vdcphook_cmd> list(maxcount);
+    unsigned count = 99;
+    ku_slave_vdcphook_commandlist(
+        ku, maxcount > 0 ? list.data() : reinterpret_cast<ku_slave_vdcphook_cmd *>(&count), maxcount, &count);
+    check(count <= maxcount && count <= 8);
+}
+
+void waits(ku_handle *ku, FuzzedDataProvider &input)
+{
+    uint64_t when = 0;
+    switch (input.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+        ox_vtrwait(ku);
+        break;
+    case 1:
+        ox_vtrpreroll(ku, input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>());
+        break;
+    default:
+        ox_vtrstart(ku, input.ConsumeBool(), &when);
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Fixture &f = fixture();
+    FuzzedDataProvider input(data, size);
+    f.board->script(&input);
+    for (int step = 0; step < 6 && input.remaining_bytes() > 0; ++step) {
+        switch (input.ConsumeIntegralInRange(0, 2)) {
+        case 0:
+            raw_command(f.ku, input);
+            break;
+        case 1:
+            clip_and_list(f.ku, input);
+            break;
+        default:
+            waits(f.ku, input);
+            break;
+        }
+    }
+    f.board->script(nullptr);
+    return 0;
+}

@@ -14,52 +14,21 @@
 #include <vector>
 
 #include "ku_vtr.h"
-#include "scripted_board.h"
-#include "testing/sim_dir.h"
+#include "scripted_handle.h"
 #include "vizovi.h"
 
 extern "C" int ku_usleep(ku_handle *, int) { return KU_OK; }
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-struct Fixture {
-    zorsim::testing::SimDir sim;
-    zorfuzz::ScriptedBoard *board = nullptr;
-    ku_handle *ku = nullptr;
-
-    Fixture()
-    {
-        sim.add_node("belmar", 0, {{"serial", "1001"}, {"video", "on"}});
-        zorsim::BoardContext context{sim.node_dir("belmar", 0), "belmar", 0, {}};
-        auto scripted = std::make_unique<zorfuzz::ScriptedBoard>(context);
-        board = scripted.get();
-        sim.install_board("belmar", 0, std::move(scripted));
-        check(ku_openex(&ku, "PCI,card:0", 14, 0, 0, 0) == KU_OK);
-    }
-    ~Fixture()
-    {
-        board->script(nullptr);
-        ku_close(ku);
-    }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
+using zorfuzz::check;
 
 // A text from the input, parsed and sent; the reply into exactly the room
 // the header names.
 void raw_command(ku_handle *ku, FuzzedDataProvider &input)
 {
-    std::string text = input.ConsumeRandomLengthString(80);
+    // The library reads the text up to its first NUL.
+    const std::string text = input.ConsumeRandomLengthString(80).c_str();
     size_t digits = 0;
     for (char c : text)
         digits += std::isxdigit(static_cast<unsigned char>(c)) ? 1 : 0;
@@ -72,7 +41,7 @@ void raw_command(ku_handle *ku, FuzzedDataProvider &input)
         check(cmd.length == (digits > 3 ? (digits - 3) / 2 : 0));
     }
     auto reply = std::make_unique<char[]>(ku_vtr_reply_text_size);
-    const int res = ku_vtrmaster_raw(ku, text.data(), reply.get());
+    const int res = ku_vtrmaster_raw(ku, const_cast<char *>(text.c_str()), reply.get());
     check(std::memchr(reply.get(), '\0', ku_vtr_reply_text_size) != nullptr);
     if (res != KU_OK)
         check(reply[0] == '\0');
@@ -113,7 +82,7 @@ void waits(ku_handle *ku, FuzzedDataProvider &input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Fixture &f = fixture();
+    zorfuzz::ScriptedHandle &f = zorfuzz::scripted_handle();
     FuzzedDataProvider input(data, size);
     f.board->script(&input);
     for (int step = 0; step < 6 && input.remaining_bytes() > 0; ++step) {

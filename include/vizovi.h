@@ -713,9 +713,11 @@ typedef struct oxlink_masterinfo {
 /** @brief Request codes of the VTR records. */
 enum oxlink_vtr_request {
     OXLINK_REQ_MASTERTCINFO = 24,    /**< #oxlink_mastertcinfo: deck timecode and user bits */
+    OXLINK_REQ_SLAVE = 28,           /**< #oxlink_slave: the slave mode */
     OXLINK_REQ_SLAVEINFO_GET = 29,   /**< #oxlink_slaveinfo: read the slave state */
     OXLINK_REQ_SLAVEINFO_SET = 30,   /**< #oxlink_slaveinfo: set the slave state */
     OXLINK_REQ_MASTERRAW = 103,      /**< #oxlink_masterraw: one raw deck command */
+    OXLINK_REQ_SLAVEINFOLIST = 93,   /**< #oxlink_slaveinfolistv3: the slave display list */
     OXLINK_REQ_SLAVEINFO_VDCP = 136, /**< #oxlink_slaveinfo_vdcp: the VDCP clip being played */
     OXLINK_REQ_SLAVEVDCPHOOK = 158   /**< #oxlink_slavevdcphook: VDCP hook filter, commands, status */
 };
@@ -877,6 +879,51 @@ typedef struct ku_slaveinfo {
     int command_tick_high;    /**< tick of the command, high word */
     int pad[14];              /**< reserved */
 } ku_slaveinfo;
+
+/** @brief The slave mode (code 28). */
+typedef struct oxlink_slave {
+    oxlink_base base;
+    uint32_t command; /**< in: 0 off, 2 and 3 the slave modes 4 and 5 of ku_slave() */
+    uint32_t value;   /**< 0 */
+} oxlink_slave;
+
+/** @brief Entries the slave display list holds. */
+#define KU_SLAVE_LIST_ENTRIES 64
+
+/**
+ * @brief One display-list entry: the position is `frame` * 65536 +
+ * `fieldpos`; `speed` is the position's step per entry in the same units
+ * (65536 one frame per entry, normal speed).
+ */
+typedef struct oxlink_slavelist_entry {
+    int32_t frame;        /**< frame shown */
+    int32_t speed;        /**< step per entry, 16.16 */
+    int32_t preset;       /**< video preset */
+    int32_t apreset;      /**< audio preset */
+    uint32_t fieldpos;    /**< fraction of the position, 0 to 65535 */
+    uint32_t pad;         /**< reserved */
+    uint32_t clipid_high; /**< clip id, high word */
+    uint32_t clipid_low;  /**< clip id, low word */
+} oxlink_slavelist_entry;
+
+/** @brief The slave display list (code 93, version 3). */
+typedef struct oxlink_slaveinfolistv3 {
+    oxlink_base base;
+    uint32_t version;       /**< 3 */
+    uint32_t tick_low;      /**< out: tick of the list, low word */
+    uint32_t editlag;       /**< out: edit lag */
+    uint32_t count;         /**< in: the list's capacity (64); out: entries held */
+    uint32_t timecode;      /**< out: timecode */
+    uint32_t userbytes;     /**< out: user bits */
+    uint32_t clock_high;    /**< out: clock of the list, high word */
+    uint32_t clock_low;     /**< out: clock of the list, low word */
+    uint32_t position_high; /**< out: position, high word */
+    uint32_t position_low;  /**< out: position, low word */
+    uint8_t infobits[16];   /**< out: status bits */
+    uint32_t tick_high;     /**< out: tick of the list, high word */
+    uint32_t pad;           /**< reserved */
+    oxlink_slavelist_entry list[KU_SLAVE_LIST_ENTRIES]; /**< out: the entries */
+} oxlink_slaveinfolistv3;
 
 /** @brief One VDCP command as ku_slave_vdcphook_commandlist() hands it out. */
 typedef struct ku_slave_vdcphook_cmd {
@@ -2846,6 +2893,9 @@ enum ku_opmode {
 enum ku_memory_command {
     KU_MEMORY_INPOINT = 3,    /**< first frame of playback or recording */
     KU_MEMORY_OUTPOINT = 4,   /**< end frame; -1 open-ended where allowed */
+    KU_MEMORY_RECORD_AT = 11, /**< start recording at this 64-bit tick (`value`, `value_high`); 0 at once */
+    KU_MEMORY_PLAY_AT = 12,   /**< start playing at this 64-bit tick; 0 at once */
+    KU_MEMORY_SPEED = 14,     /**< speed in 16.16 fixed point: 0x10000 is normal speed */
     KU_MEMORY_GOTO = 13,      /**< go to this frame (`flags`: the caller's) */
     KU_MEMORY_REPEAT = 17,    /**< repeat mode */
     KU_MEMORY_PRESET = 39,    /**< preset word */
@@ -4084,6 +4134,122 @@ KU_API int ku_slaveinfo_get(ku_handle *ku, ku_slaveinfo *slaveinfo, ku_overlappe
 
 /** @} */
 
+/**
+ * @defgroup lists Playing, recording and the slave display list (ku_vtr)
+ * Frames played from the board's frame memory to the output or recorded
+ * into it from the input, at once, at a tick, or in step with a deck cued
+ * by the VTR helpers; the slave mode and the display positions the board
+ * keeps while an edit controller runs it.  Handle checks and thread safety
+ * as the VTR calls above; with a deck, every wait ends within
+ * #KU_VTR_WAIT_LIMIT_US.
+ * @{
+ */
+
+/**
+ * @brief Switches the slave mode (#OXLINK_REQ_SLAVE).
+ * @param ku    the handle.
+ * @param mode  0 off, 4 or 5 the slave modes.
+ * @return the driver's status; #KU_ERROR_PARAMETER for any other mode,
+ *         with nothing sent.
+ */
+KU_API int ku_slave(ku_handle *ku, int mode);
+
+/**
+ * @brief Plays frames @p start to @p start + @p nframes of the frame
+ * memory: in point, out point (-1 when @p nframes is -1: open-ended), then
+ * play at once, or, with @p tc, at the tick a deck cued to that timecode
+ * starts playing (the output is switched to black while the deck cues).
+ * @param ku       the handle.
+ * @param memp     must be null (frames come from the frame memory).
+ * @param memsize  not used.
+ * @param xsize    not used.
+ * @param ysize    not used.
+ * @param start    the first frame.
+ * @param nframes  how many frames; -1 open-ended (not with a deck).
+ * @param tc       0, or the deck timecode to start at.
+ * @return #KU_OK or the first failure; with a deck, the result of waiting
+ *         for it; #KU_ERROR_PARAMETER for a @p memp, or a negative
+ *         @p nframes with a deck, with nothing sent.
+ */
+KU_API int ku_display(ku_handle *ku, char *memp, int memsize, int xsize, int ysize, int start, int nframes,
+                      int tc);
+
+/**
+ * @brief Records frames @p start to @p start + @p nframes into the frame
+ * memory, at once, or with @p tc in step with a deck cued to that timecode
+ * (the output is switched to live first).
+ * @param ku       the handle.
+ * @param memp     must be null.
+ * @param memsize  not used.
+ * @param pxsize   if given, receives the frame width of the memory
+ *                 information (0 when it could not be read), whatever the
+ *                 result.
+ * @param pysize   the same for the height.
+ * @param start    the first frame.
+ * @param nframes  how many frames (not negative with a deck).
+ * @param tc       0, or the deck timecode to start at.
+ * @return #KU_OK or the first failure; #KU_ERROR_PARAMETER for a @p memp
+ *         (checked before the deck is touched) or a negative @p nframes
+ *         with a deck.
+ */
+KU_API int ku_record(ku_handle *ku, char *memp, int memsize, int *pxsize, int *pysize, int start, int nframes,
+                     int tc);
+
+/**
+ * @brief Plays from @p inpoint to @p outpoint at @p speed; with @p tc, the
+ * output shows black while a deck cues to that timecode, and the play
+ * starts at the tick the deck starts playing.
+ * @param ku        the handle.
+ * @param inpoint   the first frame; -1 leaves the board's in point.
+ * @param outpoint  the end frame; -1 leaves the board's out point.
+ * @param speed     1.0 normal speed, negative backwards; sent in 16.16.
+ * @param tc        0, or the deck timecode to start at.
+ * @param flags     not used.
+ * @return #KU_OK or the first failure; #KU_ERROR_PARAMETER, with nothing
+ *         sent, for a speed that is not a finite number or does not fit
+ *         16.16, or a negative point with a deck.
+ */
+KU_API int ku_memory_play(ku_handle *ku, int inpoint, int outpoint, double speed, int tc, int flags);
+
+/**
+ * @brief Records from @p inpoint to @p outpoint at @p speed; with @p tc,
+ * the output is switched to live while a deck cues, and the recording
+ * starts at the tick the deck starts.  Parameters and statuses as
+ * ku_memory_play().
+ */
+KU_API int ku_memory_record(ku_handle *ku, int inpoint, int outpoint, double speed, int tc, int flags);
+
+/**
+ * @brief Reads the slave display list (#OXLINK_REQ_SLAVEINFOLIST) and
+ * fills @p *pcount entries: those the board holds, and the rest
+ * extrapolated from the last of them (from position 0 at speed 0 when the
+ * board holds none).  When that entry's speed is beyond 1.5 times normal
+ * speed either way, nothing is extrapolated and @p *pcount is lowered to
+ * the entries held.  Extrapolated entries have preset 0, the last entry's
+ * speed, clip id and audio preset (0xFFFF when none).
+ * @param ku                the handle.
+ * @param ptick             if given, the list's tick.
+ * @param pclock            if given, the list's clock.
+ * @param pframelist        @p *pcount frames.
+ * @param pfieldlist        @p *pcount position fractions (0 to 65535).
+ * @param pspeedlist        @p *pcount speeds, 16.16.
+ * @param ppresetlist       @p *pcount presets.
+ * @param pclipidlist       if given, @p *pcount clip ids.
+ * @param pcount            in: entries wanted; out: entries filled.
+ * @param ptimecode         if given, the timecode.
+ * @param puserbytes        if given, the user bits.
+ * @param pinfobits         if given, 16 status bytes.
+ * @param paudiopresetlist  @p *pcount audio presets.
+ * @return the driver's status; #KU_ERROR_PROGRAM (before the handle
+ *         checks) for a missing list or a negative count.
+ */
+KU_API int ku_slaveinfo_displaylist(ku_handle *ku, uint64_t *ptick, uint64_t *pclock, int *pframelist,
+                                    int *pfieldlist, int *pspeedlist, int *ppresetlist, uint64_t *pclipidlist,
+                                    int *pcount, int *ptimecode, int *puserbytes, char *pinfobits,
+                                    int *paudiopresetlist);
+
+/** @} */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -4098,6 +4264,12 @@ KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo) == 156, "oxlink_slaveinfo");
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, status_timecode) == 60, "oxlink_slaveinfo.status_timecode");
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo, command_lost) == 120, "oxlink_slaveinfo.command_lost");
 KU_STATIC_ASSERT(sizeof(oxlink_slaveinfo_vdcp) == 2128, "oxlink_slaveinfo_vdcp");
+KU_STATIC_ASSERT(sizeof(oxlink_slave) == 24, "oxlink_slave");
+KU_STATIC_ASSERT(sizeof(oxlink_slavelist_entry) == 32, "oxlink_slavelist_entry");
+KU_STATIC_ASSERT(sizeof(oxlink_slaveinfolistv3) == 2128, "oxlink_slaveinfolistv3");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfolistv3, infobits) == 56, "oxlink_slaveinfolistv3.infobits");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfolistv3, tick_high) == 72, "oxlink_slaveinfolistv3.tick_high");
+KU_STATIC_ASSERT(offsetof(oxlink_slaveinfolistv3, list) == 80, "oxlink_slaveinfolistv3.list");
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, clipidstr) == 33, "oxlink_slaveinfo_vdcp.clipidstr");
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, loopcount) == 288, "oxlink_slaveinfo_vdcp.loopcount");
 KU_STATIC_ASSERT(offsetof(oxlink_slaveinfo_vdcp, tick_high) == 296, "oxlink_slaveinfo_vdcp.tick_high");

@@ -34,7 +34,7 @@ int library(ku_handle *ku, long n)
 
 int floor_path(ku_handle *ku, long n)
 {
-    const ku_record *h = ku_internal(ku);
+    const ku_handle_state *h = ku_internal(ku);
     const int fd = h->fd;
     const auto drivermagic = static_cast<uint32_t>(h->vizovi.drivermagic);
     pthread_mutex_t lock;

@@ -147,7 +147,7 @@ struct ku_renderpoll {
 
 // The full record behind a ku_handle pointer.  Its first sixteen words are
 // the public head.
-struct ku_record {
+struct ku_handle_state {
     int32_t magic;
     int32_t size;
     int32_t version;
@@ -169,14 +169,14 @@ struct ku_record {
     ku_renderpoll renderpoll;
 };
 
-static_assert(std::is_standard_layout_v<ku_record>, "the head overlays the record");
-static_assert(offsetof(ku_record, trace) == offsetof(ku_handle, pad), "head word 7");
-static_assert(offsetof(ku_record, fd) == sizeof(ku_handle), "record follows the head");
+static_assert(std::is_standard_layout_v<ku_handle_state>, "the head overlays the record");
+static_assert(offsetof(ku_handle_state, trace) == offsetof(ku_handle, pad), "head word 7");
+static_assert(offsetof(ku_handle_state, fd) == sizeof(ku_handle), "record follows the head");
 static_assert(sizeof(ku_openstate::openirp) == sizeof(oxlink_open), "open request storage");
 
-inline ku_record *ku_internal(ku_handle *ku) { return reinterpret_cast<ku_record *>(ku); }
+inline ku_handle_state *ku_internal(ku_handle *ku) { return reinterpret_cast<ku_handle_state *>(ku); }
 
-inline ku_handle *ku_public(ku_record *h) { return reinterpret_cast<ku_handle *>(h); }
+inline ku_handle *ku_public(ku_handle_state *h) { return reinterpret_cast<ku_handle *>(h); }
 
 // Null → KU_ERROR_KUNULL, wrong tag → KU_ERROR_KUMAGIC, else KU_OK.
 inline int ku_check_handle(ku_handle *ku)
@@ -222,7 +222,7 @@ inline constexpr int ku_maptype_last = 10;
 
 // Lock selection of the request classes (ku_sys_lock).  Gives the mutex
 // the request needs, or null for the classes that take none.
-int ox_driver_select_lock(ku_record *h, int code, const oxlink_base *p, pthread_mutex_t **plock);
+int ox_driver_select_lock(ku_handle_state *h, int code, const oxlink_base *p, pthread_mutex_t **plock);
 
 // Driver families of the open string.
 enum ku_devtype : int {
@@ -255,13 +255,13 @@ const char *ku_choose_openstring(const char *setup);
 int ku_parse_init(const char *setup, ku_openrequest *req);
 
 // Node search (ku_shared_node).
-int ox_check_card_unix(ku_record *h, int *cards, int *current);
-int ox_driver_open_unix(ku_record *h, int card, int opentype, int devtype);
+int ox_check_card_unix(ku_handle_state *h, int *cards, int *current);
+int ox_driver_open_unix(ku_handle_state *h, int card, int opentype, int devtype);
 
 // Open and close (ku_sys_open).
 int internal_ku_internal_openex(ku_handle **pku, const char *setup, int openprogram, int opentype);
 ku_handle *internal_ku_internal_open(const char *setup);
-int ox_driver_open_ctl(ku_record *h, const ku_openrequest *req);
-int ox_driver_close(ku_record *h);
+int ox_driver_open_ctl(ku_handle_state *h, const ku_openrequest *req);
+int ox_driver_close(ku_handle_state *h);
 
 #endif // KU_INTERNAL_H

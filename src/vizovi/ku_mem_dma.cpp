@@ -34,7 +34,7 @@ int transfer(ku_handle *ku, int btomemory, const oxlink_dma &record, ku_overlapp
         *posted = record;
         return ox_driver_post(ku, OXLINK_REQ_DMA, posted, &poverlapped->overlapped);
     }
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_lockslot &slot = btomemory != 0 ? h->locked.dmawrite : h->locked.dmaread;
     oxlink_dma local = record;
     pthread_mutex_lock(&slot.lock);

@@ -6,7 +6,7 @@ namespace {
 
 constexpr uint32_t mapmem_streambuffer = 16;
 
-int map_buffers(ku_handle *ku, ku_record *h, uint32_t count)
+int map_buffers(ku_handle *ku, ku_handle_state *h, uint32_t count)
 {
     ku_streambuffers &sb = h->mapmem.shared_streambuffer;
     int st = KU_OK;
@@ -44,7 +44,7 @@ extern "C" int ku_shared_streambuffer_map(ku_handle *ku)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     for (const ku_streambuffer_entry &e : h->mapmem.shared_streambuffer.entry)
         if (e.addr != 0)
             return KU_ERROR_MMAPFAILED;
@@ -65,7 +65,7 @@ extern "C" int ku_shared_streambuffer_unmap(ku_handle *ku)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_streambuffers &sb = h->mapmem.shared_streambuffer;
     int st = KU_OK;
     const uint32_t count =

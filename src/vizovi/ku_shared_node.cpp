@@ -29,7 +29,7 @@ constexpr std::array<node_family, 10> node_families = {{
 
 } // namespace
 
-int ox_check_card_unix(ku_record *h, int *cards, int *current)
+int ox_check_card_unix(ku_handle_state *h, int *cards, int *current)
 {
     int fd = -1;
     int st = ox_driver_unix_open(h->vizovi.devicename, &fd);
@@ -42,7 +42,7 @@ int ox_check_card_unix(ku_record *h, int *cards, int *current)
     return KU_OK;
 }
 
-int ox_driver_open_unix(ku_record *h, int /*card*/, int /*opentype*/, int devtype)
+int ox_driver_open_unix(ku_handle_state *h, int /*card*/, int /*opentype*/, int devtype)
 {
     if (h->id == -1)
         return KU_ERROR_DEVICENOTFOUND;

@@ -12,7 +12,7 @@
 
 namespace {
 
-ku_overlapped_internal *request_state(ku_record *h, ku_overlapped_internal *overlapped)
+ku_overlapped_internal *request_state(ku_handle_state *h, ku_overlapped_internal *overlapped)
 {
     return overlapped != nullptr ? overlapped : &h->locked.drivercall.overlapped;
 }
@@ -30,7 +30,7 @@ private:
 
 // Collects a completed request: its final status (154) into the caller's
 // record, then its results (34) into the posted record.
-int collect(ku_record *h, void *record, ku_overlapped_internal *ov)
+int collect(ku_handle_state *h, void *record, ku_overlapped_internal *ov)
 {
     auto *posted = static_cast<oxlink_base *>(ov->Internal);
     const auto id = static_cast<int>(ov->Offset);
@@ -80,7 +80,7 @@ extern "C" int ox_driver_post(ku_handle *ku, int code, void *record, ku_overlapp
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     // The default slot is taken before the record is looked at: every post
     // is followed by ox_driver_ready, which gives the slot back.
     if (overlapped == nullptr)
@@ -118,7 +118,7 @@ extern "C" int ox_driver_ready(ku_handle *ku, void *record, ku_overlapped_intern
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_overlapped_internal *ov = request_state(h, overlapped);
 
     int result = res;
@@ -155,7 +155,7 @@ extern "C" int ox_driver_poll(ku_handle *ku, void * /*record*/, int timeout,
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_overlapped_internal *ov = request_state(h, overlapped);
     ku_renderpoll &rp = h->renderpoll;
     const std::optional<timespec> deadline = deadline_after(timeout);
@@ -200,7 +200,7 @@ extern "C" int ox_driver_cancel(ku_handle *ku, ku_overlapped_internal *overlappe
 {
     if (ku == nullptr)
         return KU_ERROR_KUMAGIC;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     const int id = overlapped != nullptr ? static_cast<int>(overlapped->Offset) : 0;
     ox_driver_unix_asynccancel(h->fd, id);
     return KU_OK;

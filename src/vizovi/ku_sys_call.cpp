@@ -51,7 +51,7 @@ extern "C" int ox_driver_call(ku_handle *ku, int code, void *record)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     auto *p = static_cast<oxlink_base *>(record);
     if (p->cmd_magic != OXLINK_IDLE_MAGIC)
         return KU_ERROR_INTERNALMAGIC;

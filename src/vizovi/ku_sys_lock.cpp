@@ -78,7 +78,7 @@ int slot_lock(ku_lockslot (&slots)[ku_slot_count], uint32_t jack, int closed, pt
 
 } // namespace
 
-int ox_driver_select_lock(ku_record *h, int code, const oxlink_base *p, pthread_mutex_t **plock)
+int ox_driver_select_lock(ku_handle_state *h, int code, const oxlink_base *p, pthread_mutex_t **plock)
 {
     *plock = nullptr;
     unsigned slot = static_cast<unsigned>(code) < rule_table_size ? rule_index[static_cast<size_t>(code)] : 0;

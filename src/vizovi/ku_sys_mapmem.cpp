@@ -22,7 +22,7 @@ int ask_mapmem(ku_handle *ku, uint32_t command, uint32_t size, oxlink_mapmem *re
 
 class SlotLock {
 public:
-    explicit SlotLock(ku_record *h) : m_(&h->locked.mmap.lock) { pthread_mutex_lock(m_); }
+    explicit SlotLock(ku_handle_state *h) : m_(&h->locked.mmap.lock) { pthread_mutex_lock(m_); }
     SlotLock(const SlotLock &) = delete;
     SlotLock &operator=(const SlotLock &) = delete;
     ~SlotLock() { pthread_mutex_unlock(m_); }
@@ -39,7 +39,7 @@ extern "C" int ku_mapmem_init(ku_handle *ku, int bvideo, int baudio, int bstatus
         return st;
     if (bvideo != 0 || baudio != 0)
         return KU_ERROR_PROGRAM;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     SlotLock guard(h);
 
     // The geometry of each area is fetched once per handle.
@@ -81,7 +81,7 @@ extern "C" int ku_mapmem_exit(ku_handle *ku, int bvideo, int baudio, int bstatus
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     SlotLock guard(h);
     ku_mapslot *map = h->mapmem.map;
     if (bvideo != 0 && map[KU_MAP_VIDEO].bmapped != 0)
@@ -109,7 +109,7 @@ extern "C" int ku_mapmem_headeroffset(ku_handle *ku, int offset, void **ptraddr)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     const ku_mapslot &status = h->mapmem.map[KU_MAP_STATUS];
     if (status.bmapped == 0)
         return KU_ERROR_PROGRAM;

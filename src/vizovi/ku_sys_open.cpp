@@ -60,14 +60,14 @@ bool driver_version_ok(int driverversion)
            KU_VERSION_MINOR(driverversion) == required_driver_minor;
 }
 
-void destroy_open_locks(ku_record *h, size_t count)
+void destroy_open_locks(ku_handle_state *h, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         pthread_mutex_destroy(&(h->locked.*open_locks[i]).lock);
 }
 
 // All or nothing: on failure every mutex made so far is destroyed again.
-int create_locks(ku_record *h)
+int create_locks(ku_handle_state *h)
 {
     size_t made = 0;
     while (made < open_locks.size() && pthread_mutex_init(&(h->locked.*open_locks[made]).lock, nullptr) == 0)
@@ -97,7 +97,7 @@ int create_locks(ku_record *h)
     return KU_ERROR_MALLOC;
 }
 
-void destroy_locks(ku_record *h)
+void destroy_locks(ku_handle_state *h)
 {
     destroy_open_locks(h, open_locks.size());
     for (ku_lockslot &slot : h->locked.fifo)
@@ -113,11 +113,11 @@ void destroy_locks(ku_record *h)
 
 // A handle whose locks exist; closing it undoes everything built so far.
 struct HandleCloser {
-    void operator()(ku_record *h) const { ox_driver_close(h); }
+    void operator()(ku_handle_state *h) const { ox_driver_close(h); }
 };
-using OpenHandle = std::unique_ptr<ku_record, HandleCloser>;
+using OpenHandle = std::unique_ptr<ku_handle_state, HandleCloser>;
 
-void set_vtrslave_active(ku_record *h)
+void set_vtrslave_active(ku_handle_state *h)
 {
     oxlink_option option;
     ku_record_init(&option);
@@ -129,7 +129,7 @@ void set_vtrslave_active(ku_record *h)
 
 } // namespace
 
-int ox_driver_open_ctl(ku_record *h, const ku_openrequest *req)
+int ox_driver_open_ctl(ku_handle_state *h, const ku_openrequest *req)
 {
     // The driver may keep the open request pending for the life of the
     // handle, so it is built in the handle, not on the stack.
@@ -180,7 +180,7 @@ int internal_ku_internal_openex(ku_handle **pku, const char *setup, int openprog
     if (!program_accepted(req.openprogram))
         return KU_ERROR_PARAMETER;
 
-    std::unique_ptr<ku_record> fresh(new (std::nothrow) ku_record{});
+    std::unique_ptr<ku_handle_state> fresh(new (std::nothrow) ku_handle_state{});
     if (!fresh)
         return KU_ERROR_MALLOC;
     fresh->magic = KU_HANDLE_MAGIC;
@@ -220,7 +220,7 @@ ku_handle *internal_ku_internal_open(const char *setup)
     return ku;
 }
 
-int ox_driver_close(ku_record *h)
+int ox_driver_close(ku_handle_state *h)
 {
     ku_handle *ku = ku_public(h);
     ku_vtrslave_vdcpmemory_unmap(ku);

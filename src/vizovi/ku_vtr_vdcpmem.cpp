@@ -13,7 +13,7 @@ extern "C" int ku_vtrslave_vdcpmemory_map(ku_handle *ku, int iochannel)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_vdcpmap &vdcp = h->mapmem.vdcp;
     if (vdcp.addr != 0)
         return KU_ERROR_ALREADY_OPENED;
@@ -54,7 +54,7 @@ extern "C" int ku_vtrslave_vdcpmemory_unmap(ku_handle *ku)
 {
     if (int st = ku_check_handle(ku); st != KU_OK)
         return st;
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     ku_vdcpmap &vdcp = h->mapmem.vdcp;
     if (vdcp.addr == 0)
         return KU_OK;

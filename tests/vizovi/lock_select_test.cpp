@@ -84,7 +84,7 @@ protected:
         }
         return nullptr;
     }
-    std::unique_ptr<ku_record> h_ = std::make_unique<ku_record>();
+    std::unique_ptr<ku_handle_state> h_ = std::make_unique<ku_handle_state>();
 };
 
 // A record of 1072 bytes is large enough for every field looked at.
@@ -118,7 +118,7 @@ TEST(LockSelectionOfSlots, RefusesClosedAndOutOfRangeSlotsWithoutTouchingTheTabl
     // Slot tables sit between other lock slots; a slot number past the end
     // must not be read as a flag.  Mark the neighbours so a stray read
     // would find an "open" slot.
-    auto h = std::make_unique<ku_record>();
+    auto h = std::make_unique<ku_handle_state>();
     h->locked.mmap.initialized = 1;
     h->locked.membarrier.initialized = 1;
     h->locked.audioapi.initialized = 1;

@@ -50,7 +50,7 @@ TEST_P(StreamBufferCount, MapsUpToFourAndNothingWhenMoreAreAnnounced)
     ku_handle *ku = nullptr;
     ASSERT_EQ(ku_openex(&ku, "PCI", updater_program, 0, 0, 0), KU_OK)
         << "a failed stream-buffer mapping does not fail the open";
-    ku_record *h = ku_internal(ku);
+    ku_handle_state *h = ku_internal(ku);
     const uint32_t expected = count <= 4 ? static_cast<uint32_t>(count) : 0u;
     EXPECT_EQ(h->mapmem.shared_streambuffer.buffer_cnt, expected);
     for (const ku_streambuffer_entry &e : h->mapmem.shared_streambuffer.entry)

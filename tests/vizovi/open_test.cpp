@@ -127,7 +127,7 @@ TEST_F(SimBoards, KeepsTheOpenReplyInTheHandle)
     sim_.add_node("belmar", 0, {{"serial", "4711"}, {"cardtype", "28"}, {"trace", "5"}, {"openstatus", "0"}});
     ku_handle *ku = nullptr;
     ASSERT_EQ(ku_openex(&ku, "PCI,channel:2", updater_program, 0, 0, 0), KU_OK);
-    const ku_record *h = ku_internal(ku);
+    const ku_handle_state *h = ku_internal(ku);
     EXPECT_EQ(h->vizovi.serialnumber, 4711);
     EXPECT_EQ(h->vizovi.cardtype, 28);
     EXPECT_EQ(h->trace, 5);

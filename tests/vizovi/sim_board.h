@@ -41,7 +41,7 @@ protected:
     zorsim::NodeStats stats() const { return sim_.stats("belmar", 0); }
 
     ku_handle *ku_ = nullptr;
-    ku_record *h_ = nullptr;
+    ku_handle_state *h_ = nullptr;
 };
 
 inline oxlink_query query_record(uint32_t code)

@@ -2,26 +2,14 @@
 // pair of matrix types.
 #include <cmath>
 
+#include "ku_fixed.h"
 #include "ku_internal.h"
 
 namespace {
 
-constexpr double fixed_one = 65536.0;
 constexpr int matrix_words = 18;
 
-// Rounded half away from zero; nothing for a value that is not finite or
-// whose fixed-point word would not fit 32 bits.
-bool to_fixed(double value, int32_t &word)
-{
-    if (!std::isfinite(value))
-        return false;
-    const double scaled = value * fixed_one;
-    const double rounded = scaled > 0 ? std::trunc(scaled + 0.5) : std::trunc(scaled - 0.5);
-    if (rounded < -2147483648.0 || rounded > 2147483647.0)
-        return false;
-    word = static_cast<int32_t>(rounded);
-    return true;
-}
+bool to_fixed(double value, int32_t &word) { return ku_to_fixed16(value, ku_fixed_rounding::nearest, word); }
 
 // The 18 values in wire order: matrix, then inoffset, then outoffset.
 double &matrix_value(ku_jack_matrixinfo &m, int i)
@@ -51,7 +39,7 @@ extern "C" int ku_jack_matrix(ku_handle *ku, int jack, int bquery, int version, 
             return res;
         if (version == 1) {
             for (int i = 0; i < matrix_words; ++i)
-                matrix_value(*pvalue, i) = rec.matrix[i] / fixed_one;
+                matrix_value(*pvalue, i) = rec.matrix[i] / 65536.0;
         } else if (version == 2) {
             pvalue->v2.matrixtype_source = static_cast<int32_t>(rec.matrixtype_source);
             pvalue->v2.matrixtype_dest = static_cast<int32_t>(rec.matrixtype_dest);

@@ -2,9 +2,7 @@
 // memory request each.
 #include "ku_internal.h"
 
-namespace {
-
-int send_memory(ku_handle *ku, uint32_t command, int value, int flags = 0)
+int ox_memory_command(ku_handle *ku, uint32_t command, uint64_t value, uint32_t flags)
 {
     if (int res = ku_check_handle(ku); res != KU_OK)
         return res;
@@ -12,8 +10,17 @@ int send_memory(ku_handle *ku, uint32_t command, int value, int flags = 0)
     ku_record_init(&rec);
     rec.command = command;
     rec.value = static_cast<uint32_t>(value);
-    rec.flags = static_cast<uint32_t>(flags);
+    rec.value_high = static_cast<uint32_t>(value >> 32);
+    rec.flags = flags;
     return ox_driver_call(ku, OXLINK_REQ_MEMORY, &rec);
+}
+
+namespace {
+
+// A frame number goes out as its 32-bit word: -1 is 0xFFFFFFFF, high word 0.
+int send_memory(ku_handle *ku, uint32_t command, int value, int flags = 0)
+{
+    return ox_memory_command(ku, command, static_cast<uint32_t>(value), static_cast<uint32_t>(flags));
 }
 
 } // namespace

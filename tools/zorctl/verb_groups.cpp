@@ -13,6 +13,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(option_verbs);
     groups.push_back(capture_verbs);
     groups.push_back(vtr_verbs);
+    groups.push_back(play_verbs);
     return groups;
 }
 

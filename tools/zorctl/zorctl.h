@@ -109,6 +109,8 @@ std::unique_ptr<VerbGroup> memory_verbs(CLI::App &zorctl);
 std::unique_ptr<VerbGroup> option_verbs(CLI::App &zorctl);
 // The deck and the master and slave settings.
 std::unique_ptr<VerbGroup> vtr_verbs(CLI::App &zorctl);
+// play, record and the slave display list.
+std::unique_ptr<VerbGroup> play_verbs(CLI::App &zorctl);
 
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);

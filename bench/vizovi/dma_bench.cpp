@@ -9,29 +9,16 @@
 #include <cstring>
 #include <vector>
 
-#include "testing/sim_dir.h"
+#include "bench_board.h"
 #include "vizovi.h"
 
 namespace {
 
 constexpr int size = 8 << 20;
 
-class OpenBoard {
+class OpenBoard : public zorbench::OpenBoard {
 public:
-    OpenBoard()
-    {
-        sim_.add_node("belmar", 0, {{"video", "on"}, {"frames", "4"}});
-        if (ku_openex(&ku_, "PCI,card:0", 14, 0, 0, 0) != KU_OK)
-            std::abort();
-    }
-    ~OpenBoard() { ku_close(ku_); }
-    OpenBoard(const OpenBoard &) = delete;
-    OpenBoard &operator=(const OpenBoard &) = delete;
-    ku_handle *ku() const { return ku_; }
-
-private:
-    zorsim::testing::SimDir sim_;
-    ku_handle *ku_ = nullptr;
+    OpenBoard() : zorbench::OpenBoard({{"video", "on"}, {"frames", "4"}}) {}
 };
 
 void DmaRoundTrip8MiB(benchmark::State &state)

@@ -12,30 +12,16 @@
 
 #include <cstdlib>
 
+#include "bench_board.h"
 #include "ku_internal.h"
-#include "testing/sim_dir.h"
 
 namespace {
 
 constexpr uint32_t register_offset = 0x10;
 
-// One simulated board, its video side on, opened as the updater opens it.
-class OpenBoard {
+class OpenBoard : public zorbench::OpenBoard {
 public:
-    OpenBoard()
-    {
-        sim_.add_node("belmar", 0, {{"csr.0x10", "0x1234"}, {"video", "on"}});
-        if (ku_openex(&ku_, "PCI,card:0", 14, 0, 0, 0) != KU_OK)
-            std::abort();
-    }
-    ~OpenBoard() { ku_close(ku_); }
-    OpenBoard(const OpenBoard &) = delete;
-    OpenBoard &operator=(const OpenBoard &) = delete;
-    ku_handle *ku() const { return ku_; }
-
-private:
-    zorsim::testing::SimDir sim_;
-    ku_handle *ku_ = nullptr;
+    OpenBoard() : zorbench::OpenBoard({{"csr.0x10", "0x1234"}, {"video", "on"}}) {}
 };
 
 void RegisterReadThroughLibrary(benchmark::State &state)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/records.h"
+#include "video/kept_file.h"
 #include "video/video.h"
 
 namespace zorsim::video {
@@ -19,31 +20,17 @@ constexpr std::string_view unterminated_key = "jacks.unterminated";
 
 int status(int code) { return code; }
 
-std::optional<bool> switch_value(std::string_view text)
-{
-    if (text == "on" || text == "1")
-        return true;
-    if (text == "off" || text == "0")
-        return false;
-    return std::nullopt;
-}
-
 } // namespace
 
 std::unique_ptr<Jacks> Jacks::open(const std::string &dir, std::string &error)
 {
     std::unique_ptr<Jacks> jacks(new Jacks);
-    if (int e = jacks->file_.open(dir + "/jacks.img", sizeof(State)); e != 0) {
-        error = dir + "/jacks.img: " + std::strerror(e);
+    bool fresh = false;
+    if (!open_kept<State>(jacks->file_, dir, "jacks.img", jacks_magic, jacks_layout, error, &fresh))
         return nullptr;
-    }
-    State &s = jacks->state();
-    if (s.magic != jacks_magic || s.layout != jacks_layout) {
-        s = State{};
-        s.magic = jacks_magic;
-        s.layout = jacks_layout;
+    if (fresh) {
         // Every jack asks for an equal share.
-        for (Share &share : s.share)
+        for (Share &share : jacks->state().share)
             share.words[1] = 100;
     }
     return jacks;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "video/kept_file.h"
 #include "video/rasters.h"
 #include "vizovi.h"
 
@@ -76,16 +77,8 @@ bool put(OptionSlot (&slots)[N], uint32_t code, uint32_t value)
 std::unique_ptr<OptionStore> OptionStore::open(const std::string &dir, std::string &error)
 {
     std::unique_ptr<OptionStore> store(new OptionStore);
-    if (int e = store->file_.open(dir + "/options.img", sizeof(OptionState)); e != 0) {
-        error = dir + "/options.img: " + std::strerror(e);
+    if (!open_kept<OptionState>(store->file_, dir, "options.img", options_magic, options_layout, error))
         return nullptr;
-    }
-    OptionState &s = store->state();
-    if (s.magic != options_magic || s.layout != options_layout) {
-        std::memset(&s, 0, sizeof s);
-        s.magic = options_magic;
-        s.layout = options_layout;
-    }
     return store;
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "driver/records.h"
+#include "video/kept_file.h"
 
 namespace zorsim::video {
 
@@ -16,15 +17,6 @@ constexpr uint32_t plain_bytes = 1; // the low four flag bits of a key in plain 
 constexpr std::string_view fitted_key = "security";
 constexpr std::string_view seed_key = "security.seed";
 constexpr std::string_view fail_key = "security.random_fail";
-
-std::optional<bool> switch_value(std::string_view text)
-{
-    if (text == "on" || text == "1")
-        return true;
-    if (text == "off" || text == "0")
-        return false;
-    return std::nullopt;
-}
 
 // One step of SplitMix64: a repeatable stream from a seed.
 uint64_t splitmix(uint64_t x)
@@ -42,16 +34,8 @@ int status(int code) { return code; }
 std::unique_ptr<Security> Security::open(const std::string &dir, std::string &error)
 {
     std::unique_ptr<Security> security(new Security);
-    if (int e = security->file_.open(dir + "/security.img", sizeof(State)); e != 0) {
-        error = dir + "/security.img: " + std::strerror(e);
+    if (!open_kept<State>(security->file_, dir, "security.img", security_magic, security_layout, error))
         return nullptr;
-    }
-    State &s = security->state();
-    if (s.magic != security_magic || s.layout != security_layout) {
-        s = State{};
-        s.magic = security_magic;
-        s.layout = security_layout;
-    }
     return security;
 }
 

@@ -78,9 +78,10 @@ int Video::capture(std::span<std::byte> record, Board &board) const
         if (c.size < bytes)
             return static_cast<int>(KU_ERROR_BUFFERSIZE);
         std::vector<uint8_t> picture(bytes);
-        if ((c.flags & KU_CAPTURE_FLAG_OUTPUT) != 0)
-            render_output(picture, c.matrixtype, tick);
-        else
+        if ((c.flags & KU_CAPTURE_FLAG_OUTPUT) != 0) {
+            if (auto shown = render_output(picture, c.matrixtype, tick))
+                c.framenumber = *shown;
+        } else
             render_picture(picture, r, c.matrixtype, tick);
         if (!copy_to_caller(c.addr, picture.data(), bytes))
             return static_cast<int>(KU_ERROR_DRIVER_MEMORY);

@@ -57,19 +57,25 @@ int64_t Playback::unclamped(uint64_t tick) const
     return static_cast<int64_t>(std::clamp(u, -limit, limit));
 }
 
+uint64_t Playback::final_tick() const
+{
+    if (s_.speed > 0)
+        return tick_after(s_.start_tick, (i128{frame_units(s_.end)} - s_.start_pos - 1) / s_.speed);
+    if (s_.speed < 0)
+        return tick_after(s_.start_tick, (i128{s_.start_pos} - frame_units(s_.first)) / -i128{s_.speed});
+    return std::numeric_limits<uint64_t>::max();
+}
+
 int64_t Playback::position_at(uint64_t tick) const
 {
     if (s_.running == 0 || s_.end <= s_.first)
         return s_.start_pos;
-    return std::clamp(unclamped(tick), frame_units(s_.first), frame_units(s_.end - 1));
+    return unclamped(std::min(tick, final_tick()));
 }
 
 bool Playback::moving_at(uint64_t tick) const
 {
-    if (s_.running == 0 || s_.end <= s_.first || tick < s_.start_tick)
-        return false;
-    const int64_t u = unclamped(tick);
-    return u >= frame_units(s_.first) && u < frame_units(s_.end);
+    return s_.running != 0 && s_.end > s_.first && tick >= s_.start_tick && tick <= final_tick();
 }
 
 void Playback::start(PlaybackMode mode, uint64_t tick, uint32_t first, uint32_t end)
@@ -141,16 +147,8 @@ void Playback::go_to(uint32_t frame, uint64_t now)
 
 std::optional<uint64_t> Playback::last_tick(uint64_t from, uint64_t upto) const
 {
-    const uint64_t lowest = std::max(from, s_.start_tick);
-    if (s_.end <= s_.first || lowest > upto)
-        return std::nullopt;
-    uint64_t last = std::numeric_limits<uint64_t>::max();
-    if (s_.speed > 0)
-        last = tick_after(s_.start_tick, (i128{frame_units(s_.end)} - s_.start_pos - 1) / s_.speed);
-    else if (s_.speed < 0)
-        last = tick_after(s_.start_tick, (i128{s_.start_pos} - frame_units(s_.first)) / -i128{s_.speed});
-    last = std::min(last, upto);
-    if (last < lowest || !moving_at(last))
+    const uint64_t last = std::min(final_tick(), upto);
+    if (s_.running == 0 || s_.end <= s_.first || last < std::max(from, s_.start_tick))
         return std::nullopt;
     return last;
 }

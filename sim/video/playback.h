@@ -1,7 +1,8 @@
 // The play and record engine of the frame memory, over its kept state
 // (playback_state.h).  A run covers frames first to end - 1; from its start
 // tick its position (16.16 frames) moves by its speed at every frame tick
-// and stops at the last frame (forward) or the first (reverse).  A play run
+// until the next step would leave the frames: forward past the out point,
+// reverse before the in point; there it stops and holds.  A play run
 // shows the frame at its position at the output; a record run stores the
 // input picture of each tick into the frame at the position of that tick.
 //
@@ -79,6 +80,8 @@ public:
 
 private:
     int64_t unclamped(uint64_t tick) const;
+    // The last tick the run moves over (the largest tick for one that never ends).
+    uint64_t final_tick() const;
     // Makes the run's position at `now` its start.
     void rebase(uint64_t now);
     // The last tick in [from, upto] that the run records, and before `tick`

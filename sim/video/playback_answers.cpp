@@ -92,7 +92,7 @@ void Video::record_frames_up_to(uint64_t tick)
     });
 }
 
-void Video::render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const
+std::optional<uint32_t> Video::render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const
 {
     const Raster &r = raster();
     const uint32_t opmode = state().opmode;
@@ -106,16 +106,18 @@ void Video::render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick
         std::span<std::byte> memory = this->memory();
         if (frame >= state().frames || memory.size() < (uint64_t{frame} + 1) * size) {
             render_black(out, r, matrix);
-            return;
+            return std::nullopt;
         }
         const size_t bytes = std::min<uint64_t>(size, out.size());
         std::memcpy(out.data(), memory.data() + frame * size, bytes);
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end(), uint8_t{0});
+        return frame;
     } else if (opmode == KU_OPMODE_COLORBAR) {
         render_colour_bar(out, r, matrix);
     } else {
         render_black(out, r, matrix);
     }
+    return std::nullopt;
 }
 
 int Video::slave_mode(std::span<std::byte> record, Board &board) const

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -184,7 +185,8 @@ private:
     int slave_list(std::span<std::byte> record, Board &board) const;
     void bring_playback_up(Board &board);
     void record_frames_up_to(uint64_t tick);
-    void render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const;
+    // The picture at the output at `tick`; the frame of the memory it shows, if any.
+    std::optional<uint32_t> render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const;
 };
 
 } // namespace zorsim::video

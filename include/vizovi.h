@@ -3120,6 +3120,7 @@ KU_API int ku_matrixfilter(ku_handle *ku, int inputfilter, int *pinputfilter, in
 #define KU_CAPTURE_FLAG_WAITFORNEXT 0x2 /**< wait for the next frame first (synchronous form) */
 #define KU_CAPTURE_FLAG_NOCONVERT 0x8   /**< leave the picture as the board delivered it */
 #define KU_CAPTURE_FLAG_AUDIOMUTE 0x10  /**< ku_captureex(): silence the channels of audiomute */
+#define KU_CAPTURE_FLAG_OUTPUT 0x20     /**< the picture at the board's output instead of its input */
 /** @} */
 
 /** Audio format of 16 channels of 32-bit samples. */

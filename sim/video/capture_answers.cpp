@@ -1,7 +1,8 @@
 // Capture (95) and the capture geometry (105).  A capture completes at the
 // next frame boundary of the board's clock with that frame: the picture
 // and its audio go into the caller's buffer the way a driver copies to user
-// space, and the record says where they lie.
+// space, and the record says where they lie.  The picture is the input's,
+// or with KU_CAPTURE_FLAG_OUTPUT what the output shows then.
 #include <algorithm>
 #include <vector>
 
@@ -77,7 +78,11 @@ int Video::capture(std::span<std::byte> record, Board &board) const
         if (c.size < bytes)
             return static_cast<int>(KU_ERROR_BUFFERSIZE);
         std::vector<uint8_t> picture(bytes);
-        render_picture(picture, r, c.matrixtype, tick);
+        if ((c.flags & KU_CAPTURE_FLAG_OUTPUT) != 0) {
+            if (auto shown = render_output(picture, c.matrixtype, tick))
+                c.framenumber = *shown;
+        } else
+            render_picture(picture, r, c.matrixtype, tick);
         if (!copy_to_caller(c.addr, picture.data(), bytes))
             return static_cast<int>(KU_ERROR_DRIVER_MEMORY);
 

@@ -1,5 +1,5 @@
 // The video control requests: what the output shows (23), the frame
-// memory's commands (41), the I/O channels' resources (159) and the
+// memory's commands (41, among them those of the play and record engine), the I/O channels' resources (159) and the
 // board's peripherals (160).
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "boards/board.h"
 #include "driver/records.h"
+#include "video/playback.h"
 #include "video/records.h"
 #include "video/video.h"
 
@@ -37,22 +38,59 @@ enum class Range {
     end_frame, // up to `frames`, or -1 for open-ended
 };
 
+constexpr uint32_t open_ended = 0xFFFFFFFF;
+
+// What a memory command does to the play and record engine at tick `now`.
+using Effect = void (*)(Playback &engine, VideoState &s, const oxlink_memory &r, uint64_t now);
+
+// The tick a command names: 64 bits, 0 (or one already past) meaning now.
+uint64_t start_tick(const oxlink_memory &r, uint64_t now)
+{
+    return std::max(uint64_t{r.value_high} << 32 | r.value, now);
+}
+
+void record_at(Playback &engine, VideoState &s, const oxlink_memory &r, uint64_t now)
+{
+    engine.start(playback_record, start_tick(r, now), s.inpoint, run_end(s.outpoint, s.frames));
+    s.speed = static_cast<uint32_t>(normal_speed);
+}
+
+void play_at(Playback &engine, VideoState &s, const oxlink_memory &r, uint64_t now)
+{
+    engine.start(playback_play, start_tick(r, now), s.inpoint, run_end(s.outpoint, s.frames));
+    s.speed = static_cast<uint32_t>(normal_speed);
+}
+
+// Any speed is taken, faster than 1.5 times normal either way included.
+void set_speed(Playback &engine, VideoState &, const oxlink_memory &r, uint64_t now)
+{
+    engine.set_speed(static_cast<int32_t>(r.value), now);
+}
+
+void go_to(Playback &engine, VideoState &, const oxlink_memory &r, uint64_t now)
+{
+    engine.go_to(r.value, now);
+}
+
 struct MemoryCommand {
     uint32_t command;
-    uint32_t VideoState::*field;
+    uint32_t VideoState::*field; // the word it sets, or null
     Range range;
+    Effect effect; // or null
 };
 constexpr std::array memory_commands = {
-    MemoryCommand{KU_MEMORY_INPOINT, &VideoState::inpoint, Range::frame},
-    MemoryCommand{KU_MEMORY_OUTPOINT, &VideoState::outpoint, Range::end_frame},
-    MemoryCommand{KU_MEMORY_GOTO, &VideoState::position, Range::frame},
-    MemoryCommand{KU_MEMORY_REPEAT, &VideoState::repeat, Range::any},
-    MemoryCommand{KU_MEMORY_PRESET, &VideoState::preset, Range::any},
+    MemoryCommand{KU_MEMORY_INPOINT, &VideoState::inpoint, Range::frame, nullptr},
+    MemoryCommand{KU_MEMORY_OUTPOINT, &VideoState::outpoint, Range::end_frame, nullptr},
+    MemoryCommand{KU_MEMORY_RECORD_AT, nullptr, Range::any, record_at},
+    MemoryCommand{KU_MEMORY_PLAY_AT, nullptr, Range::any, play_at},
+    MemoryCommand{KU_MEMORY_GOTO, &VideoState::position, Range::frame, go_to},
+    MemoryCommand{KU_MEMORY_SPEED, &VideoState::speed, Range::any, set_speed},
+    MemoryCommand{KU_MEMORY_REPEAT, &VideoState::repeat, Range::any, nullptr},
+    MemoryCommand{KU_MEMORY_PRESET, &VideoState::preset, Range::any, nullptr},
 };
 
 // Pulldown commands exist only on the boards of this card type.
 constexpr uint32_t pulldown_cardtype = 6;
-constexpr uint32_t open_ended = 0xFFFFFFFF;
 
 bool in_range(Range range, uint32_t value, uint32_t frames)
 {
@@ -136,7 +174,12 @@ int Video::memory_command(std::span<std::byte> record, Board &board) const
         auto known = std::ranges::find(memory_commands, r.command, &MemoryCommand::command);
         if (known == memory_commands.end() || !in_range(known->range, r.value, s.frames))
             return static_cast<int>(KU_ERROR_PARAMETER);
-        s.*known->field = r.value;
+        if (known->field != nullptr)
+            s.*known->field = r.value;
+        if (known->effect != nullptr) {
+            Playback engine(s.playback);
+            known->effect(engine, s, r, tick());
+        }
         return static_cast<int>(KU_OK);
     });
 }

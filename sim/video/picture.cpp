@@ -46,7 +46,10 @@ std::array<uint8_t, 4> colour_group(uint32_t matrix, const std::array<double, 3>
     return {code(128 + cgain * pb), luma, code(128 + cgain * pr), luma};
 }
 
-void render_picture(std::span<uint8_t> out, const Raster &r, uint32_t matrix, uint64_t tick)
+namespace {
+
+// The bars, and below them the strip with the mark of frame `tick` (none without).
+void render(std::span<uint8_t> out, const Raster &r, uint32_t matrix, std::optional<uint64_t> tick)
 {
     const size_t line = size_t{r.xsize} * 2;
     const uint32_t bar_lines = r.ysize / 8 * 7;
@@ -66,13 +69,32 @@ void render_picture(std::span<uint8_t> out, const Raster &r, uint32_t matrix, ui
         std::memcpy(out.data() + y * line, bar_line, line);
 
     uint8_t *strip = out.data() + size_t{bar_lines} * line;
-    const uint64_t mark = tick * mark_step % r.xsize;
+    const uint64_t mark = tick ? *tick * mark_step % r.xsize : 0;
     for (uint32_t x = 0; x < r.xsize; x += 2) {
-        const bool on = x >= mark && x < mark + mark_width;
+        const bool on = tick && x >= mark && x < mark + mark_width;
         std::memcpy(strip + size_t{x} * 2, (on ? white : black).data(), 4);
     }
     for (uint32_t y = bar_lines + 1; y < r.ysize; ++y)
         std::memcpy(out.data() + y * line, strip, line);
+}
+
+} // namespace
+
+void render_picture(std::span<uint8_t> out, const Raster &r, uint32_t matrix, uint64_t tick)
+{
+    render(out, r, matrix, tick);
+}
+
+void render_colour_bar(std::span<uint8_t> out, const Raster &r, uint32_t matrix)
+{
+    render(out, r, matrix, std::nullopt);
+}
+
+void render_black(std::span<uint8_t> out, const Raster &r, uint32_t matrix)
+{
+    const auto black = colour_group(matrix, {0, 0, 0});
+    for (size_t i = 0; i + 4 <= std::min(out.size(), picture_bytes(r)); i += 4)
+        std::memcpy(out.data() + i, black.data(), 4);
 }
 
 uint32_t audio_samples(const Raster &r, uint64_t tick)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "video/rasters.h"
@@ -50,6 +51,10 @@ inline constexpr size_t picture_bytes(const Raster &r) { return size_t{r.xsize} 
 // Frame `tick` in `matrix`: the bars over the top seven eighths, below them
 // a black strip with a white mark that moves 8 pixels a frame.
 void render_picture(std::span<uint8_t> out, const Raster &r, uint32_t matrix, uint64_t tick);
+// The board's own colour bar: the same bars over a strip without a mark.
+void render_colour_bar(std::span<uint8_t> out, const Raster &r, uint32_t matrix);
+// Black in `matrix`.
+void render_black(std::span<uint8_t> out, const Raster &r, uint32_t matrix);
 
 // Audio: 16 channels of 32-bit samples at 48 kHz, interleaved.
 inline constexpr uint32_t audio_channels = 16;

@@ -7,6 +7,7 @@
 #include "driver/node_config.h"
 #include "video/deck.h"
 #include "video/jacks.h"
+#include "video/playback.h"
 #include "video/rasters.h"
 #include "video/records.h"
 #include "video/security.h"
@@ -142,6 +143,11 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
                    std::to_string(key.max);
         state.*key.field = static_cast<uint32_t>(*number);
     }
+    // The position key places the engine at rest there.
+    if (conf.get("position")) {
+        state.playback.running = 0;
+        state.playback.start_pos = int64_t{state.position} << 16;
+    }
     if (auto v = conf.get("timecode_start")) {
         const Raster &raster = rasters[static_cast<size_t>(raster_index(state.mode))];
         uint64_t frames;
@@ -188,6 +194,8 @@ std::string apply(const Settings &conf, VideoState &state, uint64_t now_ns, uint
         return why;
     if (std::string why = check_slave_settings(conf); !why.empty())
         return why;
+    if (std::string why = check_playback_settings(conf); !why.empty())
+        return why;
     if (auto v = conf.get("option_store"); v && !switch_value(*v))
         return "option_store: '" + std::string(*v) + "' is neither on nor off";
     if (auto v = conf.get("fail_option"); v && !parse_fail_request(*v))
@@ -231,6 +239,8 @@ bool is_key(std::string_view key)
     if (is_jack_key(key) || is_security_key(key))
         return true;
     if (is_deck_key(key) || is_slave_key(key))
+        return true;
+    if (is_playback_key(key))
         return true;
     return key.starts_with("master.");
 }

@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "video/deck_state.h"
+#include "video/playback_state.h"
 
 namespace zorsim::video {
 
 inline constexpr uint32_t state_magic = 0x5A444956; // "VIDZ"
-inline constexpr uint32_t state_layout = 2;
+inline constexpr uint32_t state_layout = 3;
 
 // The words of the VTR master state after the request header (request 26).
 inline constexpr uint32_t master_words = (204 - 16) / 4;
@@ -62,6 +63,8 @@ struct VideoState {
     // The deck on the deck-control port and the slave side.
     DeckState deck;
     SlaveState slave;
+    // The play and record engine and the slave mode.
+    PlaybackState playback;
 };
 
 // Table codes the board keeps a look-up table for: 1 to lut_codes.

@@ -4,6 +4,7 @@
 
 #include "boards/board.h"
 #include "driver/records.h"
+#include "video/playback.h"
 #include "video/records.h"
 #include "video/video.h"
 
@@ -52,7 +53,7 @@ int Video::memory_status(std::span<std::byte> record, Board &) const
         r.inpoint = s.inpoint;
         r.outpoint = s.outpoint;
         r.nframes = s.frames;
-        r.position = s.position;
+        r.position = Playback(kept().playback).frame_at(tick());
         r.speed = s.speed;
         r.speedbase = s.speedbase;
         r.xsize = raster.xsize;

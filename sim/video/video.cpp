@@ -155,6 +155,8 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_slaveinfo_set, &Video::slave_set},
         {req_slaveinfo_vdcp, &Video::vdcp_clip_info},
         {req_slavevdcphook, &Video::vdcp_hook},
+        {req_slave, &Video::slave_mode},
+        {req_slaveinfolistv3, &Video::slave_list},
     };
     for (const Handler &h : handlers)
         if (h.code == code)
@@ -169,6 +171,8 @@ int Video::request(uint32_t code, std::span<std::byte> record, Board &board)
     const Handler *h = handler(code);
     // Timed option sets whose tick has come take effect before anything is answered.
     options_->apply_due(state(), now_ns(), [this](uint64_t t) { return tick_at(t); });
+    // So does what the play and record engine did since the last request.
+    bring_playback_up(board);
     return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }
 

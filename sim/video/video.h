@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -175,6 +176,17 @@ private:
     int vdcp_hook(std::span<std::byte> record, Board &board) const;
     int option_at(std::span<std::byte> record, Board &board) const;
     int menu(std::span<std::byte> record, Board &board) const;
+
+    // The play and record engine (playback_answers.cpp): the slave mode
+    // (28) and display list (93); bringing the engine up to the current
+    // tick, with the edit controller's commands on the way; what the
+    // output shows.
+    int slave_mode(std::span<std::byte> record, Board &board) const;
+    int slave_list(std::span<std::byte> record, Board &board) const;
+    void bring_playback_up(Board &board);
+    void record_frames_up_to(uint64_t tick);
+    // The picture at the output at `tick`; the frame of the memory it shows, if any.
+    std::optional<uint32_t> render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const;
 };
 
 } // namespace zorsim::video

@@ -8,8 +8,10 @@
 #include <limits>
 #include <vector>
 
+#include "boards/board.h"
 #include "info_board.h"
 #include "ku_internal.h"
+#include "video/video.h"
 
 namespace {
 
@@ -17,6 +19,16 @@ using zorsim::testing::KeyValues;
 using zortest::InfoBoard;
 
 constexpr int tc_one_minute = 0x00010000; // 00:01:00:00
+constexpr int frame_us = 40000;           // PAL
+constexpr int normal_speed = 0x10000;
+
+// What ku_slaveinfo_displaylist() filled.
+struct DisplayList {
+    int result = 0;
+    int count = 0;
+    std::vector<int> frame, field, speed, preset, apreset;
+    std::vector<uint64_t> clipid;
+};
 
 class Lists : public InfoBoard {
 protected:
@@ -25,6 +37,30 @@ protected:
         KeyValues settings = {{"video", "on"}, {"videomode", "PAL"}};
         settings.insert(settings.end(), more.begin(), more.end());
         open(settings);
+    }
+
+    zorsim::video::VideoState kept()
+    {
+        zorsim::video::VideoState s{};
+        sim.with_board("belmar", 0, [&s](zorsim::Board &b) { s = b.video()->state(); });
+        return s;
+    }
+
+    DisplayList display_list(int wanted)
+    {
+        DisplayList l;
+        const auto n = static_cast<size_t>(wanted);
+        // One spare entry past those asked for shows nothing is written there.
+        for (auto *v : {&l.frame, &l.field, &l.speed, &l.preset, &l.apreset})
+            v->assign(n + 1, -7);
+        l.clipid.assign(n + 1, 7);
+        l.count = wanted;
+        l.result = ku_slaveinfo_displaylist(ku, nullptr, nullptr, l.frame.data(), l.field.data(),
+                                            l.speed.data(), l.preset.data(), l.clipid.data(), &l.count,
+                                            nullptr, nullptr, nullptr, l.apreset.data());
+        EXPECT_EQ(l.frame[n], -7) << "past the count";
+        EXPECT_EQ(l.clipid[n], 7u) << "past the count";
+        return l;
     }
 
     // Request codes in the order the board received them.
@@ -167,6 +203,96 @@ TEST_F(Lists, SlaveModesAndTheirCommands)
     for (int mode : {-1, 1, 2, 3, 6})
         EXPECT_EQ(ku_slave(ku, mode), KU_ERROR_PARAMETER) << mode;
     EXPECT_EQ(stats().code(OXLINK_REQ_SLAVE), 3u);
+}
+
+TEST_F(Lists, WithoutADeckPointsAndSpeedReachTheBoard)
+{
+    open_video({{"frames", "100"}});
+    EXPECT_EQ(ku_display(ku, nullptr, 0, 0, 0, 10, -1, 0), KU_OK);
+    EXPECT_EQ(kept().inpoint, 10u);
+    EXPECT_EQ(kept().outpoint, 0xFFFFFFFFu) << "open-ended";
+    EXPECT_NE(kept().playback.running, 0u);
+
+    const struct {
+        double speed;
+        int32_t sent;
+    } speeds[] = {{0.5, 0x8000}, {-1.0, -normal_speed}, {1.99999, 0x1FFFF}, {-0.00001, 0}};
+    for (const auto &c : speeds) {
+        EXPECT_EQ(ku_memory_play(ku, 0, 50, c.speed, 0, 0), KU_OK) << c.speed;
+        EXPECT_EQ(kept().playback.speed, c.sent) << c.speed << ": truncated toward zero";
+    }
+    // -1 leaves a point as it was.
+    EXPECT_EQ(ku_memory_record(ku, -1, 60, 1.0, 0, 0), KU_OK);
+    EXPECT_EQ(kept().inpoint, 0u);
+    EXPECT_EQ(kept().outpoint, 60u);
+}
+
+// The board holds 3 entries (a driver that claims fewer than it may): the
+// rest follow from the last one, a frame apart at normal speed.
+TEST_F(Lists, DisplayListExtendsTheBoardsEntriesAtNormalSpeed)
+{
+    open_video({{"frames", "100"},
+                {"slave_script", "4:201"},
+                {"vdcp_clip", "CLIP0001"},
+                {"preset", "7"},
+                {"slavelist.count", "3"}});
+    ASSERT_EQ(ku_outpoint(ku, 99), KU_OK);
+    ASSERT_EQ(ku_slave(ku, 4), KU_OK);
+    ku_usleep(ku, 8 * frame_us);
+    const DisplayList l = display_list(10);
+    ASSERT_EQ(l.result, KU_OK);
+    ASSERT_EQ(l.count, 10);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(l.frame[k], l.frame[0] + k) << k;
+        EXPECT_EQ(l.field[k], 0) << k;
+        EXPECT_EQ(l.speed[k], normal_speed) << k;
+        EXPECT_EQ(l.preset[k], k < 3 ? 7 : 0) << k << ": extrapolated entries have no preset";
+        EXPECT_EQ(l.apreset[k], 0xFFFF) << k;
+        EXPECT_EQ(l.clipid[k], 0x434C495030303031u) << k;
+    }
+}
+
+TEST_F(Lists, DisplayListEdgesOfWhatTheBoardHolds)
+{
+    // Not a slave: no entries; all come from position 0 at speed 0.
+    open_video();
+    DisplayList l = display_list(4);
+    EXPECT_EQ(l.result, KU_OK);
+    ASSERT_EQ(l.count, 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(l.frame[k], 0);
+        EXPECT_EQ(l.field[k], 0);
+        EXPECT_EQ(l.speed[k], 0);
+        EXPECT_EQ(l.preset[k], 0);
+        EXPECT_EQ(l.apreset[k], 0xFFFF);
+        EXPECT_EQ(l.clipid[k], 0u);
+    }
+    close();
+
+    // Faster than 1.5 times normal: nothing is extrapolated.
+    open_video({{"frames", "100"},
+                {"slave_script", "4:201"},
+                {"slavelist.count", "3"},
+                {"slavelist.speed", "0x20000"}});
+    ASSERT_EQ(ku_outpoint(ku, 99), KU_OK);
+    ASSERT_EQ(ku_slave(ku, 4), KU_OK);
+    ku_usleep(ku, 8 * frame_us);
+    l = display_list(10);
+    EXPECT_EQ(l.result, KU_OK);
+    EXPECT_EQ(l.count, 3);
+    EXPECT_EQ(l.frame[3], -7) << "nothing past the entries held";
+    close();
+
+    // A driver claiming more than the record's 64 entries: 64 are copied,
+    // the rest follow from the 64th.
+    open_video({{"frames", "200"}, {"slave_script", "4:201"}, {"slavelist.count", "200"}});
+    ASSERT_EQ(ku_outpoint(ku, 199), KU_OK);
+    ASSERT_EQ(ku_slave(ku, 4), KU_OK);
+    ku_usleep(ku, 8 * frame_us);
+    l = display_list(80);
+    ASSERT_EQ(l.count, 80);
+    for (int k = 1; k < 80; ++k)
+        EXPECT_EQ(l.frame[k], l.frame[k - 1] + 1) << k;
 }
 
 } // namespace

@@ -162,6 +162,9 @@ public:
             ->required()
             ->check(zor::cli::check("a file name ending in .y4m, .png or .raw",
                                     [](std::string_view f) { return form_of(f).has_value(); }));
+        verb_->add_option("--from", from_, "input (the default) or output: what the output shows then")
+            ->type_name("SIDE")
+            ->check(CLI::IsMember({"input", "output"}));
         verb_
             ->add_option("--frames", frames_text_,
                          "how many frames, one after the other (default 1; .png: 1)")
@@ -201,9 +204,12 @@ private:
             }
         }
         Picture p{};
+        std::vector<int64_t> shown; // the frames of memory the output showed
         for (int n = 0; n < frames; ++n) {
             ku_capturebuffer c{};
-            if (int res = ku_captureex(ku, buffer.data(), static_cast<int>(buffer.size()), &c, 4, 0, nullptr);
+            const int flags = from_ == "output" ? KU_CAPTURE_FLAG_OUTPUT : 0;
+            if (int res =
+                    ku_captureex(ku, buffer.data(), static_cast<int>(buffer.size()), &c, 4, flags, nullptr);
                 res != KU_OK)
                 return failure(o.err, "ku_captureex", res);
             if (c.matrixtype == KU_MATRIX_RGB_FULL || c.matrixtype == KU_MATRIX_RGB_VIDEO) {
@@ -212,6 +218,7 @@ private:
                 return failed;
             }
             p = Picture{c.xsize, c.ysize, c.lineoffset, c.matrixtype, rate_ratio(status.video.framerate_mHz)};
+            shown.push_back(c.framenumber);
             bool ok = true;
             if (form == Form::y4m)
                 ok = (n > 0 || write_y4m_header(f.get(), p)) && write_y4m_frame(f.get(), p, buffer);
@@ -228,11 +235,13 @@ private:
             std::fprintf(o.err, "zorctl: cannot write %s\n", file_.c_str());
             return failed;
         }
-        report(o, form, frames, p);
+        report(o, form, frames, p, from_ == "output" ? shown : std::vector<int64_t>{});
         return done;
     }
 
-    void report(const Output &o, Form form, int frames, const Picture &p) const
+    // `shown`: for a capture of the output, the frame of memory in each.
+    void report(const Output &o, Form form, int frames, const Picture &p,
+                const std::vector<int64_t> &shown) const
     {
         const char *range = is_full_range(p.matrix) ? "pc" : "tv";
         const char *space = is_bt709(p.matrix) ? "bt709" : "bt470bg";
@@ -240,11 +249,19 @@ private:
             zor::json::Document doc = {{"file", file_},          {"frames", frames},
                                        {"xsize", p.xsize},       {"ysize", p.ysize},
                                        {"matrixtype", p.matrix}, {"matrix", matrix_text(p.matrix)}};
+            if (!shown.empty())
+                doc["memoryframes"] = shown;
             zor::json::print(o.out, doc);
             return;
         }
         std::fprintf(o.out, "Captured %d frame%s of %d x %d, %s, into %s\n", frames, frames == 1 ? "" : "s",
                      p.xsize, p.ysize, matrix_text(p.matrix), file_.c_str());
+        if (!shown.empty()) {
+            std::fprintf(o.out, "The output showed frame%s", shown.size() == 1 ? "" : "s");
+            for (int64_t f : shown)
+                std::fprintf(o.out, " %" PRId64, f);
+            std::fprintf(o.out, " of the frame memory\n");
+        }
         if (form == Form::raw)
             std::fprintf(
                 o.out,
@@ -256,6 +273,7 @@ private:
     CLI::App *verb_ = nullptr;
     std::string file_;
     std::string frames_text_;
+    std::string from_ = "input";
 };
 
 } // namespace

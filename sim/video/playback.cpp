@@ -88,6 +88,8 @@ void Playback::start(PlaybackMode mode, uint64_t tick, uint32_t first, uint32_t 
     s_.end = end;
     s_.start_tick = tick;
     s_.start_pos = frame_units(first);
+    // The request that starts it may have brought the engine past its start already.
+    s_.done_tick = std::min(s_.done_tick, tick);
 }
 
 void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, uint32_t first, uint32_t end)
@@ -103,6 +105,7 @@ void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, ui
     s_.end = end;
     s_.start_tick = tick;
     s_.start_pos = here;
+    s_.done_tick = std::min(s_.done_tick, tick);
 }
 
 void Playback::rebase(uint64_t now)

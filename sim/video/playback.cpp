@@ -150,8 +150,10 @@ void Playback::go_to(uint32_t frame, uint64_t now)
 
 std::optional<uint64_t> Playback::last_tick(uint64_t from, uint64_t upto) const
 {
+    if (s_.running == 0 || s_.end <= s_.first)
+        return std::nullopt;
     const uint64_t last = std::min(final_tick(), upto);
-    if (s_.running == 0 || s_.end <= s_.first || last < std::max(from, s_.start_tick))
+    if (last < std::max(from, s_.start_tick))
         return std::nullopt;
     return last;
 }

@@ -88,6 +88,8 @@ void Playback::start(PlaybackMode mode, uint64_t tick, uint32_t first, uint32_t 
     s_.end = end;
     s_.start_tick = tick;
     s_.start_pos = frame_units(first);
+    // The request that starts it may have brought the engine past its start already.
+    s_.done_tick = std::min(s_.done_tick, tick);
 }
 
 void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, uint32_t first, uint32_t end)
@@ -103,6 +105,7 @@ void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, ui
     s_.end = end;
     s_.start_tick = tick;
     s_.start_pos = here;
+    s_.done_tick = std::min(s_.done_tick, tick);
 }
 
 void Playback::rebase(uint64_t now)
@@ -147,8 +150,10 @@ void Playback::go_to(uint32_t frame, uint64_t now)
 
 std::optional<uint64_t> Playback::last_tick(uint64_t from, uint64_t upto) const
 {
+    if (s_.running == 0 || s_.end <= s_.first)
+        return std::nullopt;
     const uint64_t last = std::min(final_tick(), upto);
-    if (s_.running == 0 || s_.end <= s_.first || last < std::max(from, s_.start_tick))
+    if (last < std::max(from, s_.start_tick))
         return std::nullopt;
     return last;
 }

@@ -169,27 +169,36 @@ TEST_F(Playback, RecordedInputPlaysBackAtTheOutput)
     EXPECT_EQ(through.mark, mark_of_tick(through.tick));
 }
 
-// At half speed every frame falls on two ticks; the frame keeps the picture
-// of the later one, and a wait costs one picture per frame.
+// A run records from its start tick, even when the request that starts it
+// has brought the engine up to that tick already.  At half speed every
+// frame falls on two ticks; it keeps the picture of the later one, and a
+// wait costs one picture per frame.
 TEST(PlaybackEngine, RecordingStoresEachFrameWithItsLastTick)
 {
     video::PlaybackState state{};
     video::Playback engine(state);
-    engine.start(video::playback_record, 100, 10, 14);
-    engine.set_speed(0x8000, 100);
     std::map<uint32_t, uint64_t> frames;
     int pictures = 0;
     auto store = [&](uint32_t frame, uint64_t tick) {
         frames[frame] = tick;
         ++pictures;
     };
-    // Brought up in steps, as requests come: frame 11 is stored at tick 102
-    // and again when tick 103 falls on it.
-    engine.record_up_to(102, store);
-    EXPECT_EQ(frames, (std::map<uint32_t, uint64_t>{{10, 101}, {11, 102}}));
+    engine.record_up_to(100, store);
+    engine.start(video::playback_record, 100, 10, 14);
+    engine.record_up_to(200, store);
+    EXPECT_EQ(frames, (std::map<uint32_t, uint64_t>{{10, 100}, {11, 101}, {12, 102}, {13, 103}}));
+
+    frames.clear();
+    pictures = 0;
+    engine.start(video::playback_record, 300, 10, 14);
+    engine.set_speed(0x8000, 300);
+    // Brought up in steps, as requests come: frame 11 is stored at tick 302
+    // and again when tick 303 falls on it.
+    engine.record_up_to(302, store);
+    EXPECT_EQ(frames, (std::map<uint32_t, uint64_t>{{10, 301}, {11, 302}}));
     engine.record_up_to(100000, store);
     engine.record_up_to(200000, store);
-    EXPECT_EQ(frames, (std::map<uint32_t, uint64_t>{{10, 101}, {11, 103}, {12, 105}, {13, 107}}));
+    EXPECT_EQ(frames, (std::map<uint32_t, uint64_t>{{10, 301}, {11, 303}, {12, 305}, {13, 307}}));
     EXPECT_EQ(pictures, 5);
 }
 

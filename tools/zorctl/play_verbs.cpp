@@ -1,6 +1,6 @@
-// zorctl play|record|slave list: frames played from frame memory and
-// recorded into it, at once or in step with the deck, and the display list
-// the board keeps as a slave.
+// zorctl play|record|slave mode|slave list: frames played from frame memory and
+// recorded into it, at once or in step with the deck, the slave mode and
+// the display list the board keeps as a slave.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -53,6 +53,10 @@ public:
             ->type_name("S");
         slave_ = zorctl.add_subcommand("slave", "the board as a slave");
         slave_->require_subcommand(1);
+        mode_ = slave_->add_subcommand("mode", "run as a slave of an edit controller, or not");
+        mode_->add_option("MODE", mode_text_, "0 off, 4 or 5 the slave modes")
+            ->required()
+            ->check(CLI::IsMember({"0", "4", "5"}));
         list_ = slave_->add_subcommand("list", "the display list: the frames the board shows next");
         list_->add_option("--count", count_, "entries to show (default 8)")
             ->type_name("N")
@@ -64,6 +68,8 @@ public:
         for (const Transfer &t : transfers_)
             if (t.app->parsed())
                 return transfer(o, board, t);
+        if (mode_->parsed())
+            return slave_mode(o, board);
         if (list_->parsed())
             return list(o, board);
         return std::nullopt;
@@ -92,6 +98,20 @@ private:
         if (tc != 0)
             std::fprintf(o.out, ", in step with the deck from %s", timecode_text(tc).c_str());
         std::fprintf(o.out, "\n");
+        return done;
+    }
+
+    int slave_mode(const Output &o, Board &board) const
+    {
+        const int mode = number(mode_text_);
+        if (int res = ku_slave(board.ku.get(), mode); res != KU_OK)
+            return failure(o.err, "ku_slave", res);
+        if (o.json)
+            zor::json::print(o.out, {{"slavemode", mode}});
+        else if (mode == 0)
+            std::fprintf(o.out, "Slave mode: off\n");
+        else
+            std::fprintf(o.out, "Slave mode: %d\n", mode);
         return done;
     }
 
@@ -139,8 +159,8 @@ private:
         {"record", "record the input into frames IN to OUT of the frame memory", "ku_memory_record",
          "Recording", ku_memory_record},
     };
-    CLI::App *slave_ = nullptr, *list_ = nullptr;
-    std::string count_;
+    CLI::App *slave_ = nullptr, *mode_ = nullptr, *list_ = nullptr;
+    std::string count_, mode_text_;
 };
 
 } // namespace

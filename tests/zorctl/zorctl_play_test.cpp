@@ -58,7 +58,7 @@ TEST_F(ZorctlPlay, RefusalsNameTheirCause)
     const Case cases[] = {
         {{"play", "10", "20", "--speed", "nan"}, 1, "ku_memory_play failed"},
         {{"play", "10", "20", "--speed", "40000"}, 1, "ku_memory_play failed"},
-        {{"record", "10", "20", "--tc", "x"}, 1, "ku_asc2tc failed"},
+        {{"record", "10", "20", "--tc", "x"}, 2, "--tc: not a timecode"},
         {{"play", "-1", "20"}, 2, "IN"},
         {{"slave", "mode", "1"}, 2, "MODE"},
     };

@@ -60,9 +60,6 @@ std::optional<int32_t> sync_value(const std::string &text)
     return known(ku_support_string2syncmode(text.substr(0, blank).c_str(), text.substr(blank + 1).c_str()));
 }
 
-// A timecode text has separators; every other text of the tc kind is a word.
-bool timecode_text_form(const std::string &text) { return text.find_first_of(":.;+") != std::string::npos; }
-
 constexpr Kind kinds[] = {
     {"videomode", "video mode",
      [](int32_t v) {
@@ -81,7 +78,7 @@ constexpr Kind kinds[] = {
     {"tc", "timecode", [](int32_t v) { return timecode_text(v); },
      [](const std::string &t) -> std::optional<int32_t> {
          int word = 0;
-         if (!timecode_text_form(t))
+         if (!is_timecode_text(t))
              return std::nullopt;
          ku_asc2tc(nullptr, t.c_str(), &word);
          return word;
@@ -116,7 +113,7 @@ int name(const Output &o, const std::string &kind, const std::string &text)
     if (k == nullptr)
         return failed;
     std::optional<int32_t> value = number(text);
-    if (std::strcmp(k->key, "tc") == 0 && timecode_text_form(text))
+    if (std::strcmp(k->key, "tc") == 0 && is_timecode_text(text))
         value.reset();
     const bool to_name = value.has_value();
     std::string name = to_name ? k->name_of(*value) : text;

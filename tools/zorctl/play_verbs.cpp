@@ -46,7 +46,8 @@ public:
                 ->required()
                 ->check(zor::cli::number_from("a frame", 0, frame_max));
             t.app->add_option("--tc", t.tc, "start in step with the deck cued to this timecode, hh:mm:ss:ff")
-                ->type_name("TC");
+                ->type_name("TC")
+                ->check(zor::cli::check("a timecode hh:mm:ss:ff", is_timecode_text));
         }
         transfers_[0]
             .app->add_option("--speed", transfers_[0].speed, "1 normal speed, negative backwards")

@@ -5,6 +5,8 @@
 
 namespace zorctl {
 
+bool is_timecode_text(std::string_view text) { return text.find_first_of(":.;+") != std::string_view::npos; }
+
 std::string timecode_text(int32_t word)
 {
     char text[16] = {};

@@ -81,7 +81,9 @@ public:
                                     }));
         edit_ = vtr_->add_subcommand(
             "edit", "cue the deck, then start a play edit of FRAMES frames at the in point TC");
-        edit_->add_option("TC", edit_tc_, "the in point, hh:mm:ss:ff")->required();
+        edit_->add_option("TC", edit_tc_, "the in point, hh:mm:ss:ff")
+            ->required()
+            ->check(zor::cli::check("a timecode hh:mm:ss:ff", is_timecode_text));
         edit_->add_option("FRAMES", edit_frames_, "the edit length")
             ->required()
             ->check(zor::cli::number_from("a frame count", 1, INT32_MAX));

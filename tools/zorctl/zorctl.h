@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json_output.h"
@@ -58,6 +59,8 @@ int open_target(const Target &target, Board &board, std::FILE *err);
 
 // Texts both forms of output use.
 std::string timecode_text(int32_t word);
+// A timecode text has separators (hh:mm:ss:ff); a text without is a word.
+bool is_timecode_text(std::string_view text);
 std::string mode_text(int32_t videomode);       // raster/colour/bits
 std::string framerate_text(int32_t millihertz); // "29.970"
 std::string sync_text(int32_t syncmode);

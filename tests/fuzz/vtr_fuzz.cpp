@@ -78,6 +78,43 @@ void waits(ku_handle *ku, FuzzedDataProvider &input)
     }
 }
 
+// The display list never fills more entries than asked for, whatever count
+// the driver claims; play and record end whatever the deck answers.
+void lists(ku_handle *ku, FuzzedDataProvider &input)
+{
+    if (input.ConsumeBool()) {
+        const int wanted = input.ConsumeIntegralInRange(0, 100);
+        std::vector<int> f(wanted + 1, -7), g(wanted + 1), s(wanted + 1), p(wanted + 1), a(wanted + 1);
+        std::vector<uint64_t> clip(wanted + 1);
+        int count = wanted;
+        ku_slaveinfo_displaylist(ku, nullptr, nullptr, f.data(), g.data(), s.data(), p.data(), clip.data(),
+                                 &count, nullptr, nullptr, nullptr, a.data());
+        check(count >= 0 && count <= wanted);
+        check(f[wanted] == -7);
+        return;
+    }
+    const int in = input.ConsumeIntegralInRange(-1, 1000);
+    const int out = input.ConsumeIntegralInRange(-1, 1000);
+    const int tc = input.ConsumeBool() ? 0x00010000 : 0;
+    switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+        ku_memory_play(ku, in, out, input.ConsumeFloatingPoint<double>(), tc, 0);
+        break;
+    case 1:
+        ku_memory_record(ku, in, out, input.ConsumeFloatingPoint<double>(), tc, 0);
+        break;
+    case 2:
+        ku_display(ku, nullptr, 0, 0, 0, in, out, tc);
+        break;
+    default: {
+        int x = -1, y = -1;
+        ku_record(ku, nullptr, 0, &x, &y, in, out, tc);
+        check(x != -1 && y != -1); // written whatever the result
+        break;
+    }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -86,12 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     f.board->script(&input);
     for (int step = 0; step < 6 && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange(0, 2)) {
+        switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0:
             raw_command(f.ku, input);
             break;
         case 1:
             clip_and_list(f.ku, input);
+            break;
+        case 2:
+            lists(f.ku, input);
             break;
         default:
             waits(f.ku, input);

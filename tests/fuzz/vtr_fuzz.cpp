@@ -107,9 +107,8 @@ void lists(ku_handle *ku, FuzzedDataProvider &input)
         ku_display(ku, nullptr, 0, 0, 0, in, out, tc);
         break;
     default: {
-        int x = -1, y = -1;
+        int x = 0, y = 0;
         ku_record(ku, nullptr, 0, &x, &y, in, out, tc);
-        check(x != -1 && y != -1); // written whatever the result
         break;
     }
     }

@@ -78,18 +78,24 @@ bool Playback::moving_at(uint64_t tick) const
     return s_.running != 0 && s_.end > s_.first && tick >= s_.start_tick && tick <= final_tick();
 }
 
-void Playback::start(PlaybackMode mode, uint64_t tick, uint32_t first, uint32_t end)
+void Playback::begin(PlaybackMode mode, uint64_t tick, int32_t speed, bool anchored, uint32_t first,
+                     uint32_t end, int64_t position)
 {
     s_.mode = mode;
     s_.running = end > first ? 1 : 0;
-    s_.speed = normal_speed;
-    s_.anchored = 1;
+    s_.speed = speed;
+    s_.anchored = anchored ? 1 : 0;
     s_.first = first;
     s_.end = end;
     s_.start_tick = tick;
-    s_.start_pos = frame_units(first);
+    s_.start_pos = position;
     // The request that starts it may have brought the engine past its start already.
     s_.done_tick = std::min(s_.done_tick, tick);
+}
+
+void Playback::start(PlaybackMode mode, uint64_t tick, uint32_t first, uint32_t end)
+{
+    begin(mode, tick, normal_speed, true, first, end, frame_units(first));
 }
 
 void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, uint32_t first, uint32_t end)
@@ -97,15 +103,7 @@ void Playback::run_from_here(PlaybackMode mode, uint64_t tick, int32_t speed, ui
     int64_t here = position_at(tick);
     if (end > first)
         here = std::clamp(here, frame_units(first), frame_units(end - 1));
-    s_.mode = mode;
-    s_.running = end > first ? 1 : 0;
-    s_.speed = speed;
-    s_.anchored = 0;
-    s_.first = first;
-    s_.end = end;
-    s_.start_tick = tick;
-    s_.start_pos = here;
-    s_.done_tick = std::min(s_.done_tick, tick);
+    begin(mode, tick, speed, false, first, end, here);
 }
 
 void Playback::rebase(uint64_t now)

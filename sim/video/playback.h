@@ -79,6 +79,10 @@ public:
     }
 
 private:
+    // A run of `mode` from `position` at `tick`; `anchored`: it starts from
+    // an end of its frames chosen by the first speed set.
+    void begin(PlaybackMode mode, uint64_t tick, int32_t speed, bool anchored, uint32_t first, uint32_t end,
+               int64_t position);
     int64_t unclamped(uint64_t tick) const;
     // The last tick the run moves over (the largest tick for one that never ends).
     uint64_t final_tick() const;

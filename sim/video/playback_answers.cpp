@@ -76,16 +76,17 @@ void Video::bring_playback_up(Board &board)
 
 void Video::record_frames_up_to(uint64_t tick)
 {
-    const Raster &r = raster();
-    const uint64_t size = framesize();
-    const uint32_t frames = state().frames;
+    // Every request comes through here: what a stored frame needs is looked
+    // up only when one is stored.
     std::span<std::byte> memory;
     std::vector<uint8_t> picture;
     Playback(state().playback).record_up_to(tick, [&](uint32_t frame, uint64_t at) {
         if (memory.empty())
             memory = this->memory();
-        if (frame >= frames || memory.size() < (uint64_t{frame} + 1) * size)
+        const uint64_t size = framesize();
+        if (frame >= state().frames || memory.size() < (uint64_t{frame} + 1) * size)
             return;
+        const Raster &r = raster();
         picture.resize(picture_bytes(r));
         render_picture(picture, r, capture_matrix(), at);
         std::memcpy(memory.data() + frame * size, picture.data(), std::min<uint64_t>(size, picture.size()));

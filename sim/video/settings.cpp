@@ -7,6 +7,7 @@
 #include "driver/node_config.h"
 #include "video/deck.h"
 #include "video/jacks.h"
+#include "video/kept_file.h"
 #include "video/playback.h"
 #include "video/rasters.h"
 #include "video/records.h"
@@ -96,15 +97,6 @@ constexpr std::array master_keys = {
     ZORSIM_MASTER(devactiontick_high),
 };
 #undef ZORSIM_MASTER
-
-std::optional<bool> switch_value(std::string_view text)
-{
-    if (text == "on" || text == "1")
-        return true;
-    if (text == "off" || text == "0")
-        return false;
-    return std::nullopt;
-}
 
 std::optional<uint32_t> mode_value(std::string_view text)
 {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "vizovi.h"
+#include "ku_internal.h"
 
 namespace {
 
@@ -18,18 +18,6 @@ constexpr std::array<uint8_t, 256> base64_values = [] {
     constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (uint8_t i = 0; i < 64; ++i)
         t[static_cast<uint8_t>(alphabet[i])] = i;
-    return t;
-}();
-
-constexpr std::array<uint8_t, 256> hex_values = [] {
-    std::array<uint8_t, 256> t{};
-    t.fill(not_in_alphabet);
-    for (uint8_t i = 0; i < 10; ++i)
-        t['0' + i] = i;
-    for (uint8_t i = 0; i < 6; ++i) {
-        t['A' + i] = static_cast<uint8_t>(10 + i);
-        t['a' + i] = static_cast<uint8_t>(10 + i);
-    }
     return t;
 }();
 
@@ -54,9 +42,9 @@ int hex(const char *value, uint32_t size, bool reversed, uint8_t *key, uint32_t 
     if (bytes > KU_KDMKEY_MAX)
         return KU_ERROR_PROGRAM;
     for (uint32_t i = 0; i < bytes; ++i) {
-        const uint8_t high = hex_values[static_cast<uint8_t>(value[2 * i])];
-        const uint8_t low = hex_values[static_cast<uint8_t>(value[2 * i + 1])];
-        if (high == not_in_alphabet || low == not_in_alphabet)
+        const int high = ku_hex_digit(value[2 * i]);
+        const int low = ku_hex_digit(value[2 * i + 1]);
+        if (high < 0 || low < 0)
             return KU_ERROR_PARAMETER;
         key[reversed ? bytes - 1 - i : i] = static_cast<uint8_t>(high << 4 | low);
     }

@@ -264,6 +264,10 @@ ku_handle *internal_ku_internal_open(const char *setup);
 int ox_driver_open_ctl(ku_handle_state *h, const ku_openrequest *req);
 int ox_driver_close(ku_handle_state *h);
 
+// The value of a hexadecimal digit, or -1 for any other character
+// (ku_supp_hexdigit).
+int ku_hex_digit(char c);
+
 // One frame memory command (request 41) with a 64-bit value (ku_clib_memory).
 int ox_memory_command(ku_handle *ku, uint32_t command, uint64_t value, uint32_t flags = 0);
 

@@ -10,17 +10,6 @@ namespace {
 constexpr int code_digits = 3;
 constexpr int max_data_digits = 2 * 16;
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 int ku_vtr_parse_raw(const char *text, ku_vtr_rawcommand *out)
@@ -30,7 +19,7 @@ int ku_vtr_parse_raw(const char *text, ku_vtr_rawcommand *out)
     ku_vtr_rawcommand cmd{};
     int digits = 0;
     for (const char *p = text; *p != '\0'; ++p) {
-        const int v = hex_value(*p);
+        const int v = ku_hex_digit(*p);
         if (v < 0)
             continue;
         if (digits < code_digits) {

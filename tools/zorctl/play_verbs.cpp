@@ -1,7 +1,6 @@
 // zorctl play|record|slave mode|slave list: frames played from frame memory and
 // recorded into it, at once or in step with the deck, the slave mode and
 // the display list the board keeps as a slave.
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>

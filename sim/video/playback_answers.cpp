@@ -32,12 +32,6 @@ constexpr uint32_t clip_id_bytes = 8;
 constexpr uint64_t clock_units(uint64_t ns) { return ns / 1000; }
 constexpr size_t word_of(size_t offset) { return (offset - sizeof(oxlink_base)) / 4; }
 
-uint32_t arrived_by(const std::vector<SlaveCommand> &script, uint64_t tick)
-{
-    return static_cast<uint32_t>(std::count_if(script.begin(), script.end(),
-                                               [tick](const SlaveCommand &c) { return c.tick <= tick; }));
-}
-
 // A clip's id: the first eight characters of its name, the first in the
 // top byte, as VDCP names clips; 0 without a clip.
 uint64_t clip_id(const std::string &clip)
@@ -55,7 +49,7 @@ void Video::bring_playback_up(Board &board)
     VideoState &s = state();
     const uint64_t now = tick();
     if (s.playback.slave != slave_off) {
-        const auto script = slave_script(board.settings()).value_or(std::vector<SlaveCommand>{});
+        const std::vector<SlaveCommand> &script = script_;
         while (s.playback.script_done < script.size() && script[s.playback.script_done].tick <= now) {
             const SlaveCommand &c = script[s.playback.script_done++];
             if (c.tick > 0)
@@ -129,8 +123,7 @@ int Video::slave_mode(std::span<std::byte> record, Board &board) const
         PlaybackState &p = kept().playback;
         // A slave follows the commands that arrive from now on.
         if (p.slave == slave_off && r.command != slave_off) {
-            const auto script = slave_script(board.settings()).value_or(std::vector<SlaveCommand>{});
-            p.script_done = arrived_by(script, tick());
+            p.script_done = arrived_by(script_, tick());
         }
         p.slave = r.command;
         return static_cast<int>(KU_OK);

@@ -1,5 +1,7 @@
 #include "video/slave.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace zorsim::video {
@@ -75,6 +77,12 @@ std::optional<std::vector<SlaveCommand>> slave_script(const Settings &conf)
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
     }
     return out;
+}
+
+uint32_t arrived_by(const std::vector<SlaveCommand> &script, uint64_t tick)
+{
+    return static_cast<uint32_t>(std::count_if(script.begin(), script.end(),
+                                               [tick](const SlaveCommand &c) { return c.tick <= tick; }));
 }
 
 std::string check_slave_settings(const Settings &conf)

@@ -24,6 +24,8 @@ struct SlaveCommand {
 
 // The script's commands in order of arrival; nothing for a bad script.
 std::optional<std::vector<SlaveCommand>> slave_script(const Settings &conf);
+// How many of the script's commands have arrived by `tick`.
+uint32_t arrived_by(const std::vector<SlaveCommand> &script, uint64_t tick);
 std::string check_slave_settings(const Settings &conf);
 bool is_slave_key(std::string_view key);
 

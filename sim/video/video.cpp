@@ -63,6 +63,8 @@ std::string Video::reconfigure(const Settings &conf)
         jacks_->reconfigure(conf);
     if (error.empty() && security_ != nullptr)
         security_->reconfigure(conf);
+    if (error.empty())
+        script_ = slave_script(conf).value_or(std::vector<SlaveCommand>{});
     return error;
 }
 

@@ -34,6 +34,7 @@
 #include "video/option_store.h"
 #include "video/rasters.h"
 #include "video/security.h"
+#include "video/slave.h"
 #include "video/state.h"
 #include "vizovi.h"
 
@@ -156,6 +157,8 @@ private:
     // Kept apart from video.img, each in a file of its own.
     std::unique_ptr<Jacks> jacks_;
     std::unique_ptr<Security> security_;
+    // The edit controller's script, read when the settings change.
+    std::vector<SlaveCommand> script_;
     // Owned through pointers: the answers are const, and writing frame
     // memory or loading a table does not change the video state.
     std::unique_ptr<FrameMemory> memory_;

@@ -134,10 +134,9 @@ int Video::slave_get(std::span<std::byte> record, Board &board) const
         std::memcpy(reinterpret_cast<std::byte *>(&r) + sizeof(oxlink_base), slave.record,
                     sizeof slave.record);
         r.flags = flags;
-        const auto script = slave_script(board.settings()).value_or(std::vector<SlaveCommand>{});
+        const std::vector<SlaveCommand> &script = script_;
         const uint64_t now = tick();
-        const auto arrived = static_cast<uint32_t>(std::count_if(
-            script.begin(), script.end(), [now](const SlaveCommand &c) { return c.tick <= now; }));
+        const uint32_t arrived = arrived_by(script, now);
         r.command_lost = 0;
         if (arrived > slave.commands_read) {
             const SlaveCommand &c = script[arrived - 1];
@@ -194,10 +193,9 @@ int Video::vdcp_hook(std::span<std::byte> record, Board &board) const
         if (r.version != 1)
             return static_cast<int>(KU_ERROR_VERSION);
         SlaveState &slave = kept().slave;
-        const auto script = slave_script(board.settings()).value_or(std::vector<SlaveCommand>{});
+        const std::vector<SlaveCommand> &script = script_;
         const uint64_t now = tick();
-        const auto arrived = static_cast<size_t>(std::count_if(
-            script.begin(), script.end(), [now](const SlaveCommand &c) { return c.tick <= now; }));
+        const size_t arrived = arrived_by(script, now);
         switch (r.subcommand) {
         case OXLINK_VDCPHOOK_FILTER_SET:
             std::memcpy(slave.filter, r.u.hookfilter, sizeof slave.filter);

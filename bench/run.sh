@@ -174,6 +174,27 @@ if [ -x "$capture_bench" ]; then
     capture_rgb_ms=$(calc "\"%.2f\", $(csv_value "$work/capture.csv" Capture/RgbConverted 3)")
 fi
 
+# 10. Saving an option into a 1,000-line options file, and video-mode
+# texts parsed.
+optionfile_bench=$build/bench/vizovi/vizovi_optionfile_bench
+parse_bench=$build/bench/vizovi/vizovi_videomode_parse_bench
+if [ -x "$optionfile_bench" ]; then
+    say "options file"
+    gbench "$optionfile_bench" "$work/optionfile.csv"
+    optms() { calc "\"%.2f\", $(csv_value "$work/optionfile.csv" "$1" 3) / 1e6"; }
+    save_ms=$(optms OptionFileSave1000Lines)
+    cp_ms=$(optms CpSameBytes)
+    nosync_ms=$(optms WriteSameBytesNoSync)
+    save_cpu_ms=$(calc "\"%.2f\", $(csv_value "$work/optionfile.csv" OptionFileSave1000Lines 4) / 1e6")
+    save_ratio=$(calc "\"%.2f\", $save_ms / $cp_ms")
+fi
+if [ -x "$parse_bench" ]; then
+    say "video-mode texts"
+    gbench "$parse_bench" "$work/parse.csv"
+    parses=$(calc "\"%.2f\", $(csv_value "$work/parse.csv" String2Videomode 7) / 1e6")
+    parse_ns=$(calc "\"%.0f\", $(csv_value "$work/parse.csv" String2Videomode 4)")
+fi
+
 # Other benchmarks of the tree, for reference.
 say "other benchmarks"
 : > "$work/other.md"
@@ -369,6 +390,31 @@ floor_ns=$floor_real
         echo "| \`memcpy\` of the frame | $copy_ms ms | $copy_mpix M/s | | |"
         echo "| synchronous capture, YCbCr delivered | $capture_ms ms | | $(calc "\"%.1f\", $capture_ms / $copy_ms") × the copy | |"
         echo "| synchronous capture, RGB delivered and converted | $capture_rgb_ms ms | | $(calc "\"%.1f\", $capture_rgb_ms / $copy_ms") × the copy | |"
+    fi
+    if [ -x "$optionfile_bench" ]; then
+        echo
+        echo "## 10. Options file"
+        echo
+        echo "\`ku_option_file_write\` of one option into a user options file of 1,000"
+        echo "lines (ten card sections, about 9 KB) in a folder of the benchmark's own:"
+        echo "read, rewrite into a temporary file, sync it and the folder, rename, under"
+        echo "the file's lock.  Beside it \`cp\` of the same file, a process per copy as a"
+        echo "user runs it, and the same bytes written in the benchmark's process without"
+        echo "a sync.  Median of five repetitions, wall time."
+        echo
+        echo "| Work | Wall time | Target | Result |"
+        echo "|---|---|---|---|"
+        echo "| save of one option ($save_cpu_ms ms CPU) | $save_ms ms | within 2 × \`cp\` | $(met "$(calc "\"%d\", ($save_ratio <= 2)")") ($save_ratio ×) |"
+        echo "| \`cp\` of the same bytes | $cp_ms ms | | |"
+        echo "| the same bytes written without a sync | $nosync_ms ms | | |"
+    fi
+    if [ -x "$parse_bench" ]; then
+        echo
+        echo "## 11. Video-mode texts"
+        echo
+        echo "\`ku_support_string2videomode\` over six texts of the forms users write"
+        echo "(\"PAL\" to \"SMPTE274/24P/RGBA/10B\"), for reference: $parses million"
+        echo "texts per second ($parse_ns ns CPU each)."
     fi
     if [ -s "$work/other.md" ]; then
         echo

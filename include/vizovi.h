@@ -2366,8 +2366,9 @@ KU_API int ku_memory_dmaex(ku_handle *ku, int btomemory, char *memoryaddr, int m
  * @param resorg      the status the posting call returned: #KU_ACTIVE
  *                    waits for the driver, any other status is the
  *                    transfer's own and is returned.
- * @return the transfer's status, as ku_memory_dma() lists them; a handle
- *         error; #KU_ERROR_PARAMETER.
+ * @return the transfer's status, as ku_memory_dma() lists them;
+ *         #KU_ERROR_CANCELED when it was cancelled; a handle error;
+ *         #KU_ERROR_PARAMETER.
  */
 KU_API int ku_memory_dma_ready(ku_handle *ku, ku_overlapped *poverlapped, int resorg);
 

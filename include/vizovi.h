@@ -496,11 +496,11 @@ typedef struct oxlink_option_at {
 /** @brief One entry of the driver's option menu (code 81). */
 typedef struct oxlink_menu {
     oxlink_base base;
-    uint32_t id;    /**< in: menu << 16 | submenu << 8 | label */
-    char label[64]; /**< out: the entry's text, NUL-terminated */
-    uint32_t value; /**< out: the value of the entry's option */
-    uint32_t mask;  /**< out: the bits of the value the entry uses */
-    uint32_t pad[4];
+    uint32_t id;     /**< in: menu << 16 | submenu << 8 | label */
+    char label[64];  /**< out: the entry's text, NUL-terminated */
+    uint32_t value;  /**< out: the value of the entry's option */
+    uint32_t mask;   /**< out: the bits of the value the entry uses */
+    uint32_t pad[4]; /**< 0 */
 } oxlink_menu;
 
 /** @brief Query (code 74); see ku_query(). */
@@ -1028,19 +1028,19 @@ typedef struct RM_HEAD {
     char id[8]; /**< short identifier */
     int32_t sdata;
     char name[48]; /**< raster name */
-    int32_t lines; /**< lines per frame */
-    int32_t vrate; /**< vertical rate */
+    int32_t lines; /**< lines per frame, blanking included */
+    int32_t vrate; /**< vertical rate, millihertz */
     int32_t ilace; /**< interlace kind */
     int32_t il_id;
-    int32_t dfreq; /**< pixel clock */
+    int32_t dfreq; /**< pixel clock, Hz */
     int32_t dsout;
     int32_t rfreq;
-    int32_t pels; /**< pixels per line */
-    int32_t clen;
+    int32_t pels; /**< active pixels per line */
+    int32_t clen; /**< samples per line, blanking included */
     int32_t cdly;
     int32_t hlen;
     int32_t hdly;
-    int32_t vlen[4];
+    int32_t vlen[4]; /**< active lines of each field */
     int32_t svlen[4];
     int32_t vdly[4];
     int32_t svdly[4];
@@ -1049,7 +1049,7 @@ typedef struct RM_HEAD {
     int32_t dvivsoffset;
     int32_t dvivswidth;
     int32_t reserved1[16];
-    int32_t vmod;
+    int32_t vmod; /**< raster code, bits 0-12 of a video mode word */
     int32_t svind;
     int32_t shlen;
     int32_t shdly;
@@ -1091,30 +1091,30 @@ typedef struct oxlink_monitorinfo {
  * the driver's tick at which the timecodes were taken.
  */
 typedef struct oxlink_timecode_section {
-    uint32_t size;     /**< the driver's */
-    uint32_t tick_low; /**< tick, low word */
-    uint32_t altc_tc;  /**< analog LTC */
-    uint32_t altc_ub;
+    uint32_t size;          /**< the driver's */
+    uint32_t tick_low;      /**< tick, low word */
+    uint32_t altc_tc;       /**< analog LTC */
+    uint32_t altc_ub;       /**< its user bits */
     uint32_t altc_received; /**< non-zero when an analog LTC was received */
     uint32_t avitc_tc[2];   /**< analog VITC */
-    uint32_t avitc_ub[2];
-    uint32_t afilm_tc[2]; /**< analog film timecode */
-    uint32_t afilm_ub[2];
-    uint32_t aprod_tc[2]; /**< analog production timecode */
-    uint32_t aprod_ub[2];
-    uint32_t vtr_tc; /**< VTR timecode */
-    uint32_t vtr_ub;
-    uint32_t vtr_received; /**< non-zero when a VTR timecode was received */
-    uint32_t dltc_tc;      /**< digital LTC */
-    uint32_t dltc_ub;
-    uint32_t dvitc_tc[2]; /**< digital VITC */
-    uint32_t dvitc_ub[2];
-    uint32_t dfilm_tc[2]; /**< digital film timecode */
-    uint32_t dfilm_ub[2];
-    uint32_t dprod_tc[2]; /**< digital production timecode */
-    uint32_t dprod_ub[2];
-    uint32_t tick_high; /**< tick, high word */
-    uint32_t pad[31];   /**< reserved */
+    uint32_t avitc_ub[2];   /**< its user bits */
+    uint32_t afilm_tc[2];   /**< analog film timecode */
+    uint32_t afilm_ub[2];   /**< its user bits */
+    uint32_t aprod_tc[2];   /**< analog production timecode */
+    uint32_t aprod_ub[2];   /**< its user bits */
+    uint32_t vtr_tc;        /**< VTR timecode */
+    uint32_t vtr_ub;        /**< its user bits */
+    uint32_t vtr_received;  /**< non-zero when a VTR timecode was received */
+    uint32_t dltc_tc;       /**< digital LTC */
+    uint32_t dltc_ub;       /**< its user bits */
+    uint32_t dvitc_tc[2];   /**< digital VITC */
+    uint32_t dvitc_ub[2];   /**< its user bits */
+    uint32_t dfilm_tc[2];   /**< digital film timecode */
+    uint32_t dfilm_ub[2];   /**< its user bits */
+    uint32_t dprod_tc[2];   /**< digital production timecode */
+    uint32_t dprod_ub[2];   /**< its user bits */
+    uint32_t tick_high;     /**< tick, high word */
+    uint32_t pad[31];       /**< reserved */
 } oxlink_timecode_section;
 
 /**
@@ -1130,17 +1130,17 @@ typedef struct oxlink_timecode_feedback {
 /** @brief The board's real-time clock (code 128); see ku_realtimeclock(). */
 typedef struct oxlink_realtimeclock {
     oxlink_base base;
-    uint32_t command; /**< 0 */
-    uint32_t flags;   /**< in: the caller's flags */
-    uint32_t pad[6];  /**< 0 */
-    uint32_t year;    /**< out: the clock's time, as in ku_clock_info */
-    uint32_t month;
-    uint32_t day;
-    uint32_t weekday;
-    uint32_t hours;
-    uint32_t minutes;
-    uint32_t seconds;
-    uint32_t microseconds;
+    uint32_t command;      /**< 0 */
+    uint32_t flags;        /**< in: the caller's flags */
+    uint32_t pad[6];       /**< 0 */
+    uint32_t year;         /**< out: the clock's time, as in ku_clock_info */
+    uint32_t month;        /**< out */
+    uint32_t day;          /**< out */
+    uint32_t weekday;      /**< out */
+    uint32_t hours;        /**< out */
+    uint32_t minutes;      /**< out */
+    uint32_t seconds;      /**< out */
+    uint32_t microseconds; /**< out */
 } oxlink_realtimeclock;
 
 /** @} */
@@ -1939,30 +1939,30 @@ typedef struct ku_hwverify_rec {
  * were taken.  size and pad are the caller's: never written.
  */
 typedef struct ku_timecode_info {
-    int32_t size;    /**< the caller's; not written */
-    int32_t tick;    /**< tick, low word */
-    int32_t altc_tc; /**< analog LTC */
-    int32_t altc_ub;
+    int32_t size;          /**< the caller's; not written */
+    int32_t tick;          /**< tick, low word */
+    int32_t altc_tc;       /**< analog LTC */
+    int32_t altc_ub;       /**< its user bits */
     int32_t altc_received; /**< non-zero when an analog LTC was received */
     int32_t avitc_tc[2];   /**< analog VITC */
-    int32_t avitc_ub[2];
-    int32_t afilm_tc[2]; /**< analog film timecode */
-    int32_t afilm_ub[2];
-    int32_t aprod_tc[2]; /**< analog production timecode */
-    int32_t aprod_ub[2];
-    int32_t vtr_tc; /**< VTR timecode */
-    int32_t vtr_ub;
-    int32_t vtr_received; /**< non-zero when a VTR timecode was received */
-    int32_t dltc_tc;      /**< digital LTC */
-    int32_t dltc_ub;
-    int32_t dvitc_tc[2]; /**< digital VITC */
-    int32_t dvitc_ub[2];
-    int32_t dfilm_tc[2]; /**< digital film timecode */
-    int32_t dfilm_ub[2];
-    int32_t dprod_tc[2]; /**< digital production timecode */
-    int32_t dprod_ub[2];
-    int32_t tick_high; /**< tick, high word */
-    int32_t pad[31];   /**< the caller's; not written */
+    int32_t avitc_ub[2];   /**< its user bits */
+    int32_t afilm_tc[2];   /**< analog film timecode */
+    int32_t afilm_ub[2];   /**< its user bits */
+    int32_t aprod_tc[2];   /**< analog production timecode */
+    int32_t aprod_ub[2];   /**< its user bits */
+    int32_t vtr_tc;        /**< VTR timecode */
+    int32_t vtr_ub;        /**< its user bits */
+    int32_t vtr_received;  /**< non-zero when a VTR timecode was received */
+    int32_t dltc_tc;       /**< digital LTC */
+    int32_t dltc_ub;       /**< its user bits */
+    int32_t dvitc_tc[2];   /**< digital VITC */
+    int32_t dvitc_ub[2];   /**< its user bits */
+    int32_t dfilm_tc[2];   /**< digital film timecode */
+    int32_t dfilm_ub[2];   /**< its user bits */
+    int32_t dprod_tc[2];   /**< digital production timecode */
+    int32_t dprod_ub[2];   /**< its user bits */
+    int32_t tick_high;     /**< tick, high word */
+    int32_t pad[31];       /**< the caller's; not written */
 } ku_timecode_info;
 
 /** @brief The board's real-time clock, filled by ku_realtimeclock(). */
@@ -2250,35 +2250,42 @@ typedef struct oxlink_lutdata {
     uint32_t lut[128]; /**< the block's values, shifted to the board's format */
 } oxlink_lutdata;
 
-/** @brief Frame timing of ku_vsyncwait(); all words int32. */
+/**
+ * @brief Frame timing of ku_vsyncwait(); all words int32.
+ *
+ * Ticks count frames of the board's clock; the record side is the input,
+ * the display side the output.  Each 64-bit value is a low word and, from
+ * elements 13 on, its high word.  The caller owns the record and sets
+ * size; pad is never written.
+ */
 typedef struct ku_vsyncwait_info {
-    int32_t size;     /**< in: bytes of this record the caller provides (72, or 76 and more) */
-    int32_t elements; /**< out: 12, or 17 when the high words were filled */
-    int32_t tick;
-    int32_t recordtick;
-    int32_t displaytick;
-    int32_t recordaddr;
-    int32_t displayaddr;
-    int32_t recordframe;
-    int32_t displayframe;
-    int32_t openprogram;
-    int32_t opentick;
-    int32_t closetick;
-    int32_t recordaddr_high;
-    int32_t displayaddr_high;
-    int32_t tick_high;
-    int32_t recordtick_high;
-    int32_t displaytick_high;
-    int32_t opentick_high;
-    int32_t closetick_high;
-    int32_t pad[16];
+    int32_t size;             /**< in: bytes of this record the caller provides (72, or 76 and more) */
+    int32_t elements;         /**< out: 12, or 17 when the high words were filled */
+    int32_t tick;             /**< the tick when the wait ended, low word */
+    int32_t recordtick;       /**< tick of the input's frame, low word */
+    int32_t displaytick;      /**< tick of the output's frame, low word */
+    int32_t recordaddr;       /**< board address of the frame being recorded, low word */
+    int32_t displayaddr;      /**< board address of the frame being shown, low word */
+    int32_t recordframe;      /**< frame of memory being recorded */
+    int32_t displayframe;     /**< frame of memory being shown */
+    int32_t openprogram;      /**< program number of an open, as the driver reports it */
+    int32_t opentick;         /**< tick of that open, as the driver reports it, low word */
+    int32_t closetick;        /**< tick of a close, as the driver reports it, low word */
+    int32_t recordaddr_high;  /**< high word of recordaddr */
+    int32_t displayaddr_high; /**< high word of displayaddr */
+    int32_t tick_high;        /**< high word of tick; only with elements 17 */
+    int32_t recordtick_high;  /**< high word of recordtick; only with elements 17 */
+    int32_t displaytick_high; /**< high word of displaytick; only with elements 17 */
+    int32_t opentick_high;    /**< high word of opentick; only with elements 17 */
+    int32_t closetick_high;   /**< high word of closetick; only with elements 17 */
+    int32_t pad[16];          /**< the caller's; not written */
 } ku_vsyncwait_info;
 
-/** @brief One entry of a DMA list (ku_memory_dmalist()). */
+/** @brief One entry of a DMA list (ku_memory_dmalist(), which no board implements). */
 typedef struct ku_dmalist {
-    int32_t addr;
-    int32_t size;
-    int32_t offset;
+    int32_t addr;   /**< host address */
+    int32_t size;   /**< bytes */
+    int32_t offset; /**< board offset */
 } ku_dmalist;
 
 /**
@@ -2306,9 +2313,19 @@ KU_API int ku_memory_dma(ku_handle *ku, int btomemory, char *memoryaddr, int off
                          ku_overlapped *poverlapped);
 
 /**
- * @brief ku_memory_dma() with a 64-bit board offset: the high word
- * @p offseth (bits 0-15) gets the transfer kind added, unless it is already
- * #KU_DMA_KIND_GIVEN or more, when it is sent unchanged.
+ * @brief ku_memory_dma() with a 64-bit board offset.
+ *
+ * @param ku          the handle.
+ * @param btomemory   non-zero: host to board; 0: board to host.
+ * @param memoryaddr  the host buffer, as for ku_memory_dma().
+ * @param offseth     high word of the board offset (bits 0-15); the
+ *                    transfer kind (#KU_DMA_KIND_TOBOARD or
+ *                    #KU_DMA_KIND_TOHOST) is added, unless it is already
+ *                    #KU_DMA_KIND_GIVEN or more, when it is sent unchanged.
+ * @param offsetl     low word of the board offset.
+ * @param memorysize  bytes to move.
+ * @param poverlapped as for ku_memory_dma().
+ * @return as ku_memory_dma().  Thread safety as ku_memory_dma().
  */
 KU_API int ku_memory_dmax(ku_handle *ku, int btomemory, char *memoryaddr, int offseth, int offsetl,
                           int memorysize, ku_overlapped *poverlapped);
@@ -2340,13 +2357,26 @@ KU_API int ku_memory_dmaex(ku_handle *ku, int btomemory, char *memoryaddr, int m
  * @brief Finishes a posted transfer (or any request posted into a
  * #ku_overlapped): waits for it and gives its status.
  *
+ * Afterwards the host buffer is the caller's again and @p poverlapped may
+ * be reused.  Call it once per posted transfer, from any one thread.
+ *
+ * @param ku          the handle the transfer was posted on.
  * @param poverlapped the one the transfer was posted with; null gives
  *                    #KU_ERROR_PARAMETER.
- * @param resorg      the status the posting call returned.
+ * @param resorg      the status the posting call returned: #KU_ACTIVE
+ *                    waits for the driver, any other status is the
+ *                    transfer's own and is returned.
+ * @return the transfer's status, as ku_memory_dma() lists them;
+ *         #KU_ERROR_CANCELED when it was cancelled; a handle error;
+ *         #KU_ERROR_PARAMETER.
  */
 KU_API int ku_memory_dma_ready(ku_handle *ku, ku_overlapped *poverlapped, int resorg);
 
-/** @brief Not implemented: #KU_ERROR_NOTIMPLEMENTED after the handle check. */
+/**
+ * @brief Transfers a list of pieces; not implemented.
+ * @return a handle error, else #KU_ERROR_NOTIMPLEMENTED.  Nothing is sent,
+ *         read or written.
+ */
 KU_API int ku_memory_dmalist(ku_handle *ku, int btomemory, ku_dmalist *plist, int count,
                              ku_overlapped *poverlapped);
 
@@ -2354,8 +2384,17 @@ KU_API int ku_memory_dmalist(ku_handle *ku, int btomemory, ku_dmalist *plist, in
  * @brief A waiting transfer of @p memorysize bytes against a scratch area
  * of the board (card types 10 and 11: a fixed area; others: the first
  * field of frame 0 of channel 1), to measure or warm up the DMA path.
- * @p bhost2card non-zero: host to board.  Statuses as ku_memory_dma(), and
- * those of ku_memory_frameinfoex().
+ *
+ * Host to board overwrites that area: the first field of frame 0 on most
+ * boards.
+ *
+ * @param ku          the handle.
+ * @param bhost2card  non-zero: host to board; 0: board to host.
+ * @param memoryaddr  the host buffer, @p memorysize bytes.
+ * @param memorysize  bytes to move.
+ * @return statuses as ku_memory_dma(), and those of
+ *         ku_memory_frameinfoex().  Thread safety as a waiting
+ *         ku_memory_dma().
  */
 KU_API int ku_memory_dma_dummy(ku_handle *ku, int bhost2card, char *memoryaddr, int memorysize);
 
@@ -2389,10 +2428,18 @@ KU_API int ku_vsyncwait(ku_handle *ku, int operation, ku_vsyncwait_info *pinfo);
 KU_API int ku_currenttime64(ku_handle *ku, int type, uint64_t *ptick, uint64_t *pclock);
 
 /**
- * @brief ku_currenttime64() in 32-bit words.  An error is returned
- * unchanged and nothing is stored; else the tick's low word is stored
- * (a tick of 2^32 or more gives #KU_ERROR_32BITOVERFLOW) and the clock is
- * split into its words only when both clock pointers are given.
+ * @brief ku_currenttime64() in 32-bit words.
+ *
+ * @param ku          the handle.
+ * @param type        the clock type, passed to the driver.
+ * @param ptick       receives the tick's low word; may be null.
+ * @param pclockhigh  receives the clock's high word; may be null.
+ * @param pclocklow   receives the clock's low word; may be null.  The
+ *                    clock is handed out only when both clock pointers
+ *                    are given.
+ * @return #KU_OK; the driver's status, unchanged, with nothing stored;
+ *         #KU_ERROR_32BITOVERFLOW for a tick of 2^32 or more (the low word
+ *         and the clock are stored).
  */
 KU_API int ku_currenttime(ku_handle *ku, int type, int *ptick, uint32_t *pclockhigh, uint32_t *pclocklow);
 
@@ -2412,9 +2459,14 @@ KU_API int ku_memory_frameinfoex(ku_handle *ku, int frame, int channel, uint64_t
                                  int *pfield1size, uint64_t *pfield2addr, int *pfield2size);
 
 /**
- * @brief ku_memory_frameinfoex() with 32-bit addresses: their low words
- * are handed out, and an address at or above 4 GiB makes the result
- * #KU_ERROR_32BITOVERFLOW.
+ * @brief ku_memory_frameinfoex() with 32-bit addresses.
+ *
+ * @param ku, frame, channel  as for ku_memory_frameinfoex().
+ * @param pfield1addr, pfield1size, pfield2addr, pfield2size  each may be
+ *                 null; the addresses' low words, written only when the
+ *                 request succeeded.
+ * @return as ku_memory_frameinfoex(); #KU_ERROR_32BITOVERFLOW when either
+ *         address lies at or above 4 GiB.
  */
 KU_API int ku_memory_frameinfo(ku_handle *ku, int frame, int channel, int *pfield1addr, int *pfield1size,
                                int *pfield2addr, int *pfield2size);
@@ -2467,33 +2519,56 @@ KU_API int ku_lut(ku_handle *ku, int command, int *ptable, int lutid);
 
 /**
  * @brief Sets the current value of an option (request 71, command 1).
- * @return #KU_OK or the driver's status.
+ *
+ * The value takes effect as the driver decides; nothing is stored for the
+ * next open (ku_option_save() does that).
+ *
+ * @param ku      the handle.
+ * @param option  the option code.
+ * @param value   its new value.
+ * @return #KU_OK; a handle error; the driver's status (such as
+ *         #KU_ERROR_VIDEOMODE for a video mode the board cannot run).
  */
 KU_API int ku_option_set(ku_handle *ku, int option, int value);
 
 /**
  * @brief Reads the current value of an option (request 71, command 0).
+ * @param ku      the handle.
+ * @param option  the option code.
  * @param pvalue  receives the driver's answer, whatever the status (0 when
- *                the handle's tag is wrong); may be null.
- * @return #KU_OK or the driver's status.
+ *                the handle's tag is wrong, unchanged for a null handle);
+ *                may be null.
+ * @return #KU_OK; a handle error; the driver's status.
  */
 KU_API int ku_option_get(ku_handle *ku, int option, int *pvalue);
 
 /**
  * @brief Sets an option when the board's tick reaches `when` (request 101).
- * @return #KU_OK or the driver's status.
+ *
+ * Returns once the driver has taken the set; it takes effect at that
+ * frame, or at once when the tick has passed.
+ *
+ * @param ku      the handle.
+ * @param option  the option code.
+ * @param value   its new value.
+ * @param when    the board tick (ku_currenttime64(), ku_vsyncwait()).
+ * @return #KU_OK; a handle error; the driver's status
+ *         (#KU_ERROR_DRIVER_RESOURCES when it holds too many waiting sets).
  */
 KU_API int ku_option_setat64(ku_handle *ku, int option, int value, uint64_t when);
 
 /**
  * @brief ku_option_setat64() with a 32-bit tick, widened with its sign
- * (-1 is the tick 0xFFFFFFFFFFFFFFFF).
+ * (-1 is the tick 0xFFFFFFFFFFFFFFFF).  Parameters and statuses as
+ * ku_option_setat64().
  */
 KU_API int ku_option_setat(ku_handle *ku, int option, int value, int when);
 
 /**
  * @brief Sets an option; option 68, the video mode, goes through
- * ku_videomode(), every other code through ku_option_set().
+ * ku_videomode() (so the audio options follow it), every other code
+ * through ku_option_set().
+ * @return the status of the call it made.
  */
 KU_API int ku_option(ku_handle *ku, int code, int value);
 
@@ -2511,19 +2586,35 @@ KU_API int ku_option_load(ku_handle *ku, int option, int *pvalue);
 
 /**
  * @brief Stores an option's value in the driver (request 71, command 3), or,
- * when the driver keeps no stored values, in the options file with
- * ku_option_file_write().
- * @return #KU_OK, the driver's status or that of ku_option_file_write().
+ * when the driver keeps no stored values (#KU_ERROR_NOTIMPLEMENTED), in the
+ * options file with ku_option_file_write().
+ *
+ * The current value is not changed; ku_option_load() reads the stored one.
+ *
+ * @param ku      the handle.
+ * @param option  the option code.
+ * @param value   the value to store.
+ * @return #KU_OK; a handle error; the driver's status or that of
+ *         ku_option_file_write().
  */
 KU_API int ku_option_save(ku_handle *ku, int option, int value);
 
 /**
  * @brief Reads a driver trace value (request 71, command 8).
+ * @param ku      the handle.
+ * @param option  the trace value's code.
  * @param pvalue  as for ku_option_get().
+ * @return as ku_option_get().
  */
 KU_API int ku_tracevalue_get(ku_handle *ku, int option, int *pvalue);
 
-/** @brief Sets a driver trace value (request 71, command 9). */
+/**
+ * @brief Sets a driver trace value (request 71, command 9).
+ * @param ku      the handle.
+ * @param option  the trace value's code.
+ * @param value   its new value.
+ * @return #KU_OK; a handle error; the driver's status.
+ */
 KU_API int ku_tracevalue_set(ku_handle *ku, int option, int value);
 
 /**
@@ -2594,21 +2685,38 @@ KU_API int ku_option_file_write(ku_handle *ku, int card, int code, int value);
  * (0x200000 6, 0x400000 1, 0x600000 8, 0x800000 2, 0xC00000 4, else 0),
  * option 33 to the sample width (16 when bit 26 is set, else 32).  All
  * three are sent whatever the earlier ones answer.
- * @return #KU_OK or the status of the first that failed.
+ * @param ku    the handle.
+ * @param mode  a video mode word (ku_support_string2videomode() makes one
+ *              from its name).
+ * @return #KU_OK; a handle error; the status of the first that failed
+ *         (#KU_ERROR_VIDEOMODE for a raster the board cannot run).
  */
 KU_API int ku_videomode(ku_handle *ku, int mode);
 
-/** @brief Sets the sync source (option 64). */
+/**
+ * @brief Sets the sync source (option 64).
+ * @param ku    the handle.
+ * @param sync  a sync mode word (ku_support_string2syncmode()).
+ * @return #KU_OK; a handle error; the driver's status.
+ */
 KU_API int ku_sync(ku_handle *ku, int sync);
 
-/** @brief Sets the sync output (option 66). */
+/**
+ * @brief Sets the sync output (option 66).
+ * @param ku       the handle.
+ * @param syncout  a sync output word (ku_support_string2syncout()).
+ * @return #KU_OK; a handle error; the driver's status.
+ */
 KU_API int ku_sync_output(ku_handle *ku, int syncout);
 
 /**
  * @brief Pulldown command `cmd` 0, 1 or 2 with `param`: options 212 to 214,
  * or on a board of card type 6 the frame-memory commands 40 to 42.
- * @return #KU_OK, the driver's status, or #KU_ERROR_PARAMETER for another
- *         cmd (nothing sent).
+ * @param ku     the handle.
+ * @param cmd    0, 1 or 2.
+ * @param param  the command's value, passed to the driver.
+ * @return #KU_OK; a handle error; the driver's status; or
+ *         #KU_ERROR_PARAMETER for another cmd (nothing sent).
  */
 KU_API int ku_pulldown(ku_handle *ku, int cmd, int param);
 
@@ -2819,42 +2927,94 @@ KU_API int ku_support_string2preset(const char *preset);
  * They keep no state and can be called from any thread.
  */
 
-/* Writes the text of a timecode word, "hh:mm:ss:ff": the separator before
- * the frames is "." when the drop-frame mark is set, and "*" follows when a
- * field mark is set; bits 7, 23 and 30 are ignored.  The text has at most
- * 12 characters (13 bytes).  A positive `len` bounds it to len - 1
- * characters; 0 or less means str holds 13 bytes.  Returns KU_OK, or
- * KU_ERROR_PARAMETER for a null str. */
+/**
+ * @brief Writes the text of a timecode word, "hh:mm:ss:ff".
+ *
+ * The separator before the frames is "." when the drop-frame mark is set,
+ * and "*" follows when a field mark is set; bits 7, 23 and 30 are ignored.
+ * The text has at most 12 characters (13 bytes with its NUL).
+ *
+ * @param ku        not used; may be null.
+ * @param timecode  the timecode word.
+ * @param str       receives the text, always NUL-terminated; the caller's.
+ * @param len       bytes of @p str: a positive value bounds the text to
+ *                  len - 1 characters (cut on the right); 0 or less means
+ *                  @p str holds 13 bytes.
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p str (nothing written).
+ */
 KU_API int ku_tc2asc(ku_handle *ku, int timecode, char *str, int len);
 
-/* Reads a timecode text into a timecode word stored into *ptc (ptc may be
- * null).  A text with ':', '.', ';' or '+' fills the groups hours, minutes,
- * seconds and frames from the left, two digits each ("1;2" is 01:02:00:00);
- * other text is read as the decimal number hhmmssff from its first eight
- * characters, sign dropped.  Hours wrap modulo 100; no range is checked and
- * no mark is set.  Returns KU_OK, or KU_ERROR_PARAMETER for a null str
- * (ptc unchanged). */
+/**
+ * @brief Reads a timecode text into a timecode word.
+ *
+ * A text with ':', '.', ';' or '+' fills the groups hours, minutes,
+ * seconds and frames from the left, two digits each ("1;2" is
+ * 01:02:00:00); other text is read as the decimal number hhmmssff from its
+ * first eight characters, sign dropped.  Hours wrap modulo 100; no range
+ * is checked and no drop-frame or field mark is set.
+ *
+ * @param ku   not used; may be null.
+ * @param str  the NUL-terminated text; only read.
+ * @param ptc  receives the timecode word; may be null (the text is then
+ *             only read).
+ * @return #KU_OK; #KU_ERROR_PARAMETER for a null @p str (*@p ptc
+ *         unchanged).  A text that is not a timecode is not an error: it
+ *         reads as the digits it has.
+ */
 KU_API int ku_asc2tc(ku_handle *ku, const char *str, int *ptc);
 
-/* Label of the value of a driver option: colour mode (23), input (31),
- * output (202) and options 96, 180, 205, 209, 220 and 226; "?" for any
- * other option or value.  Static text. */
+/**
+ * @brief Label of the value of a driver option.
+ *
+ * Knows the colour mode (23), input (31) and output (202) options and
+ * options 96, 180, 205, 209, 220 and 226.
+ *
+ * @param ku      not used; may be null.
+ * @param option  the option code.
+ * @param value   the option's value.
+ * @return a static NUL-terminated text, never null and never to be freed;
+ *         "?" for any other option or value.
+ */
 KU_API const char *ku_option_value2string(ku_handle *ku, int option, int value);
 
-/* Label of a query code or of its answer `value`: the device type name
- * (13), the option labels of input (14) and colour mode (48, 182), monitor
- * events (191), and the names of the voltage, temperature and fan queries;
- * "?" for any other code, and for codes above 200.  Static text. */
+/**
+ * @brief Label of a query code or of its answer.
+ *
+ * For the device type (13) the device type's name, for input (14) and
+ * colour mode (48, 182) the option labels of @p value, for monitor events
+ * (191) the event's name, and the names of the voltage, temperature and
+ * fan queries.
+ *
+ * @param ku     not used; may be null.
+ * @param query  the query code (ku_query()).
+ * @param value  the query's answer, where the label depends on it.
+ * @return a static NUL-terminated text, never null and never to be freed;
+ *         "?" for any other code, and for codes above 200.
+ */
 KU_API const char *ku_query_value2string(ku_handle *ku, int query, int value);
 
-/* Colour mode of a driver storage format (0 to 26; 2 for any other). */
+/**
+ * @brief Colour mode of a driver storage format.
+ * @param format  the storage format code (0 to 26).
+ * @return the colour mode; 2 for any other format.
+ */
 KU_API int ox_format_to_colormode(int format);
 
-/* Driver storage format of a colour mode (0 to 27; 0 for any other).  Not
- * the inverse of ox_format_to_colormode for every code. */
+/**
+ * @brief Driver storage format of a colour mode.  Not the inverse of
+ * ox_format_to_colormode() for every code.
+ * @param colormode  the colour mode (0 to 27).
+ * @return the storage format; 0 for any other colour mode.
+ */
 KU_API int ox_colormode_to_format(int colormode);
 
-/* Text of a VTR error code: the same text as ku_errorstring(). */
+/**
+ * @brief Text of a VTR error code, such as the master state's error word.
+ * @param ku    not used; may be null.
+ * @param code  the error code.
+ * @return the same static text as ku_errorstring() gives for @p code;
+ *         never null, never to be freed.
+ */
 KU_API const char *ku_vtrerror(ku_handle *ku, int code);
 
 /** @} */
@@ -2971,13 +3131,26 @@ typedef union ku_channel_resourceinfo {
  */
 KU_API int ku_stop(ku_handle *ku);
 
-/** @brief Switches the output to black; the same request as ku_stop(). */
+/**
+ * @brief Switches the output to black; the same request as ku_stop().
+ * @param ku  the handle.
+ * @return as ku_stop().
+ */
 KU_API int ku_black(ku_handle *ku);
 
-/** @brief Shows a colour bar on the output (#KU_OPMODE_COLORBAR); statuses as ku_stop(). */
+/**
+ * @brief Shows a colour bar on the output (#KU_OPMODE_COLORBAR).
+ * @param ku  the handle.
+ * @return as ku_stop().
+ */
 KU_API int ku_colorbar(ku_handle *ku);
 
-/** @brief Switches the output to live, the input passed through (#KU_OPMODE_LIVE); statuses as ku_stop(). */
+/**
+ * @brief Switches the output to live, the input passed through
+ * (#KU_OPMODE_LIVE).
+ * @param ku  the handle.
+ * @return as ku_stop().
+ */
 KU_API int ku_live(ku_handle *ku);
 
 /**
@@ -3001,13 +3174,33 @@ KU_API int ku_showinput(ku_handle *ku, int showinput, int spare);
  */
 KU_API int ku_preset(ku_handle *ku, int preset);
 
-/** @brief Sets the in point, the first frame played or recorded (#KU_MEMORY_INPOINT); statuses as ku_preset(). */
+/**
+ * @brief Sets the in point, the first frame played or recorded
+ * (#KU_MEMORY_INPOINT).
+ * @param ku     the handle.
+ * @param frame  a frame of the frame memory, from 0.
+ * @return as ku_preset(); the driver refuses a frame past the memory
+ *         (#KU_ERROR_PARAMETER).
+ */
 KU_API int ku_inpoint(ku_handle *ku, int frame);
 
-/** @brief Sets the out point, the end frame (#KU_MEMORY_OUTPOINT); statuses as ku_preset(). */
+/**
+ * @brief Sets the out point, the end frame (#KU_MEMORY_OUTPOINT).
+ * @param ku     the handle.
+ * @param frame  the end frame; -1 for the end of the frame memory.
+ * @return as ku_preset(); the driver refuses a frame past the memory
+ *         (#KU_ERROR_PARAMETER).
+ */
 KU_API int ku_outpoint(ku_handle *ku, int frame);
 
-/** @brief Goes to a frame of the frame memory (#KU_MEMORY_GOTO, flags 0); statuses as ku_preset(). */
+/**
+ * @brief Goes to a frame of the frame memory (#KU_MEMORY_GOTO, flags 0);
+ * a play or record run goes on from there.
+ * @param ku     the handle.
+ * @param frame  the frame, from 0.
+ * @return as ku_preset(); the driver refuses a frame past the memory
+ *         (#KU_ERROR_PARAMETER).
+ */
 KU_API int ku_goto(ku_handle *ku, int frame);
 
 /**
@@ -3228,12 +3421,12 @@ typedef struct ku_capture_info {
     int32_t version;       /**< 1 */
     int32_t storagemode;   /**< storage of a captured picture */
     int32_t maxbuffersize; /**< bytes a capture buffer needs at most */
-    int32_t maxxsize;      /**< largest picture the board captures */
-    int32_t maxysize;
-    int32_t xsize; /**< size of a capture now */
-    int32_t ysize;
-    int32_t lineoffset; /**< bytes per line */
-    int32_t pad[7];     /**< not written */
+    int32_t maxxsize;      /**< largest picture the board captures, width */
+    int32_t maxysize;      /**< its height */
+    int32_t xsize;         /**< width of a capture now */
+    int32_t ysize;         /**< its height */
+    int32_t lineoffset;    /**< bytes per line */
+    int32_t pad[7];        /**< not written */
 } ku_capture_info;
 
 /**
@@ -3691,7 +3884,10 @@ KU_API int ku_jack_find(ku_handle *ku, int jack, char *pstring, int stringsize, 
 
 /**
  * @brief Obsolete: jacks are no longer assigned to channels by the host.
- * @return #KU_ERROR_OBSOLETE for an open handle; nothing is sent.
+ * @param ku       the handle.
+ * @param jack     not used.
+ * @param channel  not used.
+ * @return a handle error, else #KU_ERROR_OBSOLETE; nothing is sent.
  */
 KU_API int ku_jack_assign(ku_handle *ku, int jack, int channel);
 
@@ -4052,6 +4248,9 @@ KU_API int ku_vtrcontrol64(ku_handle *ku, int binput, int init, int tc, int nfra
 
 /**
  * @brief ku_vtrcontrol64() with a 32-bit tick: @p pwhen in and out.
+ *
+ * Parameters, waits and thread safety as ku_vtrcontrol64(); @p pwhen may
+ * be null.
  * @return as ku_vtrcontrol64(); #KU_ERROR_32BITOVERFLOW when the tick does
  *         not fit 32 bits and nothing else failed (the low half is stored).
  */
@@ -4059,7 +4258,11 @@ KU_API int ku_vtrcontrol(ku_handle *ku, int binput, int init, int tc, int nframe
                          int flags);
 
 /**
- * @brief Starts a play edit of @p nframes at the in point @p tc.
+ * @brief Starts a play edit of @p nframes at the in point @p tc:
+ * ku_vtrcontrol64() with init 1, play flags 0 and no tick asked for.
+ * @param ku       the handle.
+ * @param tc       the in point on tape, a timecode word.
+ * @param nframes  frames of the edit.
  * @return as ku_vtrcontrol64().
  */
 KU_API int ku_vtredit(ku_handle *ku, int tc, int nframes);
@@ -4094,7 +4297,12 @@ KU_API int ku_slave_vdcphook_filter_get(ku_handle *ku, unsigned char *pfilter, u
 
 /**
  * @brief Sets the VDCP hook filter from 128 bytes.
- * @return as ku_slave_vdcphook_filter_get().
+ * @param ku          the handle.
+ * @param pfilter     the filter; only read.
+ * @param filtersize  must be 128.
+ * @param flags       not used.
+ * @return the driver's status; #KU_ERROR_PROGRAM for a null filter or
+ *         another size (nothing sent).
  */
 KU_API int ku_slave_vdcphook_filter_set(ku_handle *ku, const unsigned char *pfilter, unsigned int filtersize,
                                         unsigned int flags);
@@ -4112,15 +4320,23 @@ KU_API int ku_slave_vdcphook_commandlist(ku_handle *ku, ku_slave_vdcphook_cmd *p
 
 /**
  * @brief Answers VDCP command @p seqnr with three status bytes.
+ * @param ku              the handle.
+ * @param seqnr           the command's sequence number, as
+ *                        ku_slave_vdcphook_commandlist() gave it.
+ * @param pstatusbytes    the status bytes; only read.
+ * @param statusbytesize  must be 3.
  * @return the driver's status; #KU_ERROR_PARAMETER for null bytes or a
- *         size other than 3.
+ *         size other than 3 (nothing sent).
  */
 KU_API int ku_slave_vdcphook_status(ku_handle *ku, unsigned long long seqnr,
                                     const unsigned char *pstatusbytes, unsigned int statusbytesize);
 
 /**
  * @brief Sets the slave state (#OXLINK_REQ_SLAVEINFO_SET) from @p slaveinfo.
- * @return the driver's status; #KU_ERROR_PARAMETER for a null record.
+ * @param ku         the handle.
+ * @param slaveinfo  the state to send; only read, the caller's.
+ * @return the driver's status; #KU_ERROR_PARAMETER for a null record
+ *         (nothing sent).
  */
 KU_API int ku_slaveinfo_set(ku_handle *ku, ku_slaveinfo *slaveinfo);
 
@@ -4213,10 +4429,13 @@ KU_API int ku_record(ku_handle *ku, char *memp, int memsize, int *pxsize, int *p
 KU_API int ku_memory_play(ku_handle *ku, int inpoint, int outpoint, double speed, int tc, int flags);
 
 /**
- * @brief Records from @p inpoint to @p outpoint at @p speed; with @p tc,
- * the output is switched to live while a deck cues, and the recording
- * starts at the tick the deck starts.  Parameters and statuses as
- * ku_memory_play().
+ * @brief Records the input into the frames from @p inpoint to @p outpoint
+ * at @p speed; with @p tc, the output is switched to live while a deck
+ * cues, and the recording starts at the tick the deck starts.
+ *
+ * Returns once the recording is started (with a deck, once the deck rolls);
+ * the board goes on recording alone.  The frames are overwritten.
+ * Parameters and statuses as ku_memory_play().
  */
 KU_API int ku_memory_record(ku_handle *ku, int inpoint, int outpoint, double speed, int tc, int flags);
 

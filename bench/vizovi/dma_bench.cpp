@@ -26,6 +26,13 @@ void DmaRoundTrip8MiB(benchmark::State &state)
     OpenBoard board;
     std::vector<char> out(size, 'x');
     std::vector<char> back(size);
+    // A fresh board's frame memory is a hole in a sparse file: the first
+    // write of each page costs a fault and a block reservation (tens of
+    // milliseconds for 8 MiB), once per board, not per transfer.  One
+    // round trip before the timed ones leaves it out of the figure.
+    if (ku_memory_dma(board.ku(), 1, out.data(), 0, size, nullptr) != KU_OK ||
+        ku_memory_dma(board.ku(), 0, back.data(), 0, size, nullptr) != KU_OK)
+        state.SkipWithError("DMA failed");
     for (auto _ : state) {
         if (ku_memory_dma(board.ku(), 1, out.data(), 0, size, nullptr) != KU_OK ||
             ku_memory_dma(board.ku(), 0, back.data(), 0, size, nullptr) != KU_OK)

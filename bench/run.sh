@@ -154,7 +154,9 @@ if [ -x "$build/bench/vizovi/vizovi_dma_bench" ]; then
     gbench "$build/bench/vizovi/vizovi_dma_bench" "$work/dma.csv"
     dma_bps=$(bps "$work/dma.csv" DmaRoundTrip8MiB)
     memcpy_bps=$(bps "$work/dma.csv" Memcpy8MiB)
+    memcpy_rt_bps=$(bps "$work/dma.csv" MemcpyRoundTrip8MiB)
     dma_ratio=$(calc "\"%.2f\", $dma_bps / $memcpy_bps")
+    dma_rt_ratio=$(calc "\"%.2f\", $dma_bps / $memcpy_rt_bps")
 fi
 
 # 9. Capture and the colour conversion.
@@ -363,13 +365,20 @@ floor_ns=$floor_real
         echo "## 8. DMA round trip"
         echo
         echo "\`ku_memory_dma\` of 8 MiB to a virtual board's frame memory and back,"
-        echo "synchronous, 8 MiB counted once per round trip; \`memcpy\` of 8 MiB in the"
-        echo "same run.  Median of five repetitions."
+        echo "synchronous, 8 MiB counted once per round trip; in the same run \`memcpy\`"
+        echo "of 8 MiB, and \`memcpy\` of 8 MiB there and back (the two copies a round"
+        echo "trip makes, through three buffers), counted the same way.  Median of five"
+        echo "repetitions."
         echo
         echo "| Work | Throughput | Target | Result |"
         echo "|---|---|---|---|"
-        echo "| DMA round trip | $dma_bps GB/s | ≥ 0.8 × \`memcpy\` | $(met "$(calc "\"%d\", ($dma_ratio >= 0.8)")") ($dma_ratio ×) |"
-        echo "| \`memcpy\` | $memcpy_bps GB/s | | |"
+        echo "| DMA round trip | $dma_bps GB/s | ≥ 0.8 × \`memcpy\` of 8 MiB | $(met "$(calc "\"%d\", ($dma_ratio >= 0.8)")") ($dma_ratio ×) |"
+        echo "| \`memcpy\` of 8 MiB | $memcpy_bps GB/s | | |"
+        echo "| \`memcpy\` there and back | $memcpy_rt_bps GB/s | | |"
+        echo
+        echo "The round trip runs at $dma_rt_ratio × \`memcpy\` there and back.  It copies"
+        echo "every byte twice where \`memcpy\` of 8 MiB copies it once, so against that"
+        echo "row it cannot pass 0.5 × unless a copy beats \`memcpy\`."
     fi
     if [ -x "$capture_bench" ]; then
         echo

@@ -4,19 +4,17 @@
 // A transfer is checked whole before a byte moves: every board range must
 // lie inside frame memory (else KU_ERROR_DRIVER_MEMORY), every host line
 // inside the caller's buffer (else KU_ERROR_MEM_BUFFERSIZE), and the
-// caller's pages must be readable (else KU_ERROR_TRANSFER); board memory
-// is then untouched.  Copies go straight between the caller's memory and
+// caller's pages must be readable, or writable for a transfer to the
+// host (else KU_ERROR_TRANSFER); board memory and the caller's memory are
+// then untouched.  Copies go straight between the caller's memory and
 // the mapping of frames.img, as a driver's DMA engine would between host
 // pages and board memory.
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "boards/board.h"
+#include "driver/caller_memory.h"
 #include "driver/records.h"
 #include "video/records.h"
 #include "video/video.h"
@@ -100,64 +98,30 @@ int plan(const oxlink_dma &r, uint64_t memory_size, std::vector<Segment> &lines)
     return KU_OK;
 }
 
-// Moves iovec batches; false when the kernel moved less than asked.
-template <class Copy>
-bool in_batches(const std::vector<iovec> &local, const std::vector<iovec> &remote, Copy copy)
-{
-    const size_t batch = IOV_MAX;
-    for (size_t i = 0; i < local.size(); i += batch) {
-        const size_t n = std::min(batch, local.size() - i);
-        size_t want = 0;
-        for (size_t j = i; j < i + n; ++j)
-            want += local[j].iov_len;
-        if (copy(&local[i], &remote[i], n) != static_cast<ssize_t>(want))
-            return false;
-    }
-    return true;
-}
-
-iovec host_iov(uint64_t address, uint64_t size)
-{
-    return iovec{reinterpret_cast<void *>(static_cast<uintptr_t>(address)), static_cast<size_t>(size)};
-}
-
-// Whether every page of the caller's lines can be read: one byte of each
-// page, so a refused transfer leaves board memory as it was.
-bool host_readable(const std::vector<Segment> &lines)
-{
-    std::vector<iovec> remote;
-    for (const Segment &s : lines)
-        for (uint64_t at = s.host; at < s.host + s.size; at = (at / page_size + 1) * page_size)
-            remote.push_back(host_iov(at, 1));
-    std::vector<char> scratch(std::min<size_t>(remote.size(), IOV_MAX));
-    std::vector<iovec> local(remote.size());
-    for (size_t i = 0; i < local.size(); ++i)
-        local[i] = iovec{&scratch[i % scratch.size()], 1};
-    return in_batches(local, remote, [](const iovec *l, const iovec *r, size_t n) {
-        return process_vm_readv(getpid(), l, n, r, n, 0);
-    });
-}
-
+// The caller's lines are checked against its mappings, all of them before
+// a byte moves, then copied with plain memory access.  Sound because
+// nothing in the driver changes those mappings between check and copy:
+// the request runs under the node's lock and maps nothing.  Another thread
+// of the program could still unmap or protect its buffer meanwhile; that
+// is the program's own fault, as on a real driver, where the pinned pages
+// take the data the program gave up; here that program gets the signal
+// its own access would have raised.  So does a buffer mapped from a file
+// past the file's end, which the mappings alone do not show.
 int copy_lines(const std::vector<Segment> &lines, std::span<std::byte> memory, bool to_host)
 {
-    std::vector<iovec> local;
-    std::vector<iovec> remote;
-    local.reserve(lines.size());
-    remote.reserve(lines.size());
+    CallerMappings caller;
+    const CallerAccess needed = to_host ? CallerAccess::write : CallerAccess::read;
+    for (const Segment &s : lines)
+        if (!caller.allow(s.host, s.size, needed))
+            return KU_ERROR_TRANSFER;
     for (const Segment &s : lines) {
-        local.push_back(iovec{memory.data() + s.board, static_cast<size_t>(s.size)});
-        remote.push_back(host_iov(s.host, s.size));
+        auto *host = reinterpret_cast<std::byte *>(static_cast<uintptr_t>(s.host));
+        if (to_host)
+            std::memcpy(host, memory.data() + s.board, static_cast<size_t>(s.size));
+        else
+            std::memcpy(memory.data() + s.board, host, static_cast<size_t>(s.size));
     }
-    if (!to_host && !host_readable(lines))
-        return KU_ERROR_TRANSFER;
-    const bool moved = to_host ? in_batches(local, remote,
-                                            [](const iovec *l, const iovec *r, size_t n) {
-                                                return process_vm_writev(getpid(), l, n, r, n, 0);
-                                            })
-                               : in_batches(local, remote, [](const iovec *l, const iovec *r, size_t n) {
-                                     return process_vm_readv(getpid(), l, n, r, n, 0);
-                                 });
-    return moved ? KU_OK : KU_ERROR_TRANSFER;
+    return KU_OK;
 }
 
 // Tables of frame location: the memory setup commands of request 49 and

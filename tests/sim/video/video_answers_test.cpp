@@ -1,11 +1,14 @@
 // The video side's answers against its state: sizes, modes, settings,
 // running clock and timecodes, persistence, faults.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "video/rasters.h"
 #include "video/timecode.h"
@@ -314,6 +317,57 @@ TEST_F(VideoNode, BadValuesFailTheOpen)
         EXPECT_EQ(errno, EIO);
         sim.unset("belmar", 0, key);
     }
+}
+
+// A transfer whose host range reaches a page it may not use moves nothing
+// in either direction: board memory, and the caller's page it could have
+// written, stay as they were.  A read-only page is enough to send from.
+TEST_F(VideoNode, ATransferOverAPageItMayNotUseMovesNothing)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // Writable, read-only, inaccessible: one page each.
+    auto *host = static_cast<unsigned char *>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(host, MAP_FAILED);
+    std::memset(host, 0x11, page);
+    std::memset(host + page, 0x22, page);
+    ASSERT_EQ(mprotect(host + page, page, PROT_READ), 0);
+    ASSERT_EQ(mprotect(host + 2 * page, page, PROT_NONE), 0);
+    auto dma = [&](const void *at, size_t size, bool to_host) {
+        auto r = request<oxlink_dma>(video::req_dma);
+        r.addr = reinterpret_cast<uintptr_t>(at);
+        r.size = static_cast<uint32_t>(size);
+        r.bcard2host = to_host ? 1 : 0;
+        r.flags = KU_DMA_PLAIN;
+        return call(r);
+    };
+    const std::vector<unsigned char> board(2 * page, 0x5A);
+    ASSERT_EQ(dma(board.data(), board.size(), false), KU_OK);
+
+    struct Case {
+        const char *what;
+        size_t offset;
+        bool to_host;
+    };
+    const Case refused[] = {
+        {"to the host over the read-only page", 0, true},
+        {"to the host over the inaccessible page", page, true},
+        {"to the board from over the inaccessible page", page, false},
+    };
+    std::vector<unsigned char> back(2 * page);
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dma(host + c.offset, 2 * page, c.to_host), KU_ERROR_TRANSFER);
+        EXPECT_EQ(std::count(host, host + page, 0x11), static_cast<long>(page));
+        ASSERT_EQ(dma(back.data(), back.size(), true), KU_OK);
+        EXPECT_EQ(back, board);
+    }
+    ASSERT_EQ(dma(host, 2 * page, false), KU_OK);
+    ASSERT_EQ(dma(back.data(), back.size(), true), KU_OK);
+    EXPECT_EQ(std::count(back.begin(), back.begin() + static_cast<long>(page), 0x11),
+              static_cast<long>(page));
+    EXPECT_EQ(std::count(back.begin() + static_cast<long>(page), back.end(), 0x22), static_cast<long>(page));
+    munmap(host, 3 * page);
 }
 
 } // namespace

@@ -206,9 +206,22 @@ TEST_F(ZorctlCheck, TheBoardAndTheOptionsFileAreAsBefore)
     const std::string last = std::to_string(7 * uint64_t{framesize});
     ASSERT_EQ(run({"dma", "write", last.c_str(), pattern.c_str()}).status, 0);
     const std::vector<std::optional<std::string>> before = snapshot();
+    // The temporary HOME of the options file goes under TMPDIR.
+    const std::string tmp = sim.path() + "/tmp";
+    std::filesystem::create_directory(tmp);
+    const char *old_tmpdir = std::getenv("TMPDIR");
+    const std::optional<std::string> kept =
+        old_tmpdir ? std::optional<std::string>(old_tmpdir) : std::nullopt;
+    setenv("TMPDIR", tmp.c_str(), 1);
     Outcome r = run({"check"});
+    if (kept)
+        setenv("TMPDIR", kept->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(std::getenv("HOME"), home_);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 TEST_F(ZorctlCheck, AKeyIsLoadedOnlyWhenAsked)

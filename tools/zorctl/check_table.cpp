@@ -15,7 +15,7 @@ constexpr std::array table{
     Check{"real-time clock", "ku_realtimeclock: a valid date and time", realtime_clock},
     Check{"options", "ku_option_set of the audio channels, read back, put back", option_get_set},
     Check{"stored options", "ku_option_load, ku_option_save of the same value", stored_options},
-    Check{"options file", "ku_option_file_write (but as root), ku_option_file_read in a temporary HOME",
+    Check{"options file", "ku_option_file_write (not as root), ku_option_file_read in a temporary HOME",
           options_file},
     Check{"option menu", "ku_option_menu: every entry", option_menu},
     Check{"video mode", "ku_videomode by name, read back, put back", video_mode},

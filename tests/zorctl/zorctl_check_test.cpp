@@ -224,6 +224,28 @@ TEST_F(ZorctlCheck, TheBoardAndTheOptionsFileAreAsBefore)
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
+TEST_F(ZorctlCheck, StoredValuesAreSavedAgainOnlyWhereTheDriverKeepsThem)
+{
+    ASSERT_EQ(run({"option", "save", "63", "6"}).status, 0);
+    Outcome r = run({"check", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(results_of(r)["stored options"], "works");
+    Outcome stored = run({"option", "load", "63"});
+    EXPECT_EQ(stored.out, "63=6\n");
+
+    // Without the driver's store the options files are the store: the check
+    // writes neither the user's nor the system's.
+    sim.set("belmar", 0, "option_store", "off");
+    const std::string system_file = sim.path() + "/etc/zor.rc";
+    const std::optional<std::string> user_before = file_bytes(home_ + "/.zor.rc");
+    const std::optional<std::string> system_before = file_bytes(system_file);
+    r = run({"check", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(results_of(r)["stored options"], "skipped");
+    EXPECT_EQ(file_bytes(home_ + "/.zor.rc"), user_before);
+    EXPECT_EQ(file_bytes(system_file), system_before);
+}
+
 TEST_F(ZorctlCheck, AKeyIsLoadedOnlyWhenAsked)
 {
     Outcome r = run({"check", "--json", "--keys"});

@@ -54,6 +54,18 @@ std::optional<Result> set_and_read(ku_handle *ku, int option, int value)
     return std::nullopt;
 }
 
+// Asks the driver itself for an option's stored value, past the library's
+// turn to the options files.
+int driver_store(ku_handle *ku, int option)
+{
+    oxlink_option rec{};
+    rec.base.cmd_size = sizeof rec;
+    rec.base.cmd_magic = OXLINK_IDLE_MAGIC;
+    rec.command = OXLINK_OPTION_LOAD;
+    rec.option = static_cast<uint32_t>(option);
+    return ox_driver_call(ku, OXLINK_REQ_OPTION, &rec);
+}
+
 // HOME pointed at a fresh folder while it lives; the folder is removed and
 // the old HOME put back at its end.
 class TemporaryHome {
@@ -109,6 +121,10 @@ Result option_get_set(Context &c)
 
 Result stored_options(Context &c)
 {
+    // Where the driver keeps no values, load and save go to the options
+    // files, and a save could add a line that was not there before.
+    if (driver_store(c.ku, option_audio_channels) == KU_ERROR_NOTIMPLEMENTED)
+        return skipped("the driver stores no values; the options files keep them");
     int stored = 0;
     int res = ku_option_load(c.ku, option_audio_channels, &stored);
     if (res == KU_ERROR_NODATA)

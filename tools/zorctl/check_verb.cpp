@@ -78,7 +78,7 @@ public:
     {
         verb_ = zorctl.add_subcommand("check", "try every video service of the board, leaving its settings "
                                                "as they were");
-        verb_->add_flag("--keys", keys_, "also load a throw-away content key and read it back");
+        verb_->add_flag("--keys", keys_, "also load a throw-away content key as key 15 and read it back");
         verb_->add_flag("--deck", deck_, "also move the deck's tape: stop, cue and an edit");
     }
 

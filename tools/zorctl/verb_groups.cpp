@@ -14,6 +14,7 @@ std::vector<VerbGroupMaker> verb_groups()
     groups.push_back(capture_verbs);
     groups.push_back(vtr_verbs);
     groups.push_back(play_verbs);
+    groups.push_back(check_verb);
     return groups;
 }
 

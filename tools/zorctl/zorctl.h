@@ -114,6 +114,8 @@ std::unique_ptr<VerbGroup> option_verbs(CLI::App &zorctl);
 std::unique_ptr<VerbGroup> vtr_verbs(CLI::App &zorctl);
 // play, record and the slave display list.
 std::unique_ptr<VerbGroup> play_verbs(CLI::App &zorctl);
+// check: every service tried, the board left as it was (check_verb.cpp).
+std::unique_ptr<VerbGroup> check_verb(CLI::App &zorctl);
 
 // The command line; returns the exit status.
 int run(int argc, const char *const *argv, std::FILE *out, std::FILE *err);

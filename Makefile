@@ -5,7 +5,7 @@
 #   make bench     optimised build, run the benchmarks, write bench/REPORT.md
 #   make fuzz      clang build of the fuzz targets, each run FUZZ_TIME seconds
 #   make format-check  formatting of every tracked C and C++ file (fails on any difference)
-#   make tidy      clang-tidy findings of the main build (fails on any)
+#   make tidy      clang-tidy findings of the main build's product code (fails on any)
 #   make style     both
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -73,15 +73,20 @@ format-check:
 	@$(STYLE_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run --Werror
 
 # clang-tidy over the C and C++ files of the main build's compile database
-# (it needs the build's generated files; the assembly that embeds the images
-# is left out).
+# under TIDY_DIRS (it needs the build's generated files; the assembly that
+# embeds the images is left out).  The default is the product code, whose
+# headers under include/ are checked where they are included; the tests and
+# benchmarks take as long again: TIDY_DIRS="src sim tools firmware tests bench".
+TIDY_DIRS ?= src sim tools firmware
+empty :=
+TIDY_FILES = ^$(CURDIR)/($(subst $(empty) $(empty),|,$(strip $(TIDY_DIRS))))/.*\.(c|cc|cpp)$$
 tidy: build
 	@if command -v run-clang-tidy >/dev/null; then \
-		run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '\.(c|cc|cpp)$$' >$(BUILD)/tidy.log 2>&1 \
+		run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '$(TIDY_FILES)' >$(BUILD)/tidy.log 2>&1 \
 			|| { grep -E -A3 '(warning|error):' $(BUILD)/tidy.log; exit 1; }; \
 	else \
 		sed -n 's/^ *"file": "\(.*\.\(c\|cc\|cpp\)\)",*$$/\1/p' $(BUILD)/compile_commands.json | sort -u \
-			| xargs -n 1 -P $(JOBS) clang-tidy -quiet -p $(BUILD); \
+			| grep -E '$(TIDY_FILES)' | xargs -n 1 -P $(JOBS) clang-tidy -quiet -p $(BUILD); \
 	fi
 
 style: format-check tidy

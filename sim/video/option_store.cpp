@@ -12,7 +12,7 @@ namespace zorsim::video {
 namespace {
 
 constexpr uint32_t options_magic = 0x5A54504F; // "OPTZ"
-constexpr uint32_t options_layout = 1;
+constexpr uint32_t options_layout = 2;
 
 // The option menu: menu 0 video, 1 audio, 2 sync; label 0 of each submenu
 // is its title.
@@ -44,12 +44,17 @@ static_assert([] {
     return true;
 }());
 
+// put() takes slots from the front and none is ever given back, so the
+// first free slot ends the search.
 template <size_t N>
 const OptionSlot *find(const OptionSlot (&slots)[N], uint32_t code)
 {
-    for (const OptionSlot &s : slots)
-        if (s.used != 0 && s.code == code)
+    for (const OptionSlot &s : slots) {
+        if (s.used == 0)
+            break;
+        if (s.code == code)
             return &s;
+    }
     return nullptr;
 }
 
@@ -163,6 +168,7 @@ int OptionStore::set_at(uint32_t code, uint32_t value, uint64_t when)
     for (TimedSet &t : state().timed) {
         if (t.used == 0) {
             t = TimedSet{when, code, value, 1, 0};
+            ++state().timed_queued;
             return KU_OK;
         }
     }
@@ -178,13 +184,7 @@ const TimedSet *OptionStore::earliest_due(uint64_t tick) const
     return due;
 }
 
-uint32_t OptionStore::timed_pending() const
-{
-    uint32_t n = 0;
-    for (const TimedSet &t : state().timed)
-        n += t.used != 0 ? 1 : 0;
-    return n;
-}
+uint32_t OptionStore::timed_pending() const { return state().timed_queued; }
 
 const MenuEntry *OptionStore::menu_entry(uint32_t m, uint32_t submenu, uint32_t label)
 {

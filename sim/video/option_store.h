@@ -44,6 +44,9 @@ struct TimedSet {
 struct OptionState {
     uint32_t magic;
     uint32_t layout;
+    // The used entries of `timed`: every request looks for a due set, and
+    // with none queued it need not walk the slots.
+    uint32_t timed_queued;
     OptionSlot current[option_slots];
     OptionSlot stored[option_slots];
     OptionSlot trace[trace_slots];
@@ -98,12 +101,13 @@ private:
 template <class TickAt>
 void OptionStore::apply_due(VideoState &video, uint64_t now_ns, TickAt tick_at)
 {
-    for (;;) {
+    while (state().timed_queued != 0) {
         const TimedSet *due = earliest_due(tick_at(now_ns));
         if (due == nullptr)
             return;
         TimedSet &t = state().timed[due - state().timed];
         t.used = 0;
+        --state().timed_queued;
         set(t.option, t.value, video, now_ns, tick_at(now_ns));
     }
 }

@@ -44,10 +44,13 @@ uint64_t clip_id(const std::string &clip)
 
 } // namespace
 
-void Video::bring_playback_up(Board &board)
+void Video::bring_playback_up(uint64_t now)
 {
     VideoState &s = state();
-    const uint64_t now = tick();
+    // Nothing to take from the script and every tick up to now recorded:
+    // the common case of a request, answered without more.
+    if (s.playback.slave == slave_off && now < s.playback.done_tick)
+        return;
     if (s.playback.slave != slave_off) {
         const std::vector<SlaveCommand> &script = script_;
         while (s.playback.script_done < script.size() && script[s.playback.script_done].tick <= now) {

@@ -81,18 +81,17 @@ int Video::memory_status(std::span<std::byte> record, Board &) const
     });
 }
 
-int Video::version_status(std::span<std::byte> record, Board &board) const
+int Video::version_status(std::span<std::byte> record, Board &) const
 {
     return copy_in_out<VersionRecord>(record.data(), [&](VersionRecord &r) {
-        // The driver version word: major in bits 16-23, minor 8-15, patch 0-7, fix 24-31.
-        const uint32_t driver = board.settings().u32_or("driverversion", 0x00050000);
+        const uint32_t driver = identity_.driver;
         r.version_major = driver >> 16 & 0xFF;
         r.version_minor = driver >> 8 & 0xFF;
         r.version_patch = driver & 0xFF;
         r.version_fix = driver >> 24;
         r.videocards = 1;
-        r.serialnumber = board.settings().u32_or("serial", 0);
-        r.cardtype = board.settings().u32_or("cardtype", 0);
+        r.serialnumber = identity_.serial;
+        r.cardtype = identity_.cardtype;
         r.cardversion = 1;
         r.devmode = state().devmode;
         return static_cast<int>(KU_OK);

@@ -1,5 +1,7 @@
 #include "video/video.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -58,6 +60,10 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
 
 std::string Video::reconfigure(const Settings &conf)
 {
+    // The board's settings are conf whether or not its video keys are
+    // good, so the identity follows them either way.
+    identity_ = Identity{conf.u32_or("driverversion", 0x00050000), conf.u32_or("serial", 0),
+                         conf.u32_or("cardtype", 0)};
     std::string error = apply_settings(conf, state(), now_ns(), tick());
     if (error.empty() && jacks_ != nullptr)
         jacks_->reconfigure(conf);
@@ -160,10 +166,28 @@ const Video::Handler *Video::handler(uint32_t code)
         {req_slave, &Video::slave_mode},
         {req_slaveinfolistv3, &Video::slave_list},
     };
-    for (const Handler &h : handlers)
-        if (h.code == code)
-            return &h;
-    return nullptr;
+    // Every request looks its answer up here, twice (answers() first), so
+    // by code in an index made from the table above; the first row of a
+    // code answers it.
+    static constexpr uint32_t last_code = [] {
+        uint32_t last = 0;
+        for (const Handler &h : handlers)
+            last = std::max(last, h.code);
+        return last;
+    }();
+    static constexpr uint8_t no_answer = 0xFF;
+    static_assert(std::size(handlers) < no_answer);
+    static constexpr auto by_code = [] {
+        std::array<uint8_t, last_code + 1> index{};
+        index.fill(no_answer);
+        for (size_t i = 0; i < std::size(handlers); ++i)
+            if (index[handlers[i].code] == no_answer)
+                index[handlers[i].code] = static_cast<uint8_t>(i);
+        return index;
+    }();
+    if (code > last_code || by_code[code] == no_answer)
+        return nullptr;
+    return &handlers[by_code[code]];
 }
 
 bool Video::answers(uint32_t code) { return handler(code) != nullptr; }
@@ -174,7 +198,7 @@ int Video::request(uint32_t code, std::span<std::byte> record, Board &board)
     // Timed option sets whose tick has come take effect before anything is answered.
     options_->apply_due(state(), now_ns(), [this](uint64_t t) { return tick_at(t); });
     // So does what the play and record engine did since the last request.
-    bring_playback_up(board);
+    bring_playback_up(tick());
     return h != nullptr ? (this->*h->answer)(record, board) : KU_ERROR_NOTSUPPORTED;
 }
 

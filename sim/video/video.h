@@ -157,8 +157,14 @@ private:
     // Kept apart from video.img, each in a file of its own.
     std::unique_ptr<Jacks> jacks_;
     std::unique_ptr<Security> security_;
-    // The edit controller's script, read when the settings change.
+    // The edit controller's script and the identity words of the version
+    // answer (request 17), read when the settings change.
     std::vector<SlaveCommand> script_;
+    struct Identity {
+        // The driver version word: major in bits 16-23, minor 8-15, patch 0-7, fix 24-31.
+        uint32_t driver = 0, serial = 0, cardtype = 0;
+    };
+    Identity identity_;
     // Owned through pointers: the answers are const, and writing frame
     // memory or loading a table does not change the video state.
     std::unique_ptr<FrameMemory> memory_;
@@ -182,11 +188,11 @@ private:
 
     // The play and record engine (playback_answers.cpp): the slave mode
     // (28) and display list (93); bringing the engine up to the current
-    // tick, with the edit controller's commands on the way; what the
-    // output shows.
+    // tick (`now`), with the edit controller's commands on the way; what
+    // the output shows.
     int slave_mode(std::span<std::byte> record, Board &board) const;
     int slave_list(std::span<std::byte> record, Board &board) const;
-    void bring_playback_up(Board &board);
+    void bring_playback_up(uint64_t now);
     void record_frames_up_to(uint64_t tick);
     // The picture at the output at `tick`; the frame of the memory it shows, if any.
     std::optional<uint32_t> render_output(std::span<uint8_t> out, uint32_t matrix, uint64_t tick) const;

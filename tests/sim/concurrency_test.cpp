@@ -16,6 +16,7 @@ TEST_F(OpenedNode, ThreadsSharingADescriptorEachSeeTheirOwnRegisters)
     constexpr uint32_t rounds = 2000;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             uint32_t offset = 0x1000 * static_cast<uint32_t>(t + 1);
@@ -134,6 +135,7 @@ TEST(ConcurrentOpens, OpenAndCloseFromManyThreadsKeepTheCountsRight)
     constexpr int rounds = 200;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             const char *path = t % 2 ? "/dev/alder0" : "/dev/belmar0";

@@ -105,6 +105,33 @@ TEST_F(VideoNode, StatusAnswersCarryTheSettings)
     EXPECT_EQ(master.vtr_error, 0u);
 }
 
+// The identity in the version answer is board.conf's as of the last open,
+// also for a board kept from an earlier open.
+TEST_F(VideoNode, VersionAnswerFollowsBoardConfAtEachOpen)
+{
+    const struct {
+        const char *driverversion, *serial, *cardtype;
+        uint32_t major, minor, patch, fix, serialnumber, type;
+    } cases[] = {
+        {"0x01020304", "17", "3", 2, 3, 4, 1, 17, 3},
+        {"0x00050000", "4294967295", "0", 5, 0, 0, 0, 4294967295u, 0},
+        {"0xFF000102", "0x10", "12", 0, 1, 2, 255, 16, 12},
+    };
+    for (const auto &c : cases) {
+        sim.set("belmar", 0, "driverversion", c.driverversion);
+        sim.set("belmar", 0, "serial", c.serial);
+        sim.set("belmar", 0, "cardtype", c.cardtype);
+        reopen();
+        auto ver = ask<VersionRecord>(video::req_version);
+        EXPECT_EQ(ver.version_major, c.major) << c.driverversion;
+        EXPECT_EQ(ver.version_minor, c.minor) << c.driverversion;
+        EXPECT_EQ(ver.version_patch, c.patch) << c.driverversion;
+        EXPECT_EQ(ver.version_fix, c.fix) << c.driverversion;
+        EXPECT_EQ(ver.serialnumber, c.serialnumber) << c.serial;
+        EXPECT_EQ(ver.cardtype, c.type) << c.cardtype;
+    }
+}
+
 // The four requests of a board status fail alone or together, each with
 // the status it was given, and leave their records as sent.
 TEST_F(VideoNode, FailRequestFailsEachChosenCodeWithItsStatus)

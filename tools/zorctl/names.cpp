@@ -31,7 +31,7 @@ bool unnamed(const std::string &text)
     return text.starts_with("?") || text.starts_with("unknown") || text.starts_with("mode=");
 }
 
-std::string or_empty(std::string text) { return unnamed(text) ? std::string() : text; }
+std::string or_empty(const std::string &text) { return unnamed(text) ? std::string() : text; }
 
 std::optional<int32_t> syncout_value(const std::string &text)
 {
@@ -46,6 +46,7 @@ std::optional<int32_t> syncout_value(const std::string &text)
         at = end + 1;
     }
     std::vector<char *> argv;
+    argv.reserve(words.size());
     for (std::string &w : words)
         argv.push_back(w.data());
     return known(ku_support_string2syncout(static_cast<int>(argv.size()), argv.data()));

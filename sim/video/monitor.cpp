@@ -12,17 +12,17 @@ constexpr void seal(MonitorBlock &block, int start)
     uint8_t sum = 0;
     for (int i = start; i < start + 127; ++i)
         sum = static_cast<uint8_t>(sum + block[static_cast<size_t>(i)]);
-    block[static_cast<size_t>(start + 127)] = static_cast<uint8_t>(256 - sum);
+    block[static_cast<size_t>(start) + 127] = static_cast<uint8_t>(256 - sum);
 }
 
 constexpr void put_text(MonitorBlock &block, int at, std::string_view text)
 {
     // A display descriptor's text: 13 bytes, ended by a line feed, padded with blanks.
     for (int i = 0; i < 13; ++i)
-        block[static_cast<size_t>(at + i)] = i < static_cast<int>(text.size())
-                                                 ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
-                                             : i == static_cast<int>(text.size()) ? '\n'
-                                                                                  : ' ';
+        block[static_cast<size_t>(at) + static_cast<size_t>(i)] =
+            i < static_cast<int>(text.size())    ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
+            : i == static_cast<int>(text.size()) ? '\n'
+                                                 : ' ';
 }
 
 // A 1920x1080 monitor: header, maker "ZOR", product and serial, made in

@@ -61,6 +61,7 @@ int run(const std::string &boards, const std::vector<std::string> &command)
     setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
 
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string &arg : command)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);

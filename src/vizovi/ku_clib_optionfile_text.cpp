@@ -86,17 +86,16 @@ std::string rewrite(std::string_view old, int card, int code, int value)
         int c = 0;
         int v = 0;
         // A line too long for the format is kept whole, whatever it starts with.
-        if (line.size() > line_max || is_comment(line)) {
-            append_line(out, line);
-        } else if (int h = header_card(line); h != no_section) {
-            section = h;
-            append_line(out, line);
-        } else if (section == card && parse_option(line, c, v)) {
-            stored = stored || c == code;
-            append_option(out, c, c == code ? value : v);
-        } else {
-            append_line(out, line);
+        if (line.size() <= line_max && !is_comment(line)) {
+            if (int h = header_card(line); h != no_section) {
+                section = h;
+            } else if (section == card && parse_option(line, c, v)) {
+                stored = stored || c == code;
+                append_option(out, c, c == code ? value : v);
+                continue;
+            }
         }
+        append_line(out, line);
     }
     if (!stored) {
         if (section != card)

@@ -81,10 +81,11 @@ Result dma_round_trip(Context &c)
     std::vector<char> pattern(old.size()), back(old.size());
     std::transform(old.begin(), old.end(), pattern.begin(), [](char b) { return static_cast<char>(~b); });
     std::optional<Result> result;
-    if (int res = dma(c.ku, true, pattern, addr); res != KU_OK)
-        result = failure("ku_memory_dmax", res);
-    else if (res = dma(c.ku, false, back, addr); res != KU_OK)
-        result = failure("ku_memory_dmax", res);
+    int moved = dma(c.ku, true, pattern, addr);
+    if (moved == KU_OK)
+        moved = dma(c.ku, false, back, addr);
+    if (moved != KU_OK)
+        result = failure("ku_memory_dmax", moved);
     else if (back != pattern)
         result = wrong("the bytes read back differ from those written");
     // The old bytes go back whatever happened on the way.

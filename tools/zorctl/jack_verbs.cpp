@@ -153,6 +153,7 @@ private:
     {
         std::vector<ku_jack_memoryinfo> records(KU_JACK_MEMORY_MAX);
         std::vector<ku_jack_memoryinfo *> pointers;
+        pointers.reserve(records.size());
         for (ku_jack_memoryinfo &r : records)
             pointers.push_back(&r);
         int count = 0;

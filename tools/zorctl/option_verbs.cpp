@@ -314,6 +314,7 @@ private:
     {
         std::vector<std::string> words = syncout_words_;
         std::vector<char *> argv;
+        argv.reserve(words.size());
         for (std::string &w : words)
             argv.push_back(w.data());
         const int word = ku_support_string2syncout(static_cast<int>(argv.size()), argv.data());

@@ -52,7 +52,7 @@ bool parse_bit_header(const unsigned char *p, size_t size, bit_header &out, std:
     }
     size_t at = sizeof(bit_preamble);
     for (char key = 'a'; key <= 'd'; ++key) {
-        if (size - at < 3 || p[at] != key) {
+        if (size - at < 3 || p[at] != static_cast<unsigned char>(key)) {
             why = format("bitstream header: field '%c' missing", key);
             return false;
         }

@@ -175,16 +175,18 @@ ZORSIM_EXPORT int open64(const char *path, int flags, ...)
 }
 
 // The fortified open of the C library, under its own names.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's name
 ZORSIM_EXPORT int __open_2(const char *path, int flags)
-{ // NOLINT(bugprone-reserved-identifier)
+{
     int result;
     if (simulated_open(path, flags, result))
         return result;
     return NEXT(__open_2, Open2Fn)(path, flags);
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's name
 ZORSIM_EXPORT int __open64_2(const char *path, int flags)
-{ // NOLINT(bugprone-reserved-identifier)
+{
     int result;
     if (simulated_open(path, flags, result))
         return result;

@@ -122,7 +122,7 @@ std::optional<uint64_t> decimal(std::string_view text)
     return value;
 }
 
-CLI::Validator check(std::string what, std::function<bool(std::string_view)> ok)
+CLI::Validator check(const std::string &what, const std::function<bool(std::string_view)> &ok)
 {
     // CLI11 puts the option's name and a colon in front of this text.
     return CLI::Validator(

@@ -30,7 +30,7 @@ std::optional<int> parse(CLI::App &tool, int argc, const char *const *argv, std:
 // Checks that refuse a value with bad_value's wording; `what` names what
 // the value should be ("a version A.B.C.D"; number_from adds its range:
 // "a chip id from 0 to 31").
-CLI::Validator check(std::string what, std::function<bool(std::string_view)> ok);
+CLI::Validator check(const std::string &what, const std::function<bool(std::string_view)> &ok);
 CLI::Validator number_from(const std::string &what, uint64_t min, uint64_t max);
 
 // An option that may be given many times, one value each time, and a flag

@@ -52,6 +52,7 @@ Result jacks(Context &c)
         return failure("ku_jack_matrix", res);
     std::vector<ku_jack_memoryinfo> records(KU_JACK_MEMORY_MAX);
     std::vector<ku_jack_memoryinfo *> pointers;
+    pointers.reserve(records.size());
     for (ku_jack_memoryinfo &r : records)
         pointers.push_back(&r);
     int shares = 0;

@@ -48,7 +48,7 @@ void Belmar2Kind::configure(const zorsim::Settings &conf)
     if (error.empty()) {
         uint64_t *clock = &board_->context().vs->clock_ns;
         if (video() == nullptr) {
-            carry_video(video::Video::open(context().dir, conf, error, clock));
+            carry_video(video::Video::open(context().dir, conf, &error, clock));
         } else {
             video()->use_clock(clock);
             error = video()->reconfigure(conf);

@@ -84,7 +84,7 @@ void MinimalBoard::load_video(const Settings &settings)
         return;
     }
     if (video() == nullptr) {
-        carry_video(video::Video::open(context().dir, settings, error));
+        carry_video(video::Video::open(context().dir, settings, &error));
     } else {
         error = video()->reconfigure(settings);
     }

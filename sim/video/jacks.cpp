@@ -22,7 +22,7 @@ int status(int code) { return code; }
 
 } // namespace
 
-std::unique_ptr<Jacks> Jacks::open(const std::string &dir, std::string &error)
+std::unique_ptr<Jacks> Jacks::open(const std::string &dir, std::string *error)
 {
     std::unique_ptr<Jacks> jacks(new Jacks);
     bool fresh = false;

@@ -51,7 +51,7 @@ enum JackQuery : uint32_t {
 
 class Jacks {
 public:
-    static std::unique_ptr<Jacks> open(const std::string &dir, std::string &error);
+    static std::unique_ptr<Jacks> open(const std::string &dir, std::string *error);
     // Applies the jack faults of conf (absent keys: no fault).
     void reconfigure(const Settings &conf);
 

@@ -14,14 +14,14 @@ namespace zorsim::video {
 
 // Maps `dir`/`name` as one State record.  A file of another magic or
 // layout starts over from State{} with them, and says so in `fresh`.
-// False, with the reason in `error`, when the file cannot be opened.
+// False, with the reason in `*error`, when the file cannot be opened.
 template <typename State>
 bool open_kept(belmar2::MappedFile &file, const std::string &dir, const char *name, uint32_t magic,
-               uint32_t layout, std::string &error, bool *fresh = nullptr)
+               uint32_t layout, std::string *error, bool *fresh = nullptr)
 {
     const std::string path = dir + "/" + name;
     if (int e = file.open(path, sizeof(State)); e != 0) {
-        error = path + ": " + std::strerror(e);
+        *error = path + ": " + std::strerror(e);
         return false;
     }
     auto &s = *reinterpret_cast<State *>(file.data());

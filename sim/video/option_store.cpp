@@ -79,7 +79,7 @@ bool put(OptionSlot (&slots)[N], uint32_t code, uint32_t value)
 
 } // namespace
 
-std::unique_ptr<OptionStore> OptionStore::open(const std::string &dir, std::string &error)
+std::unique_ptr<OptionStore> OptionStore::open(const std::string &dir, std::string *error)
 {
     std::unique_ptr<OptionStore> store(new OptionStore);
     if (!open_kept<OptionState>(store->file_, dir, "options.img", options_magic, options_layout, error))

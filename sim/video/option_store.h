@@ -64,9 +64,9 @@ struct MenuEntry {
 
 class OptionStore {
 public:
-    // Opens (or makes) options.img in dir; nothing and the reason in error
+    // Opens (or makes) options.img in dir; nothing and the reason in *error
     // when the file cannot be used.
-    static std::unique_ptr<OptionStore> open(const std::string &dir, std::string &error);
+    static std::unique_ptr<OptionStore> open(const std::string &dir, std::string *error);
 
     // The current value (0 for an option never set).
     uint32_t get(uint32_t code, const VideoState &video) const;

@@ -31,7 +31,7 @@ int status(int code) { return code; }
 
 } // namespace
 
-std::unique_ptr<Security> Security::open(const std::string &dir, std::string &error)
+std::unique_ptr<Security> Security::open(const std::string &dir, std::string *error)
 {
     std::unique_ptr<Security> security(new Security);
     if (!open_kept<State>(security->file_, dir, "security.img", security_magic, security_layout, error))

@@ -31,7 +31,7 @@ inline constexpr uint32_t key_slots = 16;
 
 class Security {
 public:
-    static std::unique_ptr<Security> open(const std::string &dir, std::string &error);
+    static std::unique_ptr<Security> open(const std::string &dir, std::string *error);
     // Applies security, security.seed, security.random_fail and serial.
     void reconfigure(const Settings &conf);
 

@@ -26,12 +26,12 @@ int64_t host_ns()
 
 } // namespace
 
-std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf, std::string &error,
+std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf, std::string *error,
                                    uint64_t *clock_ns)
 {
     std::unique_ptr<Video> video(new Video);
     if (int e = video->file_.open(dir + "/video.img", sizeof(VideoState)); e != 0) {
-        error = dir + "/video.img: " + std::strerror(e);
+        *error = dir + "/video.img: " + std::strerror(e);
         return nullptr;
     }
     video->options_ = OptionStore::open(dir, error);
@@ -52,8 +52,8 @@ std::unique_ptr<Video> Video::open(const std::string &dir, const Settings &conf,
     video->security_ = Security::open(dir, error);
     if (video->jacks_ == nullptr || video->security_ == nullptr)
         return nullptr;
-    error = video->reconfigure(conf);
-    if (!error.empty())
+    *error = video->reconfigure(conf);
+    if (!error->empty())
         return nullptr;
     return video;
 }

@@ -48,8 +48,8 @@ class Video {
 public:
     // Opens (or makes) video.img in dir and applies conf, counting frames
     // on `clock_ns` (null: the clock kept in video.img); nothing and the
-    // reason in `error` when the file cannot be used or a value is bad.
-    static std::unique_ptr<Video> open(const std::string &dir, const Settings &conf, std::string &error,
+    // reason in `*error` when the file cannot be used or a value is bad.
+    static std::unique_ptr<Video> open(const std::string &dir, const Settings &conf, std::string *error,
                                        uint64_t *clock_ns = nullptr);
 
     // Applies the keys of conf that are present; the reason of a bad value,

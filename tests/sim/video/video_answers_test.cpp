@@ -295,7 +295,7 @@ TEST_F(VideoNode, StateOutlivesTheProcess)
     uint64_t tick = board_tick();
     EXPECT_EQ(tick, 100u);
     std::string error;
-    auto other = video::Video::open(sim.node_dir("belmar", 0), Settings{}, error);
+    auto other = video::Video::open(sim.node_dir("belmar", 0), Settings{}, &error);
     ASSERT_NE(other, nullptr) << error;
     EXPECT_EQ(other->state().mode, 0x66u);
     EXPECT_EQ(other->tick(), tick);

@@ -93,8 +93,11 @@ void print_entry(std::FILE *out, const RM_HEAD &r)
     std::fprintf(out, "%-12s %s\n", "name", field_text(r.name).c_str());
     for (const Field &f : fields) {
         std::string line;
-        for (int32_t n : values(r, f))
-            line += (line.empty() ? "" : " ") + std::to_string(n);
+        for (int32_t n : values(r, f)) {
+            if (!line.empty())
+                line += ' ';
+            line += std::to_string(n);
+        }
         std::fprintf(out, "%-12s %s\n", f.name, line.c_str());
     }
 }

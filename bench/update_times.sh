@@ -71,8 +71,9 @@ bench() {
         # shellcheck disable=SC2086
         "$zorsim" create "$work/boards" $create > /dev/null
         start=$(now_ms)
+        # Status 3: every chip written, complete after a cold reboot.
         # shellcheck disable=SC2086
-        timed "$zorsim" run "$work/boards" -- "$updater" $options < /dev/null > /dev/null
+        timed "$zorsim" run "$work/boards" -- "$updater" $options < /dev/null > /dev/null || [ $? -eq 3 ]
         end=$(now_ms)
         echo $((end - start)) >> "$work/times"
         i=$((i + 1))

@@ -39,10 +39,11 @@ time_runs() {
     i=0
     while [ "$i" -lt "$runs" ]; do
         start=$(now_ms)
+        # Status 4 ("No board found."): the load opens no board on purpose.
         if [ -x /usr/bin/time ]; then
-            /usr/bin/time -f %M -a -o "$work/rss" "$@" > /dev/null
+            /usr/bin/time -f %M -a -o "$work/rss" "$@" > /dev/null || [ $? -eq 4 ]
         else
-            "$@" > /dev/null
+            "$@" > /dev/null || [ $? -eq 4 ]
         fi
         end=$(now_ms)
         echo $((end - start)) >> "$work/times"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.h"
+#include "zorctl.h"
 
 namespace zorctl::check {
 namespace {
@@ -50,13 +51,9 @@ Result jacks(Context &c)
     ku_jack_matrixinfo matrix{};
     if (int res = ku_jack_matrix(c.ku, 0, 1, 2, sizeof matrix, &matrix); res != KU_OK)
         return failure("ku_jack_matrix", res);
-    std::vector<ku_jack_memoryinfo> records(KU_JACK_MEMORY_MAX);
-    std::vector<ku_jack_memoryinfo *> pointers;
-    pointers.reserve(records.size());
-    for (ku_jack_memoryinfo &r : records)
-        pointers.push_back(&r);
+    std::vector<ku_jack_memoryinfo> records;
     int shares = 0;
-    if (int res = ku_jack_memorysetup(c.ku, 1, pointers.data(), KU_JACK_MEMORY_MAX, &shares, 0); res != KU_OK)
+    if (int res = jack_memory_shares(c.ku, records, &shares); res != KU_OK)
         return failure("ku_jack_memorysetup", res);
     return works(std::to_string(count) + " jacks");
 }

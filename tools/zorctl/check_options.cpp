@@ -12,15 +12,10 @@
 #include <unistd.h>
 
 #include "check.h"
+#include "zorctl.h"
 
 namespace zorctl::check {
 namespace {
-
-constexpr int option_audio_bits = 33;
-constexpr int option_audio_channels = 63;
-constexpr int option_sync = 64;
-constexpr int option_syncout = 66;
-constexpr int option_videomode = 68;
 
 // The mode bits that ku_videomode() sends as the audio options instead.
 constexpr uint32_t videomode_audio_bits = 0x04E00000;

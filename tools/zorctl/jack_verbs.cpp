@@ -8,6 +8,17 @@
 #include "zorctl.h"
 
 namespace zorctl {
+
+int jack_memory_shares(ku_handle *ku, std::vector<ku_jack_memoryinfo> &records, int *count)
+{
+    records.assign(KU_JACK_MEMORY_MAX, ku_jack_memoryinfo{});
+    std::vector<ku_jack_memoryinfo *> pointers;
+    pointers.reserve(records.size());
+    for (ku_jack_memoryinfo &r : records)
+        pointers.push_back(&r);
+    return ku_jack_memorysetup(ku, 1, pointers.data(), KU_JACK_MEMORY_MAX, count, 0);
+}
+
 namespace {
 
 // Jack numbers zorctl asks for before it gives up on a board that knows
@@ -151,14 +162,9 @@ private:
 
     static int memory(const Output &o, ku_handle *ku)
     {
-        std::vector<ku_jack_memoryinfo> records(KU_JACK_MEMORY_MAX);
-        std::vector<ku_jack_memoryinfo *> pointers;
-        pointers.reserve(records.size());
-        for (ku_jack_memoryinfo &r : records)
-            pointers.push_back(&r);
+        std::vector<ku_jack_memoryinfo> records;
         int count = 0;
-        if (int res = ku_jack_memorysetup(ku, 1, pointers.data(), KU_JACK_MEMORY_MAX, &count, 0);
-            res != KU_OK)
+        if (int res = jack_memory_shares(ku, records, &count); res != KU_OK)
             return failure(o.err, "ku_jack_memorysetup", res);
         const int shown = count < KU_JACK_MEMORY_MAX ? count : KU_JACK_MEMORY_MAX;
         zor::json::Document jacks = zor::json::Document::array();

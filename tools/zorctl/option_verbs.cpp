@@ -16,12 +16,6 @@ namespace {
 
 using zor::json::Document;
 
-constexpr int option_audio_bits = 33;
-constexpr int option_audio_channels = 63;
-constexpr int option_sync = 64;
-constexpr int option_syncout = 66;
-constexpr int option_videomode = 68;
-
 // Menu indexes go up to 255 each; the walk stops at the first entry missing.
 constexpr int menu_index_max = 255;
 

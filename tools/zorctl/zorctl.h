@@ -52,6 +52,18 @@ int failure(std::FILE *err, const char *call, int code);
 // The card indexes tried, as zorinfo bounds them.
 inline constexpr int max_cards = 64;
 
+// Options whose codes the verbs use: the audio sample size and channels,
+// the sync source and output, the video mode.
+inline constexpr int option_audio_bits = 33;
+inline constexpr int option_audio_channels = 63;
+inline constexpr int option_sync = 64;
+inline constexpr int option_syncout = 66;
+inline constexpr int option_videomode = 68;
+
+// Every jack's share of frame memory: ku_jack_memorysetup with
+// KU_JACK_MEMORY_MAX records; `count` receives the driver's count.
+int jack_memory_shares(ku_handle *ku, std::vector<ku_jack_memoryinfo> &records, int *count);
+
 // Opens "PCI,card:N"; walks the card indexes until one has `node` as its
 // device.  Stops at the first card that is not found.
 int open_card(int card, Board &board);
